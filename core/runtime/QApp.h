@@ -1,0 +1,69 @@
+#pragma once
+
+#include "IfApp.h"
+#include "IfTaskSchedulerObserver.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QCoreTask;
+class QCoreTaskScheduler;
+
+// The core application object: builds and owns every manager of core, runs
+// its start and stop sequences in its own task-scheduler thread and offers
+// the managers through IfApp.
+class QApp final : public IfApp, public IfTaskSchedulerObserver
+{
+    Q_DISABLE_COPY(QApp)
+
+public:
+    QApp(const QString& appDir, const QStringList& arguments, int flags);
+    ~QApp();
+
+    // IfApp
+    bool query(const Uuid& id, void** out) override { return _query(id, out); }
+    IfCmdLine* cmdLine() override;
+    IfAppLog* log() override;
+    IfPluginManager* pluginManager() override;
+    IfObjectManager* objectManager() override;
+    IfTaskQueue* threadPoolCpu() override;
+    IfTaskQueue* threadPoolTask() override;
+    IfTaskScheduler* taskScheduler() override;
+    IfFrameAllocator* frameAllocator() override;
+    IfConnectionManager* connectionManager() override;
+    IfSettingsManager* settingsManager() override;
+    IfIoManager* ioManager() override;
+    IfDeviceManager* deviceManager() override;
+    IfSchedulerItemFactory* schedulerItemFactory() override;
+    IfNetworkManager* networkManager() override;
+    IfArchive* archive() override;
+    QThread* taskSchedulerThread() override;
+    QThread* networkManagerThread() override;
+
+    // IfTaskSchedulerObserver: the start and stop sequences.
+    void onStarted() override;
+    void onStopped() override;
+
+    // Ends the task-scheduler thread; the stop sequence runs in it first.
+    void stopTaskScheduler();
+
+    const QString& appDir() const { return m_appDir; }
+    const QString& dataDir() const { return m_dataDir; }
+    bool isStarted() const { return m_started; }
+
+    virtual bool _query(const Uuid& id, void** out);
+
+private:
+    void housekeeping();
+    void addLog(const QString& text);
+
+    QString m_appDir;
+    QString m_dataDir;
+    QStringList m_arguments;
+    bool m_echo;
+    bool m_started = false;
+    std::unique_ptr<QCoreTaskScheduler> m_taskScheduler;
+    std::unique_ptr<QCoreTask> m_housekeepingTask;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QDateTime;
+
+// Conversions between milliseconds since 1970 (UTC) and the recording
+// servers' file times: 100-ns ticks since 1601-01-01 in local time.
+namespace QCoreTime {
+
+// Milliseconds between 1601-01-01 and 1970-01-01.
+constexpr qint64 kFileTimeEpochOffsetMsecs = 11644473600000LL;
+
+QDateTime dateTimeFromMsecs(qint64 ms);
+qint64 utcToLocalMsecs(qint64 ms);
+qint64 localToUtcMsecs(qint64 ms);
+qint64 fileTimeToMsecs(qint64 fileTime);
+qint64 msecsToFileTime(qint64 ms);
+
+} // namespace QCoreTime

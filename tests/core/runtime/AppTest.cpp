@@ -1,0 +1,72 @@
+#include "IfApp.h"
+#include "IfTask.h"
+#include "IfTaskScheduler.h"
+#include "QApp.h"
+#include "QCoreRefCounted.h"
+#include "QCoreTaskScheduler.h"
+#include "QIfPtr.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+
+namespace {
+
+struct Call final : QCoreRefCounted<IfTask>
+{
+    explicit Call(std::function<void()> f) : fn(std::move(f)) {}
+    bool query(const Uuid&, void**) override { return false; }
+    void execute() override { fn(); }
+    std::function<void()> fn;
+};
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    QDeadlineTimer deadline(10000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(App, StartSequenceRunsInItsOwnThreadAndStopEndsIt)
+{
+    QApp app("/nonexistent/app", {"kov"}, 0);
+    QThread* thread = app.taskSchedulerThread();
+    ASSERT_NE(nullptr, thread);
+    EXPECT_EQ(static_cast<QThread*>(static_cast<QCoreTaskScheduler*>(app.taskScheduler())), thread);
+    thread->start(QThread::InheritPriority);
+    ASSERT_TRUE(waitUntil([&] { return app.isStarted(); }));
+
+    std::atomic<QThread*> ranIn{nullptr};
+    app.taskScheduler()->post(QIfPtr<IfTask>(new Call([&] { ranIn = QThread::currentThread(); })).get());
+    ASSERT_TRUE(waitUntil([&] { return ranIn.load() != nullptr; }));
+    EXPECT_EQ(thread, ranIn.load());
+
+    app.stopTaskScheduler();
+    EXPECT_FALSE(app.isStarted());
+    EXPECT_TRUE(thread->isFinished());
+}
+
+TEST(App, AnswersIfAppWithoutAReference)
+{
+    QApp app("/nonexistent/app", {}, 0);
+    void* out = nullptr;
+    EXPECT_TRUE(app.query(IfApp::IID, &out));
+    EXPECT_EQ(static_cast<void*>(static_cast<IfApp*>(&app)), out);
+    EXPECT_TRUE(app.query(IfUnknownInterface::IID, &out));
+    EXPECT_EQ(static_cast<void*>(static_cast<IfApp*>(&app)), out);
+    EXPECT_FALSE(app.query(IfUnknownObject::IID, &out));
+    EXPECT_EQ(nullptr, out);
+    EXPECT_FALSE(app.query(IfApp::IID, nullptr));
+    EXPECT_TRUE(app.dataDir().endsWith('/' + QCoreApplication::applicationName()));
+}
