@@ -45,3 +45,17 @@ inline typename IfX::Response* cmdResponse(IfX* command)
 {
     return static_cast<typename IfX::Response*>(command->response());
 }
+
+// Declares the interface of one concrete command: its own identifier and
+// the types of its records, no slots of its own.
+#define KOV_CMD_INTERFACE(IfName, RequestType, ResponseType, Id) \
+    class IfName : public IfCmd \
+    { \
+    public: \
+        static constexpr const Uuid& IID = Id; \
+        using Request = RequestType; \
+        using Response = ResponseType; \
+\
+    protected: \
+        ~IfName() = default; \
+    };

@@ -35,3 +35,16 @@ inline typename IfX::Body* msgBody(IfX* message)
 {
     return static_cast<typename IfX::Body*>(message->body());
 }
+
+// Declares the interface of one concrete message: its own identifier and
+// the type of its body, no slots of its own.
+#define KOV_MSG_INTERFACE(IfName, BodyType, Id) \
+    class IfName : public IfMsg \
+    { \
+    public: \
+        static constexpr const Uuid& IID = Id; \
+        using Body = BodyType; \
+\
+    protected: \
+        ~IfName() = default; \
+    };
