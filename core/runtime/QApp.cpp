@@ -1,6 +1,7 @@
 #include "QApp.h"
 
 #include "QCoreClock.h"
+#include "QCoreCmdLine.h"
 #include "QCoreTask.h"
 #include "QCoreTaskScheduler.h"
 #include "QueryAnswer.h"
@@ -24,8 +25,8 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
 {
     QCoreClock::init();
     // PENDING (media library): initPixkernLibrary() is called here.
-    // PENDING (command line): the options are read here; until then every
-    // option takes its default.
+    m_cmdLine = std::make_unique<QCoreCmdLine>(appDir, arguments);
+    m_cmdLine->load();
     m_dataDir = QDir::homePath() + "/" + QCoreApplication::applicationName();
     // PENDING (log): the log folder ("log_path", default data folder + "/logs")
     // and "log_size" are set here.
@@ -49,7 +50,8 @@ QApp::~QApp()
     // connection manager, the task pool, the CPU pool and the device manager
     // are deleted here, before the task scheduler.
     m_taskScheduler.reset();
-    // PENDING (network manager, command line): deleted here.
+    // PENDING (network manager): deleted here.
+    m_cmdLine.reset();
     addLog("-----------------\n Core app exited\n-----------------");
 }
 
@@ -64,7 +66,7 @@ bool QApp::_query(const Uuid& id, void** out)
 
 // PENDING (managers): the accessors of the managers that have not landed yet
 // answer null until their manager joins the application object.
-IfCmdLine* QApp::cmdLine() { return nullptr; }
+IfCmdLine* QApp::cmdLine() { return m_cmdLine.get(); }
 IfAppLog* QApp::log() { return nullptr; }
 IfPluginManager* QApp::pluginManager() { return nullptr; }
 IfObjectManager* QApp::objectManager() { return nullptr; }

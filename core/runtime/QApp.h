@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QCoreCmdLine;
 class QCoreTask;
 class QCoreTaskScheduler;
 
@@ -64,6 +65,7 @@ private:
     QStringList m_arguments;
     bool m_echo;
     bool m_started = false;
+    std::unique_ptr<QCoreCmdLine> m_cmdLine;
     std::unique_ptr<QCoreTaskScheduler> m_taskScheduler;
     std::unique_ptr<QCoreTask> m_housekeepingTask;
 };
