@@ -150,7 +150,7 @@ TEST(CmdLine, AppOffersItsOptions)
 {
     QTemporaryDir appDir;
     ASSERT_TRUE(appDir.isValid());
-    QApp app(appDir.path(), {"kov", "-archiveReadersCount", "3"}, 0);
+    QApp app(appDir.path(), {"kov", "-archiveReadersCount", "3", "-log_path", appDir.filePath("logs")}, 0);
     IfCmdLine* cmdLine = app.cmdLine();
     ASSERT_NE(nullptr, cmdLine);
     EXPECT_EQ(3, cmdLine->value("archiveReadersCount", 1).toInt());
