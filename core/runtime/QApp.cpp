@@ -17,6 +17,7 @@ constexpr qint64 kHousekeepingIntervalMsecs = 10000;
 
 QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     : m_log((flags & 0xff) != 0, QString(), appDir)
+    , m_settingsManager(&m_log)
     , m_appDir(appDir)
     , m_arguments(arguments)
 {
@@ -29,7 +30,8 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     if (m_cmdLine->contains(QStringLiteral("log_size")))
         m_log.setMaxFileSize(m_cmdLine->value(QStringLiteral("log_size"), 0).toInt());
     addLog("----------------------\n Core app initialized\n----------------------");
-    // PENDING (network manager, settings base path).
+    // PENDING (network manager): built here, given the log.
+    m_settingsManager.setBasePath(m_cmdLine->value(QStringLiteral("settings_path"), m_dataDir).toString());
 
     m_taskScheduler = std::make_unique<QCoreTaskScheduler>(this);
     // PENDING (managers): the device manager, the two thread pools, the
@@ -73,7 +75,7 @@ IfTaskQueue* QApp::threadPoolTask() { return nullptr; }
 IfTaskScheduler* QApp::taskScheduler() { return m_taskScheduler.get(); }
 IfFrameAllocator* QApp::frameAllocator() { return nullptr; }
 IfConnectionManager* QApp::connectionManager() { return nullptr; }
-IfSettingsManager* QApp::settingsManager() { return nullptr; }
+IfSettingsManager* QApp::settingsManager() { return &m_settingsManager; }
 IfIoManager* QApp::ioManager() { return nullptr; }
 IfDeviceManager* QApp::deviceManager() { return nullptr; }
 IfSchedulerItemFactory* QApp::schedulerItemFactory() { return nullptr; }
@@ -87,7 +89,7 @@ void QApp::onStarted()
     // PENDING (object manager, scheduler): the eight object factories and the
     // scheduler's item factories are registered here.
     addLog("Starting core app ...");
-    // PENDING (settings): "Settings path: " with the settings base path.
+    addLog("Settings path: \"" + m_settingsManager.basePath() + "\"");
     // PENDING (plug-ins): the two built-in plug-ins are built and added, then
     // "/coreplugins" is loaded; then the object manager's init, the scheduler
     // service, the IO manager's close, the network thread, startAll of the

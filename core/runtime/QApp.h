@@ -3,6 +3,7 @@
 #include "IfApp.h"
 #include "IfTaskSchedulerObserver.h"
 #include "QCoreLog.h"
+#include "QCoreSettingsManager.h"
 
 #include <QString>
 #include <QStringList>
@@ -63,6 +64,7 @@ private:
 
     // Built first and destroyed last, so that every other part can log.
     QCoreLog m_log;
+    QCoreSettingsManager m_settingsManager;
     QString m_appDir;
     QString m_dataDir;
     QStringList m_arguments;
