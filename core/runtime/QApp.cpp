@@ -4,6 +4,8 @@
 #include "QCoreCmdLine.h"
 #include "QCoreTask.h"
 #include "QCoreTaskScheduler.h"
+#include "QCoreThreadPoolCpu.h"
+#include "QCoreThreadPoolTask.h"
 #include "QueryAnswer.h"
 
 #include <QCoreApplication>
@@ -34,9 +36,11 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     m_settingsManager.setBasePath(m_cmdLine->value(QStringLiteral("settings_path"), m_dataDir).toString());
 
     m_taskScheduler = std::make_unique<QCoreTaskScheduler>(this);
-    // PENDING (managers): the device manager, the two thread pools, the
-    // connection manager, the frame allocator, the scheduler item factory and
-    // the archive are built here, in this order, as they land.
+    // PENDING (device manager): built here, before the pools.
+    m_threadPoolCpu = std::make_unique<QCoreThreadPoolCpu>(m_cmdLine.get());
+    m_threadPoolTask = std::make_unique<QCoreThreadPoolTask>(m_cmdLine.get());
+    // PENDING (managers): the connection manager, the frame allocator, the
+    // scheduler item factory and the archive are built here, in this order.
     m_housekeepingTask = std::make_unique<QCoreTask>(static_cast<IfTaskScheduler*>(m_taskScheduler.get()));
     m_housekeepingTask->setMethod(this, &QApp::housekeeping);
 }
@@ -46,9 +50,11 @@ QApp::~QApp()
     if (m_taskScheduler && m_taskScheduler->isRunning())
         stopTaskScheduler();
     m_housekeepingTask.reset();
-    // PENDING (managers): the archive, the scheduler item factory, the
-    // connection manager, the task pool, the CPU pool and the device manager
-    // are deleted here, before the task scheduler.
+    // PENDING (managers): the archive, the scheduler item factory and the
+    // connection manager are deleted here, before the pools.
+    m_threadPoolTask.reset();
+    m_threadPoolCpu.reset();
+    // PENDING (device manager): deleted here, before the task scheduler.
     m_taskScheduler.reset();
     // PENDING (network manager): deleted here.
     m_cmdLine.reset();
@@ -70,8 +76,8 @@ IfCmdLine* QApp::cmdLine() { return m_cmdLine.get(); }
 IfAppLog* QApp::log() { return &m_log; }
 IfPluginManager* QApp::pluginManager() { return nullptr; }
 IfObjectManager* QApp::objectManager() { return nullptr; }
-IfTaskQueue* QApp::threadPoolCpu() { return nullptr; }
-IfTaskQueue* QApp::threadPoolTask() { return nullptr; }
+IfTaskQueue* QApp::threadPoolCpu() { return m_threadPoolCpu.get(); }
+IfTaskQueue* QApp::threadPoolTask() { return m_threadPoolTask.get(); }
 IfTaskScheduler* QApp::taskScheduler() { return m_taskScheduler.get(); }
 IfFrameAllocator* QApp::frameAllocator() { return nullptr; }
 IfConnectionManager* QApp::connectionManager() { return nullptr; }
@@ -103,8 +109,10 @@ void QApp::onStopped()
 {
     // PENDING (scheduler): the scheduler service is deleted first.
     addLog("Stopping core app ...");
-    // PENDING (object manager, plug-ins, thread pools): stop of the object
-    // manager, stopAll of the plug-ins, then the wait for both pools.
+    // PENDING (object manager, plug-ins): stop of the object manager, then
+    // stopAll of the plug-ins.
+    m_threadPoolCpu->waitForDone();
+    m_threadPoolTask->waitForDone();
     m_taskScheduler->clear();
     // PENDING (network manager, IO manager, object manager, plug-ins): stop of
     // the network manager, deleteAllocators, clear of the object manager,

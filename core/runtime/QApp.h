@@ -13,6 +13,8 @@
 class QCoreCmdLine;
 class QCoreTask;
 class QCoreTaskScheduler;
+class QCoreThreadPoolCpu;
+class QCoreThreadPoolTask;
 
 // The core application object: builds and owns every manager of core, runs
 // its start and stop sequences in its own task-scheduler thread and offers
@@ -71,5 +73,7 @@ private:
     bool m_started = false;
     std::unique_ptr<QCoreCmdLine> m_cmdLine;
     std::unique_ptr<QCoreTaskScheduler> m_taskScheduler;
+    std::unique_ptr<QCoreThreadPoolCpu> m_threadPoolCpu;
+    std::unique_ptr<QCoreThreadPoolTask> m_threadPoolTask;
     std::unique_ptr<QCoreTask> m_housekeepingTask;
 };
