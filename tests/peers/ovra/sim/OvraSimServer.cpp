@@ -6,6 +6,7 @@
 
 #include <boost/asio/post.hpp>
 
+#include <future>
 #include <stdexcept>
 
 namespace ovrasim {
@@ -182,6 +183,16 @@ const OvraSimClip* OvraSimServer::clip(int camera) const
 int OvraSimServer::connectionCount(int link) const
 {
     return m_sessions->count(link);
+}
+
+bool OvraSimServer::sync()
+{
+    if (!m_running || m_stopped)
+        return false;
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    inThread([done] { done->set_value(); });
+    return finished.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
 }
 
 void OvraSimServer::setInput(int index, bool active)

@@ -37,7 +37,8 @@ public:
     // Checks the configuration, encodes the clips, listens and starts the
     // server's thread. Throws std::runtime_error when any of it fails.
     void start();
-    // Closes every connection and both listeners and ends the thread. Idempotent.
+    // Closes every connection and both listeners and ends the thread.
+    // Idempotent; never from the server's own thread (a log observer).
     void stop();
     bool isRunning() const { return m_running; }
 
@@ -49,6 +50,10 @@ public:
     const OvraSimClip* clip(int camera) const;
     // Open connections on a link (0 or 1).
     int connectionCount(int link) const;
+    // Waits until every operation called before has acted (false when the
+    // server is not running or the thread did not answer within 30 s).
+    // Never from the server's own thread, that is from a log observer.
+    bool sync();
 
     // Device states; each change is sent as an event to every logged-in link 1
     // (record 10 for inputs and outputs, record 43 for motion and signal) and

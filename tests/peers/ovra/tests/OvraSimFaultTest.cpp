@@ -31,17 +31,15 @@ TEST(OvraSimFaults, ClosingALinkEndsItsConnectionsOnly)
         ASSERT_TRUE(events.readType(43));
 
         server->closeLink(closed);
+        ASSERT_TRUE(server->sync());
+        const auto entries = server->log().entries();
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(ovrasim::OvraSimLogEntry::Closed, entries.back().kind);
+        EXPECT_EQ(closed, entries.back().link);
         EXPECT_TRUE((closed == 0 ? link0 : events).waitClosed());
         if (closed == 1) {
             EXPECT_TRUE(stillServed(link0));
         }
-        ASSERT_TRUE(server->log().waitFor(
-            [&](const auto& entries) {
-                return std::any_of(entries.begin(), entries.end(), [&](const ovrasim::OvraSimLogEntry& e) {
-                    return e.kind == ovrasim::OvraSimLogEntry::Closed && e.link == closed;
-                });
-            },
-            10s));
         EXPECT_EQ(0, server->connectionCount(closed));
         EXPECT_EQ(1, server->connectionCount(1 - closed));
 
