@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OvraSimLogEntry.h"
+#include "OvraSimRole.h"
 
 #include <array>
 #include <cstdint>

@@ -6,21 +6,6 @@
 
 namespace ovrasim {
 
-const char* roleName(OvraSimRole role)
-{
-    switch (role) {
-    case OvraSimRole::Main:
-        return "main";
-    case OvraSimRole::Stream:
-        return "stream";
-    case OvraSimRole::Events:
-        return "events";
-    case OvraSimRole::Unknown:
-        break;
-    }
-    return "unknown";
-}
-
 uint8_t OvraSimLogEntry::u8(size_t offset) const
 {
     return OvraSimRecords::u8(payload, offset);

@@ -6,16 +6,22 @@ namespace ovrasim {
 
 void OvraSimRecordLog::add(OvraSimLogEntry entry)
 {
+    // One add at a time, so that numbers, observer calls and the kept order agree.
+    std::lock_guard<std::mutex> adding(m_observerMutex);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        entry.seq = ++m_lastSeq;
+        entry.seq = m_lastSeq + 1;
         entry.time = std::chrono::steady_clock::now();
-        m_entries.push_back(entry);
     }
-    m_changed.notify_all();
-    std::lock_guard<std::mutex> lock(m_observerMutex);
+    // The observer has seen an entry before any waiter can.
     if (m_observer)
         m_observer(entry);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lastSeq = entry.seq;
+        m_entries.push_back(std::move(entry));
+    }
+    m_changed.notify_all();
 }
 
 void OvraSimRecordLog::clear()

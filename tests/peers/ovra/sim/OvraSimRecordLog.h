@@ -45,7 +45,8 @@ public:
                                                  std::chrono::milliseconds timeout,
                                                  uint64_t afterSeq = 0) const;
 
-    // Called with each new entry on the server's thread, outside the log's lock.
+    // Called with each new entry on the server's thread, before waiters see
+    // it and outside the log's lock (it may read the log, not set the observer).
     void setObserver(Observer observer);
 
 private:
