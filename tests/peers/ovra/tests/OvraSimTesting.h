@@ -8,7 +8,7 @@
 #include <chrono>
 #include <memory>
 
-// Shared pieces of the simulated server's tests.
+// Helpers shared by the simulated server's tests.
 namespace ovrasimtest {
 
 using namespace std::chrono_literals;
