@@ -1,15 +1,15 @@
 #include "QApp.h"
 
 #include "QCoreClock.h"
+#include "QCoreCmdLine.h"
 #include "QCoreTask.h"
 #include "QCoreTaskScheduler.h"
+#include "QCoreThreadPoolCpu.h"
+#include "QCoreThreadPoolTask.h"
 #include "QueryAnswer.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
-
-#include <cstdio>
 
 namespace {
 
@@ -18,24 +18,29 @@ constexpr qint64 kHousekeepingIntervalMsecs = 10000;
 } // namespace
 
 QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
-    : m_appDir(appDir)
+    : m_log((flags & 0xff) != 0, QString(), appDir)
+    , m_settingsManager(&m_log)
+    , m_appDir(appDir)
     , m_arguments(arguments)
-    , m_echo((flags & 0xff) != 0)
 {
     QCoreClock::init();
     // PENDING (media library): initPixkernLibrary() is called here.
-    // PENDING (command line): the options are read here; until then every
-    // option takes its default.
+    m_cmdLine = std::make_unique<QCoreCmdLine>(appDir, arguments);
+    m_cmdLine->load();
     m_dataDir = QDir::homePath() + "/" + QCoreApplication::applicationName();
-    // PENDING (log): the log folder ("log_path", default data folder + "/logs")
-    // and "log_size" are set here.
+    m_log.setPath(m_cmdLine->value(QStringLiteral("log_path"), m_dataDir + "/logs").toString());
+    if (m_cmdLine->contains(QStringLiteral("log_size")))
+        m_log.setMaxFileSize(m_cmdLine->value(QStringLiteral("log_size"), 0).toInt());
     addLog("----------------------\n Core app initialized\n----------------------");
-    // PENDING (network manager, settings base path).
+    // PENDING (network manager).
+    m_settingsManager.setBasePath(m_cmdLine->value(QStringLiteral("settings_path"), m_dataDir).toString());
 
     m_taskScheduler = std::make_unique<QCoreTaskScheduler>(this);
-    // PENDING (managers): the device manager, the two thread pools, the
-    // connection manager, the frame allocator, the scheduler item factory and
-    // the archive are built here, in this order, as they land.
+    // PENDING (device manager): built here, before the pools.
+    m_threadPoolCpu = std::make_unique<QCoreThreadPoolCpu>(m_cmdLine.get());
+    m_threadPoolTask = std::make_unique<QCoreThreadPoolTask>(m_cmdLine.get());
+    // PENDING (managers): the connection manager, the frame allocator, the
+    // scheduler item factory and the archive are built here, in this order.
     m_housekeepingTask = std::make_unique<QCoreTask>(static_cast<IfTaskScheduler*>(m_taskScheduler.get()));
     m_housekeepingTask->setMethod(this, &QApp::housekeeping);
 }
@@ -45,11 +50,14 @@ QApp::~QApp()
     if (m_taskScheduler && m_taskScheduler->isRunning())
         stopTaskScheduler();
     m_housekeepingTask.reset();
-    // PENDING (managers): the archive, the scheduler item factory, the
-    // connection manager, the task pool, the CPU pool and the device manager
-    // are deleted here, before the task scheduler.
+    // PENDING (managers): the archive, the scheduler item factory and the
+    // connection manager are deleted here, before the pools.
+    m_threadPoolTask.reset();
+    m_threadPoolCpu.reset();
+    // PENDING (device manager): deleted here, before the task scheduler.
     m_taskScheduler.reset();
-    // PENDING (network manager, command line): deleted here.
+    // PENDING (network manager): deleted here.
+    m_cmdLine.reset();
     addLog("-----------------\n Core app exited\n-----------------");
 }
 
@@ -64,16 +72,16 @@ bool QApp::_query(const Uuid& id, void** out)
 
 // PENDING (managers): the accessors of the managers that have not landed yet
 // answer null until their manager joins the application object.
-IfCmdLine* QApp::cmdLine() { return nullptr; }
-IfAppLog* QApp::log() { return nullptr; }
+IfCmdLine* QApp::cmdLine() { return m_cmdLine.get(); }
+IfAppLog* QApp::log() { return &m_log; }
 IfPluginManager* QApp::pluginManager() { return nullptr; }
 IfObjectManager* QApp::objectManager() { return nullptr; }
-IfTaskQueue* QApp::threadPoolCpu() { return nullptr; }
-IfTaskQueue* QApp::threadPoolTask() { return nullptr; }
+IfTaskQueue* QApp::threadPoolCpu() { return m_threadPoolCpu.get(); }
+IfTaskQueue* QApp::threadPoolTask() { return m_threadPoolTask.get(); }
 IfTaskScheduler* QApp::taskScheduler() { return m_taskScheduler.get(); }
 IfFrameAllocator* QApp::frameAllocator() { return nullptr; }
 IfConnectionManager* QApp::connectionManager() { return nullptr; }
-IfSettingsManager* QApp::settingsManager() { return nullptr; }
+IfSettingsManager* QApp::settingsManager() { return &m_settingsManager; }
 IfIoManager* QApp::ioManager() { return nullptr; }
 IfDeviceManager* QApp::deviceManager() { return nullptr; }
 IfSchedulerItemFactory* QApp::schedulerItemFactory() { return nullptr; }
@@ -87,7 +95,7 @@ void QApp::onStarted()
     // PENDING (object manager, scheduler): the eight object factories and the
     // scheduler's item factories are registered here.
     addLog("Starting core app ...");
-    // PENDING (settings): "Settings path: " with the settings base path.
+    addLog("Settings path: \"" + m_settingsManager.basePath() + "\"");
     // PENDING (plug-ins): the two built-in plug-ins are built and added, then
     // "/coreplugins" is loaded; then the object manager's init, the scheduler
     // service, the IO manager's close, the network thread, startAll of the
@@ -101,8 +109,10 @@ void QApp::onStopped()
 {
     // PENDING (scheduler): the scheduler service is deleted first.
     addLog("Stopping core app ...");
-    // PENDING (object manager, plug-ins, thread pools): stop of the object
-    // manager, stopAll of the plug-ins, then the wait for both pools.
+    // PENDING (object manager, plug-ins): stop of the object manager, then
+    // stopAll of the plug-ins.
+    m_threadPoolCpu->waitForDone();
+    m_threadPoolTask->waitForDone();
     m_taskScheduler->clear();
     // PENDING (network manager, IO manager, object manager, plug-ins): stop of
     // the network manager, deleteAllocators, clear of the object manager,
@@ -124,17 +134,5 @@ void QApp::housekeeping()
 
 void QApp::addLog(const QString& text)
 {
-    // PENDING (log): until the core log joins, lines only go to standard
-    // output, and only when echo was asked for at start.
-    if (!m_echo)
-        return;
-    const QString stamp = QDateTime::currentDateTime().toString("hh:mm:ss dd.MM.yyyy ");
-    for (const QString& line : text.split('\n')) {
-        const QString out = stamp + QString("| %1 | %2 | %3\n")
-                                        .arg(QString(), -30)
-                                        .arg(QStringLiteral("Core"), -20)
-                                        .arg(line);
-        std::fputs(out.toLocal8Bit().constData(), stdout);
-    }
-    std::fflush(stdout);
+    m_log.add(text, QString(), QStringLiteral("Core"));
 }

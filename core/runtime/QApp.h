@@ -2,14 +2,19 @@
 
 #include "IfApp.h"
 #include "IfTaskSchedulerObserver.h"
+#include "QCoreLog.h"
+#include "QCoreSettingsManager.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
+class QCoreCmdLine;
 class QCoreTask;
 class QCoreTaskScheduler;
+class QCoreThreadPoolCpu;
+class QCoreThreadPoolTask;
 
 // The core application object: builds and owns every manager of core, runs
 // its start and stop sequences in its own task-scheduler thread and offers
@@ -59,11 +64,16 @@ private:
     void housekeeping();
     void addLog(const QString& text);
 
+    // Built first and destroyed last, so that every other part can log.
+    QCoreLog m_log;
+    QCoreSettingsManager m_settingsManager;
     QString m_appDir;
     QString m_dataDir;
     QStringList m_arguments;
-    bool m_echo;
     bool m_started = false;
+    std::unique_ptr<QCoreCmdLine> m_cmdLine;
     std::unique_ptr<QCoreTaskScheduler> m_taskScheduler;
+    std::unique_ptr<QCoreThreadPoolCpu> m_threadPoolCpu;
+    std::unique_ptr<QCoreThreadPoolTask> m_threadPoolTask;
     std::unique_ptr<QCoreTask> m_housekeepingTask;
 };

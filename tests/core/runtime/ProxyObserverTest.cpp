@@ -144,13 +144,14 @@ public:
     }
     void onLogin(int source, IfLoginCmd* command)
     {
-        add({"login", source, command->name(), QThread::currentThread()});
+        // Complete before recording: the test reads the state once it sees the record.
         command->complete(true);
+        add({"login", source, command->name(), QThread::currentThread()});
     }
     void onCommand(int source, IfCmdBase* command)
     {
-        add({"command", source, command->name(), QThread::currentThread()});
         command->complete(false);
+        add({"command", source, command->name(), QThread::currentThread()});
     }
 
     std::vector<Served> served()

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "OvraSimClip.h"
+
+namespace ovrasim {
+
+// Encodes the clip of one camera in-process with libavcodec: format 1 with
+// "mpeg4", 2 with "libx264", 5 with "libx265"; no B-frames, a key frame every
+// keyInterval frames and at the start. Throws std::runtime_error on failure.
+class OvraSimClipEncoder
+{
+public:
+    static OvraSimClip encode(int camera, int codec, int width, int height,
+                              int frameRate, int frames, int keyInterval);
+    // The libavcodec encoder name of a codec number, or nullptr.
+    static const char* encoderName(int codec);
+
+private:
+    OvraSimClipEncoder() = delete;
+};
+
+} // namespace ovrasim

@@ -1,0 +1,119 @@
+#include "OvraSimConfig.h"
+
+namespace ovrasim {
+
+namespace {
+
+constexpr int kMaxChannels = 32;
+
+uint32_t firstBits(size_t count)
+{
+    if (count >= 32)
+        return 0xFFFFFFFFu;
+    return (uint32_t(1) << count) - 1;
+}
+
+std::string nameOr(const std::vector<std::string>& names, int index, const char* word)
+{
+    if (index >= 0 && size_t(index) < names.size())
+        return names[size_t(index)];
+    return std::string(word) + " " + std::to_string(index + 1);
+}
+
+} // namespace
+
+uint32_t OvraSimConfig::resolvedLiveMask() const
+{
+    return liveMask ? *liveMask : firstBits(cameras.size());
+}
+
+uint32_t OvraSimConfig::resolvedArchiveMask() const
+{
+    return archiveMask ? *archiveMask : firstBits(cameras.size());
+}
+
+uint32_t OvraSimConfig::resolvedInputMask() const
+{
+    return inputMask ? *inputMask : firstBits(inputs.size());
+}
+
+uint32_t OvraSimConfig::resolvedOutputMask() const
+{
+    return outputMask ? *outputMask : firstBits(outputs.size());
+}
+
+uint32_t OvraSimConfig::resolvedAudioMask() const
+{
+    return audioMask ? *audioMask : firstBits(audio.size());
+}
+
+int OvraSimConfig::resolvedKeyInterval() const
+{
+    return keyInterval > 0 ? keyInterval : frameRate;
+}
+
+int OvraSimConfig::resolvedClipFrames() const
+{
+    return clipFrames > 0 ? clipFrames : 2 * frameRate;
+}
+
+std::string OvraSimConfig::validate() const
+{
+    if (cameras.size() > kMaxChannels || inputs.size() > kMaxChannels
+        || outputs.size() > kMaxChannels || audio.size() > kMaxChannels)
+        return "at most 32 cameras, inputs, outputs and audio channels";
+    for (const OvraSimCamera& camera : cameras) {
+        if (camera.codec != CodecMpeg4 && camera.codec != CodecH264 && camera.codec != CodecH265)
+            return "codec " + std::to_string(camera.codec) + " is none of 1, 2, 5";
+    }
+    // The codec word carries the size in units of 16, or of 8 with its unit bit.
+    if (width < 64 || height < 64 || width % 8 != 0 || height % 8 != 0)
+        return "width and height must be multiples of 8, at least 64";
+    if (width > 255 * 16 || height > 255 * 16)
+        return "width and height must be at most 4080";
+    const bool unit16 = width % 16 == 0 && height % 16 == 0;
+    if (!unit16 && (width > 255 * 8 || height > 255 * 8))
+        return "a size that is no multiple of 16 must be at most 2040";
+    if (frameRate < 1 || frameRate > 60)
+        return "frame rate must be 1 to 60";
+    if (keyInterval < 0 || clipFrames < 0)
+        return "key interval and clip length must not be negative";
+    return {};
+}
+
+OvraSimConfig OvraSimConfig::standard(int cameras, int channels, int codec)
+{
+    OvraSimConfig config;
+    for (int i = 0; i < cameras; ++i)
+        config.cameras.push_back({"Camera " + std::to_string(i + 1), 0, codec});
+    for (int i = 0; i < channels; ++i) {
+        config.inputs.push_back("Input " + std::to_string(i + 1));
+        config.outputs.push_back("Output " + std::to_string(i + 1));
+        config.audio.push_back("Audio " + std::to_string(i + 1));
+    }
+    return config;
+}
+
+std::string OvraSimConfig::cameraName(int index) const
+{
+    if (index >= 0 && size_t(index) < cameras.size())
+        return cameras[size_t(index)].name;
+    return "Camera " + std::to_string(index + 1);
+}
+
+std::string OvraSimConfig::inputName(int index) const
+{
+    return nameOr(inputs, index, "Input");
+}
+
+std::string OvraSimConfig::outputName(int index) const
+{
+    return nameOr(outputs, index, "Output");
+}
+
+std::string OvraSimConfig::audioName(int index) const
+{
+    return nameOr(audio, index, "Audio");
+}
+
+} // namespace ovrasim

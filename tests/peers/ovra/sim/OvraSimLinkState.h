@@ -1,0 +1,21 @@
+#pragma once
+
+#include "OvraSimRole.h"
+
+#include <array>
+#include <cstdint>
+
+namespace ovrasim {
+
+// What the protocol knows of one connection; kept on the server's thread.
+struct OvraSimLinkState
+{
+    OvraSimRole role = OvraSimRole::Unknown;
+    bool loggedIn = false;
+    // Main link: the cameras of the client's last record 13, and where in
+    // each camera's clip the next frame comes from.
+    uint32_t cameraMask = 0;
+    std::array<int, 32> clipPosition{};
+};
+
+} // namespace ovrasim

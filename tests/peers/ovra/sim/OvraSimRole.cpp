@@ -1,0 +1,20 @@
+#include "OvraSimRole.h"
+
+namespace ovrasim {
+
+const char* roleName(OvraSimRole role)
+{
+    switch (role) {
+    case OvraSimRole::Main:
+        return "main";
+    case OvraSimRole::Stream:
+        return "stream";
+    case OvraSimRole::Events:
+        return "events";
+    case OvraSimRole::Unknown:
+        break;
+    }
+    return "unknown";
+}
+
+} // namespace ovrasim

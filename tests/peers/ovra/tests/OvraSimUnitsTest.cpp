@@ -1,0 +1,190 @@
+#include "OvraSimCommandLine.h"
+#include "OvraSimPicture.h"
+#include "OvraSimRecords.h"
+#include "OvraSimTime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+using namespace ovrasim;
+
+namespace {
+
+// Sets the process time zone for one test and restores it afterwards.
+class ZoneGuard
+{
+public:
+    explicit ZoneGuard(const char* zone)
+    {
+        const char* old = std::getenv("TZ");
+        m_had = old != nullptr;
+        if (m_had)
+            m_old = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneGuard()
+    {
+        if (m_had)
+            setenv("TZ", m_old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had = false;
+    std::string m_old;
+};
+
+} // namespace
+
+TEST(OvraSimPicture, CamerasHaveDistinctColoursAndTheMarkerStaysInItsBand)
+{
+    for (int a = 0; a < 32; ++a) {
+        for (int b = a + 1; b < 32; ++b) {
+            const OvraSimColour ca = OvraSimPicture::background(a);
+            const OvraSimColour cb = OvraSimPicture::background(b);
+            const int distance = std::max({std::abs(ca.y - cb.y), std::abs(ca.u - cb.u), std::abs(ca.v - cb.v)});
+            EXPECT_GE(distance, 25) << a << " " << b;
+        }
+    }
+    const int sizes[][2] = {{64, 64}, {160, 128}, {352, 288}, {1920, 1080}, {200, 104}};
+    for (const auto& size : sizes) {
+        const int w = size[0], h = size[1];
+        const int band = OvraSimPicture::bandHeight(w, h);
+        EXPECT_EQ(0, band % 8);
+        for (int frame = 0; frame < 300; ++frame) {
+            const OvraSimRect r = OvraSimPicture::markerRect(frame, w, h);
+            EXPECT_GE(r.x, 0);
+            EXPECT_LE(r.x + r.width, w);
+            EXPECT_EQ(0, r.y);
+            EXPECT_LE(r.height, band);
+            EXPECT_EQ(0, r.x % 2);
+        }
+    }
+
+    // A drawn frame: the marker inside its rectangle, the background elsewhere.
+    const int w = 96, h = 64, camera = 13;
+    std::vector<uint8_t> y(size_t(w * h)), u(size_t(w * h / 4)), v(size_t(w * h / 4));
+    OvraSimPicture::render(camera, 7, w, h, y.data(), w, u.data(), w / 2, v.data(), w / 2);
+    const OvraSimRect r = OvraSimPicture::markerRect(7, w, h);
+    for (int row = 0; row < h; ++row) {
+        for (int col = 0; col < w; ++col) {
+            const bool inMarker = col >= r.x && col < r.x + r.width && row >= r.y && row < r.y + r.height;
+            const OvraSimColour c = inMarker ? OvraSimPicture::marker() : OvraSimPicture::background(camera);
+            ASSERT_EQ(c.y, y[size_t(row * w + col)]) << col << "," << row;
+            ASSERT_EQ(c.u, u[size_t(row / 2 * w / 2 + col / 2)]) << col << "," << row;
+        }
+    }
+}
+
+TEST(OvraSimRecords, CodecWordCarriesCodecAndSize)
+{
+    struct Case
+    {
+        int codec, width, height;
+        uint8_t b0, b1, b2, b3;
+    };
+    const Case cases[] = {
+        {1, 352, 288, 0x29, 0x01, 18, 22}, // units of 16
+        {2, 160, 128, 20, 0x02, 8, 10},
+        {5, 200, 104, uint8_t(0x85 + 13 + 25), 0x85, 13, 25}, // units of 8
+        {2, 4080, 2032, uint8_t(2 + 127 + 255), 0x02, 127, 255},
+    };
+    for (const Case& c : cases) {
+        const uint32_t w = OvraSimRecords::codecWord(c.codec, c.width, c.height);
+        EXPECT_EQ(c.b0, uint8_t(w)) << c.width;
+        EXPECT_EQ(c.b1, uint8_t(w >> 8)) << c.width;
+        EXPECT_EQ(c.b2, uint8_t(w >> 16)) << c.width;
+        EXPECT_EQ(c.b3, uint8_t(w >> 24)) << c.width;
+    }
+}
+
+TEST(OvraSimTime, WireTimeIsLocalTimeInTicksSince1601)
+{
+    constexpr int64_t kEpochTicks = 11644473600000LL * 10000;
+    struct Case
+    {
+        const char* zone;
+        int64_t offsetMsecs;
+    };
+    const Case cases[] = {
+        {"UTC", 0},
+        {"Europe/Berlin", 3600 * 1000},
+        {"America/New_York", -5 * 3600 * 1000},
+        {"Asia/Kolkata", 19800 * 1000},
+    };
+    for (const Case& c : cases) {
+        ZoneGuard zone(c.zone);
+        // 1970-01-01 00:00 local time.
+        EXPECT_EQ(kEpochTicks, OvraSimTime::toWire(-c.offsetMsecs)) << c.zone;
+        EXPECT_EQ(-c.offsetMsecs, OvraSimTime::fromWire(kEpochTicks)) << c.zone;
+        // A summer instant round-trips (2021-07-01 12:00:00.250 UTC).
+        const int64_t summer = 1625140800250LL;
+        EXPECT_EQ(summer, OvraSimTime::fromWire(OvraSimTime::toWire(summer))) << c.zone;
+    }
+}
+
+TEST(OvraSimCommandLine, ReadsTheProgramOptions)
+{
+    auto parse = [](std::vector<std::string> args) { return OvraSimCommandLine::parse(args); };
+
+    const auto defaults = parse({});
+    EXPECT_TRUE(defaults.error.empty());
+    EXPECT_EQ(0, defaults.config.port);
+    EXPECT_EQ(4u, defaults.config.cameras.size());
+    EXPECT_EQ(CodecH264, defaults.config.cameras[0].codec);
+    EXPECT_EQ(2u, defaults.config.inputs.size());
+    EXPECT_FALSE(defaults.config.checkCredentials);
+
+    const auto full = parse({"--port", "40000", "--cameras", "3", "--codec", "h265", "--codecs", "mpeg4,2",
+                             "--width", "640", "--height", "480", "--fps", "10", "--inputs", "0", "--outputs", "5",
+                             "--audio", "1", "--name", "Lab", "--login-result", "2", "--event-login-result", "4",
+                             "--login", "op", "--password", "pw", "--key-interval", "5", "--clip-frames", "20",
+                             "--verbose"});
+    ASSERT_TRUE(full.error.empty()) << full.error;
+    const OvraSimConfig& c = full.config;
+    EXPECT_EQ(40000, c.port);
+    ASSERT_EQ(3u, c.cameras.size());
+    EXPECT_EQ(CodecMpeg4, c.cameras[0].codec);
+    EXPECT_EQ(CodecH264, c.cameras[1].codec);
+    EXPECT_EQ(CodecH265, c.cameras[2].codec);
+    EXPECT_EQ("Camera 3", c.cameras[2].name);
+    EXPECT_EQ(640, c.width);
+    EXPECT_EQ(480, c.height);
+    EXPECT_EQ(10, c.frameRate);
+    EXPECT_EQ(0u, c.inputs.size());
+    EXPECT_EQ(5u, c.outputs.size());
+    EXPECT_EQ("Output 5", c.outputs[4]);
+    EXPECT_EQ(1u, c.audio.size());
+    EXPECT_EQ("Lab", c.serverName);
+    EXPECT_EQ(2, c.loginResult[0]);
+    EXPECT_EQ(4, c.loginResult[1]);
+    EXPECT_TRUE(c.checkCredentials);
+    EXPECT_EQ("op", c.login);
+    EXPECT_EQ("pw", c.password);
+    EXPECT_EQ(5, c.keyInterval);
+    EXPECT_EQ(20, c.clipFrames);
+    EXPECT_TRUE(full.verbose);
+
+    EXPECT_TRUE(parse({"--help"}).help);
+    const std::vector<std::vector<std::string>> bad = {
+        {"--port"},                      // no value
+        {"--port", "65535"},             // no room for link 1
+        {"--cameras", "33"},
+        {"--codec", "vp8"},
+        {"--codecs", "1,,2"},
+        {"--width", "100"},              // no multiple of 8
+        {"--fps", "0"},
+        {"--fps", "12x"},
+        {"--frobnicate", "1"},
+        {"stray"},
+    };
+    for (const auto& args : bad)
+        EXPECT_FALSE(parse(args).error.empty()) << args[0];
+}
