@@ -1,5 +1,7 @@
 #include "QApp.h"
 
+#include "QCoreArchive.h"
+#include "QCoreArchiveMap.h"
 #include "QCoreClock.h"
 #include "QCoreCmdLine.h"
 #include "QCoreTask.h"
@@ -42,8 +44,10 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     // PENDING (device manager): built here, before the pools.
     m_threadPoolCpu = std::make_unique<QCoreThreadPoolCpu>(m_cmdLine.get());
     m_threadPoolTask = std::make_unique<QCoreThreadPoolTask>(m_cmdLine.get());
-    // PENDING (managers): the connection manager, the frame allocator, the
-    // scheduler item factory and the archive are built here, in this order.
+    // PENDING (managers): the connection manager, the frame allocator and the
+    // scheduler item factory are built here, in this order.
+    m_archive = std::make_unique<QCoreArchive>(
+        this, m_cmdLine->value(QStringLiteral("archiveReadersCount"), 1).toInt());
     m_housekeepingTask = std::make_unique<QCoreTask>(static_cast<IfTaskScheduler*>(m_taskScheduler.get()));
     m_housekeepingTask->setMethod(this, &QApp::housekeeping);
 }
@@ -53,8 +57,11 @@ QApp::~QApp()
     if (m_taskScheduler && m_taskScheduler->isRunning())
         stopTaskScheduler();
     m_housekeepingTask.reset();
-    // PENDING (managers): the archive, the scheduler item factory and the
-    // connection manager are deleted here, before the pools.
+    // The task-scheduler thread has ended: no member update of a composite
+    // stream is left to run.
+    m_archive.reset();
+    // PENDING (managers): the scheduler item factory and the connection
+    // manager are deleted here, before the pools.
     m_threadPoolTask.reset();
     m_threadPoolCpu.reset();
     // PENDING (device manager): deleted here, before the task scheduler.
@@ -89,7 +96,7 @@ IfIoManager* QApp::ioManager() { return &m_ioManager; }
 IfDeviceManager* QApp::deviceManager() { return nullptr; }
 IfSchedulerItemFactory* QApp::schedulerItemFactory() { return nullptr; }
 IfNetworkManager* QApp::networkManager() { return nullptr; }
-IfArchive* QApp::archive() { return nullptr; }
+IfArchive* QApp::archive() { return m_archive.get(); }
 QThread* QApp::taskSchedulerThread() { return m_taskScheduler.get(); }
 QThread* QApp::networkManagerThread() { return nullptr; }
 
@@ -140,12 +147,12 @@ void QApp::registerObjectFactories()
         m_objectManager.registerObject(QString::fromLatin1(word), held.get());
     };
     file("object", new QObjectFactory<QObjectProxy>(this));
-    // PENDING (channels, archive maps): the factories "video" (QVideoChannel),
-    // "audio" (QAudioChannel), "input" (QInput) and "output" (QOutput) are
-    // filed here, between "object" and "scheduler", and "map"
-    // (QCoreArchiveMap) after "ovra".
+    // PENDING (channels): the factories "video" (QVideoChannel), "audio"
+    // (QAudioChannel), "input" (QInput) and "output" (QOutput) are filed
+    // here, between "object" and "scheduler".
     file("scheduler", new QObjectFactory<QObjectProxy>(this));
     file("ovra", new QObjectFactory<QObjectProxy>(this));
+    file("map", new QObjectFactory<QCoreArchiveMap>(this));
 }
 
 void QApp::stopTaskScheduler()

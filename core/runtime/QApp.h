@@ -13,6 +13,7 @@
 #include <atomic>
 #include <memory>
 
+class QCoreArchive;
 class QCoreCmdLine;
 class QCoreTask;
 class QCoreTaskScheduler;
@@ -85,5 +86,6 @@ private:
     std::unique_ptr<QCoreTaskScheduler> m_taskScheduler;
     std::unique_ptr<QCoreThreadPoolCpu> m_threadPoolCpu;
     std::unique_ptr<QCoreThreadPoolTask> m_threadPoolTask;
+    std::unique_ptr<QCoreArchive> m_archive;
     std::unique_ptr<QCoreTask> m_housekeepingTask;
 };
