@@ -2,6 +2,7 @@
 #include "IfCallbackProxy.h"
 #include "IfTask.h"
 #include "IfTaskQueue.h"
+#include "ManualTaskQueue.h"
 #include "QCoreCallback.h"
 #include "QCoreRefCounted.h"
 #include "QCoreTaskScheduler.h"
@@ -16,49 +17,11 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
-
-// A queue that keeps what is posted until the test runs it.
-class ManualQueue final : public IfTaskQueue
-{
-public:
-    ~ManualQueue() { drop(); }
-
-    bool query(const Uuid&, void**) override { return false; }
-    bool post(IfTask* task) override
-    {
-        task->incRef();
-        m_tasks.push_back(task);
-        return true;
-    }
-
-    int size() const { return int(m_tasks.size()); }
-
-    void runAll()
-    {
-        while (!m_tasks.empty()) {
-            IfTask* task = m_tasks.front();
-            m_tasks.pop_front();
-            task->execute();
-            task->decRef();
-        }
-    }
-
-    void drop()
-    {
-        for (IfTask* task : m_tasks)
-            task->decRef();
-        m_tasks.clear();
-    }
-
-private:
-    std::deque<IfTask*> m_tasks;
-};
 
 // A counted object to pass as the notification's object.
 struct Item final : QCoreRefCounted<IfUnknownObject>
@@ -170,7 +133,7 @@ TEST(CallbackTest, DirectFormsCallAtOnceWithTheirArguments)
 TEST(CallbackTest, QueuedCallbackKeepsEachNotificationUntilItsQueueRuns)
 {
     QNotify notify;
-    ManualQueue queue;
+    ManualTaskQueue queue;
     Owner owner(&queue);
     owner.callbacks.connect(&notify, &owner, &Owner::withInt, 5);
 
@@ -203,7 +166,7 @@ TEST(CallbackTest, QueuedCallbackKeepsEachNotificationUntilItsQueueRuns)
 TEST(CallbackTest, QueuedEmptyRunsOncePerPost)
 {
     QNotify notify;
-    ManualQueue queue;
+    ManualTaskQueue queue;
     Owner owner(&queue);
     owner.callbacks.connect(&notify, &owner, &Owner::empty);
     owner.callbacks.connect(&notify, &owner, &Owner::emptyWith, 9);
@@ -222,7 +185,7 @@ TEST(CallbackTest, QueuedEmptyRunsOncePerPost)
 TEST(CallbackTest, DisconnectedCallbacksReachNothingAndPostedDeliveriesDoNothing)
 {
     QNotify notify;
-    ManualQueue queue;
+    ManualTaskQueue queue;
     Owner queued(&queue);
     Owner direct;
     queued.callbacks.connect(&notify, &queued, &Owner::plain);
@@ -268,7 +231,7 @@ TEST(CallbackTest, DisconnectOfAnotherNotifierChangesNothing)
 TEST(CallbackTest, DestroyedOwnerIsNeverReached)
 {
     QNotify notify;
-    ManualQueue queue;
+    ManualTaskQueue queue;
     {
         Owner queued(&queue);
         Owner direct;
@@ -331,7 +294,7 @@ TEST(CallbackTest, CallbacksAnswerTheirIdentifiers)
     QNotify notify;
     Owner owner;
     QIfPtr<IfCallbackProxy> direct(new QCoreCallbackDirect<Owner>(&notify, &owner, &Owner::plain));
-    ManualQueue queue;
+    ManualTaskQueue queue;
     QIfPtr<IfCallbackProxy> queued(new QCoreCallbackQueued<Owner>(&notify, &owner, &Owner::plain, &queue));
 
     struct Case
