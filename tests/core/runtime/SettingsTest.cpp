@@ -1,0 +1,294 @@
+#include "IfSettings.h"
+#include "QCoreLog.h"
+#include "QCoreSettings.h"
+#include "QCoreSettingsManager.h"
+#include "QIfPtr.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cwchar>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+class SettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_manager.setBasePath(base());
+    }
+
+    QString base() const { return m_dir.filePath("base"); }
+
+    QIfPtr<IfSettings> openGlobal(const QString& group)
+    {
+        IfSettings* out = nullptr;
+        QIfPtr<IfSettings> result;
+        if (m_manager.openGlobal(group, &out))
+            result.adopt(out);
+        return result;
+    }
+
+    QStringList logTexts()
+    {
+        QStringList lines;
+        m_log.lines(&lines, 0);
+        QStringList texts;
+        for (const QString& line : lines)
+            texts.append(line.section(" | ", 3).chopped(2));
+        return texts;
+    }
+
+    QTemporaryDir m_dir;
+    QCoreLog m_log{false, m_dir.filePath("logs"), m_dir.path()};
+    QCoreSettingsManager m_manager{&m_log};
+};
+
+} // namespace
+
+TEST_F(SettingsTest, FilesAndSectionsFollowTheGroupName)
+{
+    using Open = bool (QCoreSettingsManager::*)(const QString&, IfSettings**);
+    using OpenWide = bool (QCoreSettingsManager::*)(const wchar_t*, IfSettings**);
+    struct Case
+    {
+        Open open;
+        OpenWide openWide;   // used instead when set
+        const wchar_t* group;
+        const char* file;
+        const char* section;
+    };
+    const Case cases[] = {
+        {&QCoreSettingsManager::openCore, nullptr, L"Scheduler", "core/Scheduler.ini", "[Scheduler]"},
+        {nullptr, &QCoreSettingsManager::openCore, L"Gui.window", "core/Gui.ini", "[Gui.window]"},
+        {&QCoreSettingsManager::openLocal, nullptr, L"A.b", "core/local/P 1/A.ini", "[A.b]"},
+        {nullptr, &QCoreSettingsManager::openLocal, L"Cache", "core/local/P 1/Cache.ini", "[Cache]"},
+        {&QCoreSettingsManager::openGlobal, nullptr, L"Scheduler", "core/global/P 1/Scheduler.ini", "[Scheduler]"},
+        {nullptr, &QCoreSettingsManager::openGlobal, L"Ovra.x.y", "core/global/P 1/Ovra.ini", "[Ovra.x.y]"},
+    };
+    m_manager.setProfile("P 1");
+    for (const Case& c : cases) {
+        const QString group = QString::fromWCharArray(c.group);
+        IfSettings* out = nullptr;
+        const bool opened = c.openWide ? (m_manager.*c.openWide)(c.group, &out) : (m_manager.*c.open)(group, &out);
+        ASSERT_TRUE(opened) << qPrintable(group);
+        QIfPtr<IfSettings> settings;
+        settings.adopt(out);
+        EXPECT_EQ(group, settings->group());
+        settings->setValue("key", 1);
+        settings.reset();   // the last reference writes the file
+        EXPECT_EQ(QByteArray(c.section) + "\nkey=1\n", readFile(base() + "/" + c.file)) << c.file;
+    }
+    EXPECT_EQ(base(), m_manager.basePath());
+}
+
+TEST_F(SettingsTest, ChildGroupsAreSectionsOfTheSameFile)
+{
+    m_manager.setProfile("P");
+    QIfPtr<IfSettings> parent = openGlobal("A.b");
+    ASSERT_TRUE(parent);
+    IfSettings* out = nullptr;
+    ASSERT_TRUE(parent->openChild(L"c", &out));
+    QIfPtr<IfSettings> child;
+    child.adopt(out);
+    EXPECT_EQ("A.b.c", child->group());
+    EXPECT_FALSE(parent->openChild("d", nullptr));
+
+    parent->setValues({{"x", 1}, {"nested/y", "two"}});
+    child->setValue(L"z", L"three");
+    using Values = QHash<QString, QVariant>;
+    EXPECT_EQ(Values({{"x", 1}, {"nested/y", "two"}}), parent->values());
+    EXPECT_EQ(Values({{"z", "three"}}), child->values());
+    parent.reset();
+    child.reset();
+
+    QSettings file(base() + "/core/global/P/A.ini", QSettings::IniFormat);
+    EXPECT_EQ(QStringList({"A.b", "A.b.c"}), file.childGroups());
+    EXPECT_EQ(QVariant("three"), file.value("A.b.c/z"));
+    EXPECT_EQ(QVariant("two"), file.value("A.b/nested/y"));
+}
+
+TEST_F(SettingsTest, RemoveChildTakesTheChildAndItsDescendantsOnly)
+{
+    m_manager.setProfile("P");
+    QIfPtr<IfSettings> list = openGlobal("OvraConnectionManager");
+    ASSERT_TRUE(list);
+    list->setValue("count", 3);
+    for (const char* name : {"server1", "server1.x", "server10", "server2"}) {
+        IfSettings* out = nullptr;
+        ASSERT_TRUE(list->openChild(name, &out));
+        out->setValue("host", name);
+        out->decRef();
+    }
+    list->removeChild(L"server1");
+    list.reset();
+
+    QSettings file(base() + "/core/global/P/OvraConnectionManager.ini", QSettings::IniFormat);
+    EXPECT_EQ(QStringList({"OvraConnectionManager", "OvraConnectionManager.server10", "OvraConnectionManager.server2"}),
+              file.childGroups());
+    EXPECT_EQ(QVariant("server10"), file.value("OvraConnectionManager.server10/host"));
+}
+
+TEST_F(SettingsTest, GroupWorksOnlyWhileItsProfileIsCurrent)
+{
+    m_manager.setProfile("P");
+    QIfPtr<IfSettings> settings = openGlobal("Scheduler");
+    ASSERT_TRUE(settings);
+    settings->setValue("kept", 1);
+    EXPECT_TRUE(settings->isValid());
+
+    struct Step
+    {
+        const char* what;
+        QString profile;   // null: clearProfile
+        bool valid;
+    };
+    const Step steps[] = {
+        {"cleared", QString(), false},
+        {"another profile", "Q", false},
+        {"same identifier again", "P", true},
+        {"cleared again", QString(), false},
+    };
+    for (const Step& step : steps) {
+        if (step.profile.isNull())
+            m_manager.clearProfile();
+        else
+            m_manager.setProfile(step.profile);
+        EXPECT_EQ(step.valid, settings->isValid()) << step.what;
+        EXPECT_EQ(step.valid ? QString("Scheduler") : QString(), settings->group()) << step.what;
+        EXPECT_EQ(step.valid ? QVariant(1) : QVariant(7), settings->value("kept", 7)) << step.what;
+        settings->setValue("written", step.what);
+        EXPECT_EQ(step.valid ? QVariant(step.what) : QVariant(), settings->value("written", QVariant())) << step.what;
+        settings->removeChild("any");
+        IfSettings* child = reinterpret_cast<IfSettings*>(0x1);
+        EXPECT_EQ(step.valid, settings->openChild("child", &child)) << step.what;
+        if (child)
+            child->decRef();
+        EXPECT_EQ(step.valid ? 2 : 0, settings->values().size()) << step.what;
+    }
+    settings.reset();
+    QSettings file(base() + "/core/global/P/Scheduler.ini", QSettings::IniFormat);
+    EXPECT_EQ(QVariant("same identifier again"), file.value("Scheduler/written"));
+}
+
+TEST_F(SettingsTest, CoreGroupOpenedWithoutProfileIsUnusable)
+{
+    IfSettings* out = nullptr;
+    ASSERT_TRUE(m_manager.openCore("Core", &out));
+    QIfPtr<IfSettings> settings;
+    settings.adopt(out);
+    EXPECT_FALSE(settings->isValid());
+    settings->setValue("key", 1);
+    m_manager.setProfile("P");
+    EXPECT_FALSE(settings->isValid());   // it was opened under no profile at all
+    settings.reset();
+    EXPECT_FALSE(QFile::exists(base() + "/core/Core.ini"));
+}
+
+TEST_F(SettingsTest, UnsafeNamesAreRefusedWithALogLine)
+{
+    struct Case
+    {
+        const char* what;
+        QString profile;   // null: no profile
+        QString group;
+        bool core;
+    };
+    const Case cases[] = {
+        {"empty group", "P", "", true},
+        {"group starting with a dot", "P", ".x", true},
+        {"slash in the file part", "P", "a/b.c", true},
+        {"parent in the file part", "P", "../x", false},
+        {"backslash in the file part", "P", "a\\b", false},
+        {"NUL in the file part", "P", QString("x") + QChar(u'\0') + "y", false},
+        {"no profile", QString(), "Scheduler", false},
+        {"empty profile", "", "Scheduler", false},
+        {"parent profile", "..", "Scheduler", false},
+        {"profile with slash", "p/../../q", "Scheduler", false},
+        {"profile with backslash", "p\\q", "Scheduler", false},
+        {"profile with NUL", QString("p") + QChar(u'\0'), "Scheduler", false},
+    };
+    for (const Case& c : cases) {
+        if (c.profile.isNull())
+            m_manager.clearProfile();
+        else
+            m_manager.setProfile(c.profile);
+        const int linesBefore = m_log.lines(nullptr, 0);
+        IfSettings* out = reinterpret_cast<IfSettings*>(0x1);
+        const bool opened = c.core ? m_manager.openCore(c.group, &out) : m_manager.openLocal(c.group, &out);
+        EXPECT_FALSE(opened) << c.what;
+        EXPECT_EQ(nullptr, out) << c.what;
+        out = reinterpret_cast<IfSettings*>(0x1);
+        EXPECT_FALSE(m_manager.openGlobal(c.group, &out)) << c.what;
+        EXPECT_EQ(nullptr, out) << c.what;
+        EXPECT_EQ(linesBefore + 2, m_log.lines(nullptr, 0)) << c.what;
+        EXPECT_TRUE(logTexts().constLast().startsWith("Settings group \"")) << qPrintable(logTexts().constLast());
+    }
+    EXPECT_TRUE(logTexts().contains("Settings group \"Scheduler\" cannot be opened: no profile is current."));
+    EXPECT_TRUE(logTexts().contains(
+        "Settings group \"../x\" cannot be opened: \"\" is no safe file name."));
+    // Nothing was written anywhere.
+    EXPECT_FALSE(QFile::exists(base()));
+
+    // A dotted name whose first part is plain stays allowed.
+    m_manager.setProfile("P");
+    EXPECT_TRUE(openGlobal("a..b"));
+}
+
+TEST_F(SettingsTest, WideValueNeedsRoomForTheTerminatingZero)
+{
+    m_manager.setProfile("P");
+    QIfPtr<IfSettings> settings = openGlobal("Texts");
+    ASSERT_TRUE(settings);
+    settings->setValue(L"word", L"abcd\u00e9");   // five characters
+    struct Case
+    {
+        int size;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {{6, L"abcd\u00e9"}, {5, L"untouched"}, {0, L"untouched"}, {-1, L"untouched"}};
+    for (const Case& c : cases) {
+        wchar_t buffer[16] = L"untouched";
+        settings->value(L"word", buffer, c.size);
+        EXPECT_EQ(std::wstring(c.expected), std::wstring(buffer)) << c.size;
+    }
+    settings->value(L"word", nullptr, 6);
+    wchar_t buffer[4] = L"xyz";
+    settings->value(L"missing", buffer, 4);
+    EXPECT_EQ(std::wstring(L""), std::wstring(buffer));
+}
+
+TEST_F(SettingsTest, QueryAndReferences)
+{
+    m_manager.setProfile("P");
+    IfSettings* out = nullptr;
+    ASSERT_TRUE(m_manager.openGlobal(L"Counted", &out));
+    auto* settings = static_cast<QCoreSettings*>(out);
+    EXPECT_EQ(1, settings->refCount());
+    void* asked = nullptr;
+    EXPECT_TRUE(out->query(IfSettings::IID, &asked));
+    EXPECT_EQ(static_cast<void*>(out), asked);
+    EXPECT_TRUE(out->query(IfUnknownObject::IID, &asked));
+    EXPECT_EQ(3, settings->refCount());
+    EXPECT_FALSE(out->query(IfUnknownInterface::IID, &asked));
+    EXPECT_EQ(nullptr, asked);
+    EXPECT_EQ(1, out->decRef());
+    EXPECT_EQ(1, out->decRef());
+    EXPECT_EQ(0, out->decRef());
+
+    void* manager = nullptr;
+    EXPECT_TRUE(m_manager.query(IfSettingsManager::IID, &manager));
+    EXPECT_EQ(static_cast<void*>(static_cast<IfSettingsManager*>(&m_manager)), manager);
+    EXPECT_FALSE(m_manager.openGlobal("Counted", nullptr));
+}
