@@ -7,6 +7,7 @@
 #include "QIfPtr.h"
 #include "QObjectFactory.h"
 #include "QObjectProxy.h"
+#include "QSchedulerItemFactory.h"
 #include "QueryAnswer.h"
 
 #include <QCoreApplication>
@@ -38,8 +39,10 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
 
     m_taskScheduler = std::make_unique<QCoreTaskScheduler>(this);
     // PENDING (managers): the device manager, the two thread pools, the
-    // connection manager, the frame allocator, the scheduler item factory and
-    // the archive are built here, in this order, as they land.
+    // connection manager and the frame allocator are built here, in this
+    // order, as they land.
+    m_schedulerItemFactory = std::make_unique<QSchedulerItemFactory>(this);
+    // PENDING (archive): built here.
     m_housekeepingTask = std::make_unique<QCoreTask>(static_cast<IfTaskScheduler*>(m_taskScheduler.get()));
     m_housekeepingTask->setMethod(this, &QApp::housekeeping);
 }
@@ -49,9 +52,10 @@ QApp::~QApp()
     if (m_taskScheduler && m_taskScheduler->isRunning())
         stopTaskScheduler();
     m_housekeepingTask.reset();
-    // PENDING (managers): the archive, the scheduler item factory, the
-    // connection manager, the task pool, the CPU pool and the device manager
-    // are deleted here, before the task scheduler.
+    // PENDING (archive): deleted here.
+    m_schedulerItemFactory.reset();
+    // PENDING (managers): the connection manager, the task pool, the CPU pool
+    // and the device manager are deleted here, before the task scheduler.
     m_taskScheduler.reset();
     // PENDING (network manager): deleted here.
     m_cmdLine.reset();
@@ -81,7 +85,7 @@ IfConnectionManager* QApp::connectionManager() { return nullptr; }
 IfSettingsManager* QApp::settingsManager() { return &m_settingsManager; }
 IfIoManager* QApp::ioManager() { return &m_ioManager; }
 IfDeviceManager* QApp::deviceManager() { return nullptr; }
-IfSchedulerItemFactory* QApp::schedulerItemFactory() { return nullptr; }
+IfSchedulerItemFactory* QApp::schedulerItemFactory() { return m_schedulerItemFactory.get(); }
 IfNetworkManager* QApp::networkManager() { return nullptr; }
 IfArchive* QApp::archive() { return nullptr; }
 QThread* QApp::taskSchedulerThread() { return m_taskScheduler.get(); }
@@ -124,6 +128,13 @@ void QApp::onStopped()
     addLog("Core app stopped ...");
     m_started = false;
 }
+
+// PENDING (connection manager): the connection sequences of the application
+// object (onConnected and onDisconnected, run in the task-scheduler thread)
+// join here with the connection manager. Connection up calls
+// m_schedulerItemFactory->onConnected() and then the scheduler service's
+// loadTasks; connection down calls the scheduler service's unloadTasks and
+// then m_schedulerItemFactory->onDisconnected().
 
 void QApp::registerObjectFactories()
 {

@@ -16,6 +16,7 @@
 class QCoreCmdLine;
 class QCoreTask;
 class QCoreTaskScheduler;
+class QSchedulerItemFactory;
 
 // The core application object: builds and owns every manager of core, runs
 // its start and stop sequences in its own task-scheduler thread and offers
@@ -81,5 +82,6 @@ private:
     std::atomic<bool> m_started{false};
     std::unique_ptr<QCoreCmdLine> m_cmdLine;
     std::unique_ptr<QCoreTaskScheduler> m_taskScheduler;
+    std::unique_ptr<QSchedulerItemFactory> m_schedulerItemFactory;
     std::unique_ptr<QCoreTask> m_housekeepingTask;
 };

@@ -5,7 +5,6 @@
 #include "IfSchedulerEventFactory.h"
 #include "QueryAnswer.h"
 
-#include <QHashFunctions>
 #include <QMutexLocker>
 #include <QTextStream>
 #include <QVector>
@@ -30,11 +29,6 @@ QDomDocument documentOf(const QDomNode& parent)
 }
 
 } // namespace
-
-std::size_t QSchedulerItemFactory::UuidHash::operator()(const Uuid& id) const noexcept
-{
-    return qHashBits(&id, sizeof(Uuid));
-}
 
 QSchedulerItemFactory::QSchedulerItemFactory(IfApp* app)
     : m_app(app)

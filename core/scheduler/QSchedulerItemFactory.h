@@ -2,6 +2,7 @@
 
 #include "IfSchedulerItemFactory.h"
 #include "IfSchedulerItemFactoryEx.h"
+#include "UuidHash.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -63,11 +64,6 @@ public:
     virtual bool _query(const Uuid& id, void** out);
 
 private:
-    struct UuidHash
-    {
-        std::size_t operator()(const Uuid& id) const noexcept;
-    };
-
     QDomElement findGroup(const QString& category) const;
     void appendType(const QDomElement& group, const QString& type, const QString& config, const QString& text,
                     const QString& icon, bool action);
