@@ -423,7 +423,8 @@ TEST_F(SchedulerCommandsTest, EveryRecordRoundTripsInEveryForm)
                 if (size > 0) {
                     ASSERT_TRUE(m_io.allocate(c.name, &out));
                     Command truncated(c, out);
-                    QMsgBinStream shortIn = QMsgBinStream::forReading(bytes.left(size - 1));
+                    const QByteArray shorter = bytes.left(size - 1);
+                    QMsgBinStream shortIn = QMsgBinStream::forReading(shorter);
                     EXPECT_FALSE(((truncated.get())->*side.readBinary)(shortIn));
                 }
 
