@@ -6,7 +6,9 @@
 #include "SchedulerFakes.h"
 
 #include <QDomDocument>
+#include <QMutex>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,63 @@ public:
 private:
     std::atomic<int>* m_registrations;
     std::atomic<int>* m_disconnections;
+};
+
+// Where the lock of the item factory is held: an event factory whose create
+// (called under that lock) waits a while for an action factory to be told
+// that the connection is up.
+struct LockProbe
+{
+    QMutex mutex;
+    QWaitCondition changed;
+    bool inCreate = false;
+    bool registered = false;
+    bool registeredWhileLocked = false;
+
+    void set(bool LockProbe::*flag)
+    {
+        QMutexLocker locker(&mutex);
+        this->*flag = true;
+        changed.wakeAll();
+    }
+};
+
+class ProbeEventFactory final : public PlainEventFactory
+{
+public:
+    explicit ProbeEventFactory(LockProbe* probe)
+        : PlainEventFactory(nullptr, "Probe", "p", "P", 1)
+        , m_probe(probe)
+    {
+    }
+    IfSchedulerEvent* create(IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* scheduler,
+                             const QString& id) override
+    {
+        m_probe->set(&LockProbe::inCreate);
+        QMutexLocker locker(&m_probe->mutex);
+        if (!m_probe->registered)
+            m_probe->changed.wait(&m_probe->mutex, 300);
+        m_probe->registeredWhileLocked = m_probe->registered;
+        locker.unlock();
+        return PlainEventFactory::create(task, settings, scheduler, id);
+    }
+
+private:
+    LockProbe* m_probe;
+};
+
+class ProbeActionFactory final : public PlainActionFactory
+{
+public:
+    explicit ProbeActionFactory(LockProbe* probe)
+        : PlainActionFactory(nullptr, "Probe", "p", "P")
+        , m_probe(probe)
+    {
+    }
+    void registerCommands(IfSchedulerItemFactoryEx*) override { m_probe->set(&LockProbe::registered); }
+
+private:
+    LockProbe* m_probe;
 };
 
 template <class T>
@@ -456,4 +515,31 @@ TEST_F(ItemFactoryTest, RegistrationFromAnotherThreadWhileConnecting)
     QDomNode list = document.createElement("item");
     ASSERT_TRUE(m_factory.writeItems(list, "gui", 4));
     EXPECT_EQ(list.firstChild().childNodes().count(), kTypes);
+}
+
+// The connection hook copies the tables under the lock: while an item is
+// being made (the lock held on another thread) it waits, and it tells the
+// factories only after the lock is free again.
+TEST_F(ItemFactoryTest, ConnectionHookTakesTheLockToCopyTheTables)
+{
+    LockProbe probe;
+    ASSERT_TRUE(m_factory.addEvent("", "Probe", new ProbeEventFactory(&probe)));
+    ASSERT_TRUE(m_factory.addAction("", "Probe", new ProbeActionFactory(&probe)));
+
+    IfSchedulerEvent* made = nullptr;
+    QThread* maker = QThread::create(
+        [&] { made = m_factory.createEvent("Probe", nullptr, nullptr, nullptr, "Probe.001"); });
+    maker->start();
+    {
+        QMutexLocker locker(&probe.mutex);
+        while (!probe.inCreate)
+            ASSERT_TRUE(probe.changed.wait(&probe.mutex, 60000));
+    }
+    m_factory.onConnected();
+    ASSERT_TRUE(maker->wait(60000));
+    delete maker;
+    EXPECT_TRUE(probe.registered);
+    EXPECT_FALSE(probe.registeredWhileLocked);
+    ASSERT_NE(made, nullptr);
+    made->destroy();
 }
