@@ -586,7 +586,8 @@ TEST_F(SchedulerCommandsTest, ItemCommandFieldForms)
     ASSERT_TRUE(table->readResponseBinary(in));
     EXPECT_TRUE(cmdResponse(table.get())->week[671]);
     EXPECT_FALSE(cmdResponse(table.get())->week[670]);
-    EXPECT_TRUE(xml(table.get(), false, &IfCmd::writeResponseXml).endsWith("<item>true</item></week></GetTimeTableRes>"));
+    EXPECT_TRUE(
+        xml(table.get(), false, &IfCmd::writeResponseXml).endsWith("<item>true</item></week></GetTimeTableRes>"));
 
     // A week with 671 or 673 items fails to read.
     for (int items : {671, 673}) {
