@@ -34,7 +34,7 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     if (m_cmdLine->contains(QStringLiteral("log_size")))
         m_log.setMaxFileSize(m_cmdLine->value(QStringLiteral("log_size"), 0).toInt());
     addLog("----------------------\n Core app initialized\n----------------------");
-    // PENDING (network manager): built here, given the log.
+    // PENDING (network manager).
     m_settingsManager.setBasePath(m_cmdLine->value(QStringLiteral("settings_path"), m_dataDir).toString());
 
     m_taskScheduler = std::make_unique<QCoreTaskScheduler>(this);

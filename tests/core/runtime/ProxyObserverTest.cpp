@@ -144,13 +144,15 @@ public:
     }
     void onLogin(int source, IfLoginCmd* command)
     {
-        add({"login", source, command->name(), QThread::currentThread()});
+        // Completed before it is journaled: the test reads the state once
+        // the journal shows the call.
         command->complete(true);
+        add({"login", source, command->name(), QThread::currentThread()});
     }
     void onCommand(int source, IfCmdBase* command)
     {
-        add({"command", source, command->name(), QThread::currentThread()});
         command->complete(false);
+        add({"command", source, command->name(), QThread::currentThread()});
     }
 
     std::vector<Served> served()
