@@ -11,6 +11,7 @@
 #include "QIfPtr.h"
 #include "QObjectFactory.h"
 #include "QObjectProxy.h"
+#include "QSchedulerItemFactory.h"
 #include "QueryAnswer.h"
 
 #include <QCoreApplication>
@@ -44,8 +45,9 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     // PENDING (device manager): built here, before the pools.
     m_threadPoolCpu = std::make_unique<QCoreThreadPoolCpu>(m_cmdLine.get());
     m_threadPoolTask = std::make_unique<QCoreThreadPoolTask>(m_cmdLine.get());
-    // PENDING (managers): the connection manager, the frame allocator and the
-    // scheduler item factory are built here, in this order.
+    // PENDING (managers): the connection manager and the frame allocator are
+    // built here, in this order.
+    m_schedulerItemFactory = std::make_unique<QSchedulerItemFactory>(this);
     m_archive = std::make_unique<QCoreArchive>(
         this, m_cmdLine->value(QStringLiteral("archiveReadersCount"), 1).toInt());
     m_housekeepingTask = std::make_unique<QCoreTask>(static_cast<IfTaskScheduler*>(m_taskScheduler.get()));
@@ -60,8 +62,8 @@ QApp::~QApp()
     // The task-scheduler thread has ended: no member update of a composite
     // stream is left to run.
     m_archive.reset();
-    // PENDING (managers): the scheduler item factory and the connection
-    // manager are deleted here, before the pools.
+    m_schedulerItemFactory.reset();
+    // PENDING (managers): the connection manager is deleted here, before the pools.
     m_threadPoolTask.reset();
     m_threadPoolCpu.reset();
     // PENDING (device manager): deleted here, before the task scheduler.
@@ -94,7 +96,7 @@ IfConnectionManager* QApp::connectionManager() { return nullptr; }
 IfSettingsManager* QApp::settingsManager() { return &m_settingsManager; }
 IfIoManager* QApp::ioManager() { return &m_ioManager; }
 IfDeviceManager* QApp::deviceManager() { return nullptr; }
-IfSchedulerItemFactory* QApp::schedulerItemFactory() { return nullptr; }
+IfSchedulerItemFactory* QApp::schedulerItemFactory() { return m_schedulerItemFactory.get(); }
 IfNetworkManager* QApp::networkManager() { return nullptr; }
 IfArchive* QApp::archive() { return m_archive.get(); }
 QThread* QApp::taskSchedulerThread() { return m_taskScheduler.get(); }
@@ -138,6 +140,13 @@ void QApp::onStopped()
     addLog("Core app stopped ...");
     m_started = false;
 }
+
+// PENDING (connection manager): the connection sequences of the application
+// object (onConnected and onDisconnected, run in the task-scheduler thread)
+// join here with the connection manager. Connection up calls
+// m_schedulerItemFactory->onConnected() and then the scheduler service's
+// loadTasks; connection down calls the scheduler service's unloadTasks and
+// then m_schedulerItemFactory->onDisconnected().
 
 void QApp::registerObjectFactories()
 {
