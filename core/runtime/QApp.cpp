@@ -1,15 +1,13 @@
 #include "QApp.h"
 
 #include "QCoreClock.h"
+#include "QCoreCmdLine.h"
 #include "QCoreTask.h"
 #include "QCoreTaskScheduler.h"
 #include "QueryAnswer.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
-
-#include <cstdio>
 
 namespace {
 
@@ -18,17 +16,18 @@ constexpr qint64 kHousekeepingIntervalMsecs = 10000;
 } // namespace
 
 QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
-    : m_appDir(appDir)
+    : m_log((flags & 0xff) != 0, QString(), appDir)
+    , m_appDir(appDir)
     , m_arguments(arguments)
-    , m_echo((flags & 0xff) != 0)
 {
     QCoreClock::init();
     // PENDING (media library): initPixkernLibrary() is called here.
-    // PENDING (command line): the options are read here; until then every
-    // option takes its default.
+    m_cmdLine = std::make_unique<QCoreCmdLine>(appDir, arguments);
+    m_cmdLine->load();
     m_dataDir = QDir::homePath() + "/" + QCoreApplication::applicationName();
-    // PENDING (log): the log folder ("log_path", default data folder + "/logs")
-    // and "log_size" are set here.
+    m_log.setPath(m_cmdLine->value(QStringLiteral("log_path"), m_dataDir + "/logs").toString());
+    if (m_cmdLine->contains(QStringLiteral("log_size")))
+        m_log.setMaxFileSize(m_cmdLine->value(QStringLiteral("log_size"), 0).toInt());
     addLog("----------------------\n Core app initialized\n----------------------");
     // PENDING (network manager, settings base path).
 
@@ -49,7 +48,8 @@ QApp::~QApp()
     // connection manager, the task pool, the CPU pool and the device manager
     // are deleted here, before the task scheduler.
     m_taskScheduler.reset();
-    // PENDING (network manager, command line): deleted here.
+    // PENDING (network manager): deleted here.
+    m_cmdLine.reset();
     addLog("-----------------\n Core app exited\n-----------------");
 }
 
@@ -64,8 +64,8 @@ bool QApp::_query(const Uuid& id, void** out)
 
 // PENDING (managers): the accessors of the managers that have not landed yet
 // answer null until their manager joins the application object.
-IfCmdLine* QApp::cmdLine() { return nullptr; }
-IfAppLog* QApp::log() { return nullptr; }
+IfCmdLine* QApp::cmdLine() { return m_cmdLine.get(); }
+IfAppLog* QApp::log() { return &m_log; }
 IfPluginManager* QApp::pluginManager() { return nullptr; }
 IfObjectManager* QApp::objectManager() { return nullptr; }
 IfTaskQueue* QApp::threadPoolCpu() { return nullptr; }
@@ -124,17 +124,5 @@ void QApp::housekeeping()
 
 void QApp::addLog(const QString& text)
 {
-    // PENDING (log): until the core log joins, lines only go to standard
-    // output, and only when echo was asked for at start.
-    if (!m_echo)
-        return;
-    const QString stamp = QDateTime::currentDateTime().toString("hh:mm:ss dd.MM.yyyy ");
-    for (const QString& line : text.split('\n')) {
-        const QString out = stamp + QString("| %1 | %2 | %3\n")
-                                        .arg(QString(), -30)
-                                        .arg(QStringLiteral("Core"), -20)
-                                        .arg(line);
-        std::fputs(out.toLocal8Bit().constData(), stdout);
-    }
-    std::fflush(stdout);
+    m_log.add(text, QString(), QStringLiteral("Core"));
 }

@@ -2,12 +2,14 @@
 
 #include "IfApp.h"
 #include "IfTaskSchedulerObserver.h"
+#include "QCoreLog.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
+class QCoreCmdLine;
 class QCoreTask;
 class QCoreTaskScheduler;
 
@@ -59,11 +61,13 @@ private:
     void housekeeping();
     void addLog(const QString& text);
 
+    // Built first and destroyed last, so that every other part can log.
+    QCoreLog m_log;
     QString m_appDir;
     QString m_dataDir;
     QStringList m_arguments;
-    bool m_echo;
     bool m_started = false;
+    std::unique_ptr<QCoreCmdLine> m_cmdLine;
     std::unique_ptr<QCoreTaskScheduler> m_taskScheduler;
     std::unique_ptr<QCoreTask> m_housekeepingTask;
 };

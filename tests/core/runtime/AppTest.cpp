@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -40,7 +41,10 @@ bool waitUntil(const std::function<bool()>& condition)
 
 TEST(App, StartSequenceRunsInItsOwnThreadAndStopEndsIt)
 {
-    QApp app("/nonexistent/app", {"kov"}, 0);
+    // The application writes its log: keep it inside a temporary folder.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QApp app(dir.path(), {"kov", "-log_path", dir.filePath("logs")}, 0);
     QThread* thread = app.taskSchedulerThread();
     ASSERT_NE(nullptr, thread);
     EXPECT_EQ(static_cast<QThread*>(static_cast<QCoreTaskScheduler*>(app.taskScheduler())), thread);
@@ -59,7 +63,9 @@ TEST(App, StartSequenceRunsInItsOwnThreadAndStopEndsIt)
 
 TEST(App, AnswersIfAppWithoutAReference)
 {
-    QApp app("/nonexistent/app", {}, 0);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QApp app(dir.path(), {"kov", "-log_path", dir.filePath("logs")}, 0);
     void* out = nullptr;
     EXPECT_TRUE(app.query(IfApp::IID, &out));
     EXPECT_EQ(static_cast<void*>(static_cast<IfApp*>(&app)), out);

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "IfAppLog.h"
+#include "QNotify.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QFile;
+
+// The core log. Every line of a message becomes one line
+// "hh:mm:ss dd.MM.yyyy | <id, 30> | <address, 20> | <text>\r\n", written in
+// Latin-1 to the current of the rotating files "log1.txt" .. "log4.txt" of the
+// log folder, kept in a numbered tail of the last 100 lines and, when asked
+// for, echoed to standard output. The highest file number present is the
+// newest file. After each message the line notifier is notified once, outside
+// the log's own lock, so a subscriber may read `lines` from its callback.
+class QCoreLog final : public IfAppLog
+{
+    Q_DISABLE_COPY(QCoreLog)
+
+public:
+    static constexpr quint8 kFileCount = 4;
+    static constexpr int kTailCapacity = 100;
+    static constexpr qint64 kDefaultMaxFileSize = 2097152;
+
+    // An empty `folder` selects `applicationDirectory` + "/logs".
+    QCoreLog(bool consoleEcho, const QString& folder, const QString& applicationDirectory);
+    ~QCoreLog();
+
+    // Makes `folder` (absolute, created when missing) the log folder and opens
+    // its newest file; without a file the log goes on in memory and on the
+    // console.
+    void setPath(const QString& folder);
+    // Any value is accepted; a file of this size or more is rotated before
+    // the next message.
+    void setMaxFileSize(qint64 bytes);
+
+    // The log folder and the number of the file being written (tests, tools).
+    QString folder();
+    int currentFileNumber();
+    bool hasFile();
+
+    // IfAppLog
+    bool query(const Uuid& id, void** out) override { return _query(id, out); }
+    void setTrace(bool on) override;
+    void trace(const char* message, const char* id, const char* address) override;
+    bool isTrace() override;
+    void add(const QString& message, const QString& id, const QString& address) override;
+    void log(const char* message, const char* id, const char* address) override;
+    bool check(bool condition, const char* text) override;
+    int lines(QStringList* out, int since) override;
+    IfNotify* lineNotify() override;
+
+    virtual bool _query(const Uuid& id, void** out);
+
+private:
+    // Both with the mutex held.
+    bool openFile();
+    bool rotate();
+    QString fileName(int number) const;
+
+    const quint8 m_fileCount = kFileCount;
+    const int m_tailCapacity = kTailCapacity;
+    bool m_trace = false;
+    const bool m_consoleEcho;
+    const QString m_applicationDirectory;
+    quint8 m_fileNumber = 1;
+    qint64 m_maxFileSize = kDefaultMaxFileSize;
+    int m_droppedLines = 0;
+    std::unique_ptr<QFile> m_file;
+    QDir m_folder;
+    QMutex m_mutex;
+    QStringList m_tail;
+    QNotify m_lineNotify;
+};
