@@ -27,9 +27,9 @@ bool QNetworkThreadCheck::isNetworkThread(boost::asio::io_context& context)
     return t_networkContext == &context || context.get_executor().running_in_this_thread();
 }
 
-void QNetworkThreadCheck::fail(const char* call)
+void QNetworkThreadCheck::fail(const char* call, bool onNetworkThread)
 {
-    std::fprintf(stderr, "%s called outside the network thread\n", call);
+    std::fprintf(stderr, "%s called %s the network thread\n", call, onNetworkThread ? "on" : "outside");
     std::fflush(stderr);
     std::abort();
 }

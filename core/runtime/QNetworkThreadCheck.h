@@ -20,8 +20,8 @@ public:
     ~QNetworkThreadCheck();
 
     static bool isNetworkThread(boost::asio::io_context& context);
-    // Ends the process with a message naming the call.
-    [[noreturn]] static void fail(const char* call);
+    // Ends the process with a message naming the call and the wrong thread.
+    [[noreturn]] static void fail(const char* call, bool onNetworkThread);
 
 private:
     const boost::asio::io_context* m_previous;
@@ -33,10 +33,19 @@ private:
 #define KOV_ASSERT_NETWORK_THREAD(context, call) \
     do { \
         if (!QNetworkThreadCheck::isNetworkThread(context)) \
-            QNetworkThreadCheck::fail(call); \
+            QNetworkThreadCheck::fail(call, false); \
+    } while (false)
+// For calls that wait for the network thread and would wait for ever there.
+#define KOV_ASSERT_NOT_NETWORK_THREAD(context, call) \
+    do { \
+        if (QNetworkThreadCheck::isNetworkThread(context)) \
+            QNetworkThreadCheck::fail(call, true); \
     } while (false)
 #else
 #define KOV_ASSERT_NETWORK_THREAD(context, call) \
+    do { \
+    } while (false)
+#define KOV_ASSERT_NOT_NETWORK_THREAD(context, call) \
     do { \
     } while (false)
 #endif
