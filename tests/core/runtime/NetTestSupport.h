@@ -118,6 +118,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_frames.push_back({socketId, Frame{type, std::string(static_cast<const char*>(data), length)}});
+        m_events.push_back("data " + std::to_string(socketId));
         m_threads.push_back(std::this_thread::get_id());
         if (onFrame)
             onFrame(socketId, type);
@@ -128,6 +129,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_states.push_back({socketId, state});
+        m_events.push_back("state " + std::to_string(socketId) + " " + std::to_string(state));
         m_threads.push_back(std::this_thread::get_id());
         m_changed.notify_all();
     }
@@ -136,6 +138,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_accepted.push_back({serverId, QIfPtr<IfMsgSocket>(socket)});
+        m_events.push_back("connection " + std::to_string(serverId) + " " + std::to_string(socket->id()));
         m_threads.push_back(std::this_thread::get_id());
         m_changed.notify_all();
     }
@@ -191,6 +194,13 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_states;
     }
+    // Every callback in order: "data <socket>", "state <id> <state>",
+    // "connection <server> <socket>".
+    std::vector<std::string> events()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_events;
+    }
     std::vector<std::thread::id> threads()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -212,6 +222,7 @@ private:
     std::vector<std::pair<int, Frame>> m_frames;
     std::vector<std::pair<int, int>> m_states;
     std::vector<std::pair<int, QIfPtr<IfMsgSocket>>> m_accepted;
+    std::vector<std::string> m_events;
     std::vector<std::thread::id> m_threads;
 };
 
