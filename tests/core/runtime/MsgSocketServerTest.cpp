@@ -158,6 +158,12 @@ struct ListenFailure
     boost::system::error_code expected;
 };
 
+void PrintTo(const ListenFailure& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+
 class MsgServerListenFailure : public MsgServerTest, public ::testing::WithParamInterface<ListenFailure>
 {
 };
