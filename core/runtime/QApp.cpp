@@ -1,8 +1,10 @@
 #include "QApp.h"
 
+#include "PixkernLibrary.h"
 #include "QCoreClock.h"
 #include "QCoreTask.h"
 #include "QCoreTaskScheduler.h"
+#include "QMediaFrameAllocator.h"
 #include "QueryAnswer.h"
 
 #include <QCoreApplication>
@@ -23,7 +25,7 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     , m_echo((flags & 0xff) != 0)
 {
     QCoreClock::init();
-    // PENDING (media library): initPixkernLibrary() is called here.
+    initPixkernLibrary();
     // PENDING (command line): the options are read here; until then every
     // option takes its default.
     m_dataDir = QDir::homePath() + "/" + QCoreApplication::applicationName();
@@ -33,9 +35,11 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     // PENDING (network manager, settings base path).
 
     m_taskScheduler = std::make_unique<QCoreTaskScheduler>(this);
-    // PENDING (managers): the device manager, the two thread pools, the
-    // connection manager, the frame allocator, the scheduler item factory and
-    // the archive are built here, in this order, as they land.
+    // PENDING (managers): the device manager, the two thread pools and the
+    // connection manager are built here, in this order, as they land.
+    m_frameAllocator = std::make_unique<QMediaFrameAllocator>();
+    // PENDING (managers): the scheduler item factory and the archive are
+    // built here, in this order, as they land.
     m_housekeepingTask = std::make_unique<QCoreTask>(static_cast<IfTaskScheduler*>(m_taskScheduler.get()));
     m_housekeepingTask->setMethod(this, &QApp::housekeeping);
 }
@@ -51,6 +55,9 @@ QApp::~QApp()
     m_taskScheduler.reset();
     // PENDING (network manager, command line): deleted here.
     addLog("-----------------\n Core app exited\n-----------------");
+    // Last, once no core thread can take frames any more. Frames still held
+    // elsewhere keep their size class and are freed when they are released.
+    m_frameAllocator.reset();
 }
 
 bool QApp::_query(const Uuid& id, void** out)
@@ -71,7 +78,7 @@ IfObjectManager* QApp::objectManager() { return nullptr; }
 IfTaskQueue* QApp::threadPoolCpu() { return nullptr; }
 IfTaskQueue* QApp::threadPoolTask() { return nullptr; }
 IfTaskScheduler* QApp::taskScheduler() { return m_taskScheduler.get(); }
-IfFrameAllocator* QApp::frameAllocator() { return nullptr; }
+IfFrameAllocator* QApp::frameAllocator() { return m_frameAllocator.get(); }
 IfConnectionManager* QApp::connectionManager() { return nullptr; }
 IfSettingsManager* QApp::settingsManager() { return nullptr; }
 IfIoManager* QApp::ioManager() { return nullptr; }
@@ -118,7 +125,8 @@ void QApp::stopTaskScheduler()
 
 void QApp::housekeeping()
 {
-    // PENDING (frame allocator): trim of the idle pooled frames goes here.
+    // Frames that stayed idle since the previous run go back to the system.
+    m_frameAllocator->trim();
     m_housekeepingTask->start(kHousekeepingIntervalMsecs);
 }
 

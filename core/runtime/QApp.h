@@ -10,6 +10,7 @@
 
 class QCoreTask;
 class QCoreTaskScheduler;
+class QMediaFrameAllocator;
 
 // The core application object: builds and owns every manager of core, runs
 // its start and stop sequences in its own task-scheduler thread and offers
@@ -65,5 +66,6 @@ private:
     bool m_echo;
     bool m_started = false;
     std::unique_ptr<QCoreTaskScheduler> m_taskScheduler;
+    std::unique_ptr<QMediaFrameAllocator> m_frameAllocator;
     std::unique_ptr<QCoreTask> m_housekeepingTask;
 };
