@@ -38,7 +38,8 @@ bool scale(const QFramePlanes& planes, const Crop& crop, IfFrame* source, IfFram
         || height > QFrameResizer::MaxSide)
         return false;
     const int strideY = (width + 7) & ~7;
-    const int strideC = (width / 2 + 7) & ~7;
+    // The chroma planes hold the rounded-up half of an odd width.
+    const int strideC = ((width + 1) / 2 + 7) & ~7;
     const int chromaRows = (height + 1) / 2;
     const qint64 planeY = qint64(strideY) * height;
     const qint64 planeC = qint64(strideC) * chromaRows;

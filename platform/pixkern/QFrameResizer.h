@@ -11,8 +11,8 @@ class QRect;
 // Scales YUV 4:2:0 picture frames into new frames of the allocator. The new
 // frame has no border; its luma rows are the width rounded up to a multiple
 // of 8 (so equal to the width when that is a multiple of 8), its chroma rows
-// half the width rounded up to a multiple of 8, planes Y, U, V one after the
-// other. Safe from any thread.
+// half the width (rounded up) rounded up to a multiple of 8, planes Y, U, V
+// one after the other. Safe from any thread.
 class PIXKERN_EXPORT QFrameResizer
 {
     Q_DISABLE_COPY(QFrameResizer)

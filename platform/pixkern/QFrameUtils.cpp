@@ -20,8 +20,10 @@ bool toPacked(IfFrame* frame, unsigned char* buffer, int bytesPerLine, AVPixelFo
         return false;
     if (qint64(bytesPerLine) < qint64(planes.width()) * bytesPerPixel)
         return false;
+    // The exact path writes each row's pixels and nothing behind them; the
+    // fast one writes whole blocks, past the end of a caller's row.
     QSwsContextCache::Lease context({planes.width(), planes.height(), AV_PIX_FMT_YUV420P, false,
-                                     planes.width(), planes.height(), format, true});
+                                     planes.width(), planes.height(), format, true, SWS_ACCURATE_RND});
     if (!context)
         return false;
     const uint8_t* const source[4] = {planes.plane(0), planes.plane(1), planes.plane(2), nullptr};

@@ -33,7 +33,7 @@ SwsContext* create(const QSwsContextCache::Key& key)
 {
     SwsContext* context = sws_getContext(key.srcWidth, key.srcHeight, static_cast<AVPixelFormat>(key.srcFormat),
                                          key.dstWidth, key.dstHeight, static_cast<AVPixelFormat>(key.dstFormat),
-                                         SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                         SWS_BILINEAR | key.flags, nullptr, nullptr, nullptr);
     if (!context)
         return nullptr;
     const int* matrix = sws_getCoefficients(SWS_CS_ITU601);
@@ -47,7 +47,7 @@ bool QSwsContextCache::Key::operator==(const Key& other) const
 {
     return srcWidth == other.srcWidth && srcHeight == other.srcHeight && srcFormat == other.srcFormat
         && srcFull == other.srcFull && dstWidth == other.dstWidth && dstHeight == other.dstHeight
-        && dstFormat == other.dstFormat && dstFull == other.dstFull;
+        && dstFormat == other.dstFormat && dstFull == other.dstFull && flags == other.flags;
 }
 
 QSwsContextCache::Lease::Lease(const Key& key)

@@ -22,6 +22,8 @@ public:
         int dstHeight;
         int dstFormat;
         bool dstFull;
+        // Flags of libswscale besides the bilinear filter.
+        int flags = 0;
 
         bool operator==(const Key& other) const;
     };
