@@ -1,0 +1,70 @@
+#pragma once
+
+#include "QCoreCallbackBase.h"
+
+#include <QMutex>
+
+#include <atomic>
+#include <memory>
+#include <type_traits>
+
+class IfUnknownObject;
+
+// Calls a member of its owner at once, in the notifying thread, without the
+// notification's arguments: member() or member(arg). With a mutex, as
+// QCoreCallbackDirect, `call` and `disconnect` exclude each other.
+template <class T, class Arg = int>
+class QCoreCallbackDirectEmpty final : public QCoreCallbackBase
+{
+public:
+    using Member = void (T::*)();
+    using MemberArg = void (T::*)(Arg);
+
+    QCoreCallbackDirectEmpty(IfNotify* notifier, T* owner, Member member, bool withMutex = false)
+        : QCoreCallbackBase(notifier), m_owner(owner), m_member(member)
+    {
+        init(withMutex);
+    }
+
+    QCoreCallbackDirectEmpty(IfNotify* notifier, T* owner, MemberArg member, Arg arg, bool withMutex = false)
+        : QCoreCallbackBase(notifier), m_owner(owner), m_memberArg(member), m_arg(arg)
+    {
+        init(withMutex);
+    }
+
+    void call(int, IfUnknownObject*, void*, int) override
+    {
+        // A null mutex locks nothing.
+        QMutexLocker lock(m_mutex.get());
+        T* owner = m_owner.load(std::memory_order_acquire);
+        if (!owner)
+            return;
+        if (m_member)
+            (owner->*m_member)();
+        else if (m_memberArg)
+            (owner->*m_memberArg)(m_arg);
+    }
+
+    void disconnect() override
+    {
+        {
+            QMutexLocker lock(m_mutex.get());
+            m_owner.store(nullptr, std::memory_order_release);
+        }
+        unsubscribe();
+    }
+
+private:
+    void init(bool withMutex)
+    {
+        if (withMutex)
+            m_mutex = std::make_unique<QMutex>(QMutex::Recursive);
+        subscribe();
+    }
+
+    std::atomic<T*> m_owner;
+    Member m_member = nullptr;
+    MemberArg m_memberArg = nullptr;
+    std::decay_t<Arg> m_arg{};
+    std::unique_ptr<QMutex> m_mutex;
+};

@@ -1,0 +1,8 @@
+#include "QCoreFunction.h"
+
+QCoreFunction::QCoreFunction(IfTaskQueue* queue)
+    : m_queue(queue)
+{
+}
+
+QCoreFunction::~QCoreFunction() = default;
