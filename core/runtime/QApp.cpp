@@ -1,6 +1,7 @@
 #include "QApp.h"
 
 #include "PixkernLibrary.h"
+#include "QAudioChannel.h"
 #include "QCoreArchive.h"
 #include "QCoreArchiveMap.h"
 #include "QCoreClock.h"
@@ -9,11 +10,15 @@
 #include "QCoreTaskScheduler.h"
 #include "QCoreThreadPoolCpu.h"
 #include "QCoreThreadPoolTask.h"
+#include "QDeviceManager.h"
 #include "QIfPtr.h"
+#include "QInput.h"
 #include "QMediaFrameAllocator.h"
 #include "QObjectFactory.h"
 #include "QObjectProxy.h"
+#include "QOutput.h"
 #include "QSchedulerItemFactory.h"
+#include "QVideoChannel.h"
 #include "QueryAnswer.h"
 
 #include <QCoreApplication>
@@ -44,7 +49,7 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     m_settingsManager.setBasePath(m_cmdLine->value(QStringLiteral("settings_path"), m_dataDir).toString());
 
     m_taskScheduler = std::make_unique<QCoreTaskScheduler>(this);
-    // PENDING (device manager): built here, before the pools.
+    m_deviceManager = std::make_unique<QDeviceManager>(m_taskScheduler.get());
     m_threadPoolCpu = std::make_unique<QCoreThreadPoolCpu>(m_cmdLine.get());
     m_threadPoolTask = std::make_unique<QCoreThreadPoolTask>(m_cmdLine.get());
     // PENDING (connection manager): built here, before the frame allocator.
@@ -68,7 +73,7 @@ QApp::~QApp()
     // PENDING (managers): the connection manager is deleted here, before the pools.
     m_threadPoolTask.reset();
     m_threadPoolCpu.reset();
-    // PENDING (device manager): deleted here, before the task scheduler.
+    m_deviceManager.reset();
     m_taskScheduler.reset();
     // PENDING (network manager): deleted here.
     m_cmdLine.reset();
@@ -100,7 +105,7 @@ IfFrameAllocator* QApp::frameAllocator() { return m_frameAllocator.get(); }
 IfConnectionManager* QApp::connectionManager() { return nullptr; }
 IfSettingsManager* QApp::settingsManager() { return &m_settingsManager; }
 IfIoManager* QApp::ioManager() { return &m_ioManager; }
-IfDeviceManager* QApp::deviceManager() { return nullptr; }
+IfDeviceManager* QApp::deviceManager() { return m_deviceManager.get(); }
 IfSchedulerItemFactory* QApp::schedulerItemFactory() { return m_schedulerItemFactory.get(); }
 IfNetworkManager* QApp::networkManager() { return nullptr; }
 IfArchive* QApp::archive() { return m_archive.get(); }
@@ -161,9 +166,10 @@ void QApp::registerObjectFactories()
         m_objectManager.registerObject(QString::fromLatin1(word), held.get());
     };
     file("object", new QObjectFactory<QObjectProxy>(this));
-    // PENDING (channels): the factories "video" (QVideoChannel), "audio"
-    // (QAudioChannel), "input" (QInput) and "output" (QOutput) are filed
-    // here, between "object" and "scheduler".
+    file("video", new QObjectFactory<QVideoChannel>(this));
+    file("audio", new QObjectFactory<QAudioChannel>(this));
+    file("input", new QObjectFactory<QInput>(this));
+    file("output", new QObjectFactory<QOutput>(this));
     file("scheduler", new QObjectFactory<QObjectProxy>(this));
     file("ovra", new QObjectFactory<QObjectProxy>(this));
     file("map", new QObjectFactory<QCoreArchiveMap>(this));

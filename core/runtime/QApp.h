@@ -19,6 +19,7 @@ class QCoreTask;
 class QCoreTaskScheduler;
 class QCoreThreadPoolCpu;
 class QCoreThreadPoolTask;
+class QDeviceManager;
 class QMediaFrameAllocator;
 class QSchedulerItemFactory;
 
@@ -86,6 +87,7 @@ private:
     std::atomic<bool> m_started{false};
     std::unique_ptr<QCoreCmdLine> m_cmdLine;
     std::unique_ptr<QCoreTaskScheduler> m_taskScheduler;
+    std::unique_ptr<QDeviceManager> m_deviceManager;
     std::unique_ptr<QCoreThreadPoolCpu> m_threadPoolCpu;
     std::unique_ptr<QCoreThreadPoolTask> m_threadPoolTask;
     std::unique_ptr<QMediaFrameAllocator> m_frameAllocator;
