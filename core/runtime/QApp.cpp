@@ -1,5 +1,7 @@
 #include "QApp.h"
 
+#include "PixkernLibrary.h"
+#include "QAudioChannel.h"
 #include "QCoreArchive.h"
 #include "QCoreArchiveMap.h"
 #include "QCoreClock.h"
@@ -8,10 +10,15 @@
 #include "QCoreTaskScheduler.h"
 #include "QCoreThreadPoolCpu.h"
 #include "QCoreThreadPoolTask.h"
+#include "QDeviceManager.h"
 #include "QIfPtr.h"
+#include "QInput.h"
+#include "QMediaFrameAllocator.h"
 #include "QObjectFactory.h"
 #include "QObjectProxy.h"
+#include "QOutput.h"
 #include "QSchedulerItemFactory.h"
+#include "QVideoChannel.h"
 #include "QueryAnswer.h"
 
 #include <QCoreApplication>
@@ -30,7 +37,7 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     , m_arguments(arguments)
 {
     QCoreClock::init();
-    // PENDING (media library): initPixkernLibrary() is called here.
+    initPixkernLibrary();
     m_cmdLine = std::make_unique<QCoreCmdLine>(appDir, arguments);
     m_cmdLine->load();
     m_dataDir = QDir::homePath() + "/" + QCoreApplication::applicationName();
@@ -42,11 +49,11 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     m_settingsManager.setBasePath(m_cmdLine->value(QStringLiteral("settings_path"), m_dataDir).toString());
 
     m_taskScheduler = std::make_unique<QCoreTaskScheduler>(this);
-    // PENDING (device manager): built here, before the pools.
+    m_deviceManager = std::make_unique<QDeviceManager>(m_taskScheduler.get());
     m_threadPoolCpu = std::make_unique<QCoreThreadPoolCpu>(m_cmdLine.get());
     m_threadPoolTask = std::make_unique<QCoreThreadPoolTask>(m_cmdLine.get());
-    // PENDING (managers): the connection manager and the frame allocator are
-    // built here, in this order.
+    // PENDING (managers): the connection manager is built here.
+    m_frameAllocator = std::make_unique<QMediaFrameAllocator>();
     m_schedulerItemFactory = std::make_unique<QSchedulerItemFactory>(this);
     m_archive = std::make_unique<QCoreArchive>(
         this, m_cmdLine->value(QStringLiteral("archiveReadersCount"), 1).toInt());
@@ -66,11 +73,14 @@ QApp::~QApp()
     // PENDING (managers): the connection manager is deleted here, before the pools.
     m_threadPoolTask.reset();
     m_threadPoolCpu.reset();
-    // PENDING (device manager): deleted here, before the task scheduler.
+    m_deviceManager.reset();
     m_taskScheduler.reset();
     // PENDING (network manager): deleted here.
     m_cmdLine.reset();
     addLog("-----------------\n Core app exited\n-----------------");
+    // Last, once no core thread can take frames any more. Frames still held
+    // elsewhere keep their size class and are freed when they are released.
+    m_frameAllocator.reset();
 }
 
 bool QApp::_query(const Uuid& id, void** out)
@@ -91,11 +101,11 @@ IfObjectManager* QApp::objectManager() { return &m_objectManager; }
 IfTaskQueue* QApp::threadPoolCpu() { return m_threadPoolCpu.get(); }
 IfTaskQueue* QApp::threadPoolTask() { return m_threadPoolTask.get(); }
 IfTaskScheduler* QApp::taskScheduler() { return m_taskScheduler.get(); }
-IfFrameAllocator* QApp::frameAllocator() { return nullptr; }
+IfFrameAllocator* QApp::frameAllocator() { return m_frameAllocator.get(); }
 IfConnectionManager* QApp::connectionManager() { return nullptr; }
 IfSettingsManager* QApp::settingsManager() { return &m_settingsManager; }
 IfIoManager* QApp::ioManager() { return &m_ioManager; }
-IfDeviceManager* QApp::deviceManager() { return nullptr; }
+IfDeviceManager* QApp::deviceManager() { return m_deviceManager.get(); }
 IfSchedulerItemFactory* QApp::schedulerItemFactory() { return m_schedulerItemFactory.get(); }
 IfNetworkManager* QApp::networkManager() { return nullptr; }
 IfArchive* QApp::archive() { return m_archive.get(); }
@@ -156,9 +166,10 @@ void QApp::registerObjectFactories()
         m_objectManager.registerObject(QString::fromLatin1(word), held.get());
     };
     file("object", new QObjectFactory<QObjectProxy>(this));
-    // PENDING (channels): the factories "video" (QVideoChannel), "audio"
-    // (QAudioChannel), "input" (QInput) and "output" (QOutput) are filed
-    // here, between "object" and "scheduler".
+    file("video", new QObjectFactory<QVideoChannel>(this));
+    file("audio", new QObjectFactory<QAudioChannel>(this));
+    file("input", new QObjectFactory<QInput>(this));
+    file("output", new QObjectFactory<QOutput>(this));
     file("scheduler", new QObjectFactory<QObjectProxy>(this));
     file("ovra", new QObjectFactory<QObjectProxy>(this));
     file("map", new QObjectFactory<QCoreArchiveMap>(this));
@@ -171,7 +182,8 @@ void QApp::stopTaskScheduler()
 
 void QApp::housekeeping()
 {
-    // PENDING (frame allocator): trim of the idle pooled frames goes here.
+    // Frames that stayed idle since the previous run go back to the system.
+    m_frameAllocator->trim();
     m_housekeepingTask->start(kHousekeepingIntervalMsecs);
 }
 

@@ -19,6 +19,8 @@ class QCoreTask;
 class QCoreTaskScheduler;
 class QCoreThreadPoolCpu;
 class QCoreThreadPoolTask;
+class QDeviceManager;
+class QMediaFrameAllocator;
 class QSchedulerItemFactory;
 
 // The core application object: builds and owns every manager of core, runs
@@ -85,8 +87,10 @@ private:
     std::atomic<bool> m_started{false};
     std::unique_ptr<QCoreCmdLine> m_cmdLine;
     std::unique_ptr<QCoreTaskScheduler> m_taskScheduler;
+    std::unique_ptr<QDeviceManager> m_deviceManager;
     std::unique_ptr<QCoreThreadPoolCpu> m_threadPoolCpu;
     std::unique_ptr<QCoreThreadPoolTask> m_threadPoolTask;
+    std::unique_ptr<QMediaFrameAllocator> m_frameAllocator;
     std::unique_ptr<QSchedulerItemFactory> m_schedulerItemFactory;
     std::unique_ptr<QCoreArchive> m_archive;
     std::unique_ptr<QCoreTask> m_housekeepingTask;
