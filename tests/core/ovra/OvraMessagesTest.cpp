@@ -2,6 +2,7 @@
 
 #include "QIfPtr.h"
 #include "QIoAllocator.h"
+#include "QIoManager.h"
 #include "QMsgBinStream.h"
 #include "QMsgXmlCodec.h"
 #include "QMsgXmlStream.h"
@@ -447,4 +448,140 @@ TEST(OvraMessagesTest, XmlReaderAcceptsAndRejects)
     EXPECT_FALSE(readServers("<GetOvraServerListResponse><serverList><servers><item><address>a</address>"
                              "<port>1</port><login/></item></servers></serverList></GetOvraServerListResponse>",
                              count));
+}
+
+namespace {
+
+// Records what is registered, in order, and keeps the allocators.
+class RecordingIoManager final : public IfIoManager
+{
+public:
+    ~RecordingIoManager()
+    {
+        for (const Entry& entry : entries)
+            delete entry.allocator;
+    }
+    bool query(const Uuid&, void**) override { return false; }
+    void registerAllocator(const Uuid& id, const char* name, IfIoAllocator* allocator) override
+    {
+        entries.push_back({id, name, allocator});
+    }
+    bool allocate(const char*, void**) override { return false; }
+    bool allocate(const Uuid&, void**) override { return false; }
+
+    struct Entry
+    {
+        Uuid id;
+        std::string name;
+        IfIoAllocator* allocator;
+    };
+    std::vector<Entry> entries;
+};
+
+struct Registration
+{
+    const char* name;
+    const Uuid& id;
+    bool command;
+};
+
+const std::vector<Registration> kRegistrations = {
+    {"PtzMoveMsg", IID_IfPtzMoveMsg, false},
+    {"PtzZoomMsg", IID_IfPtzZoomMsg, false},
+    {"PtzFocusMsg", IID_IfPtzFocusMsg, false},
+    {"PtzIrisMsg", IID_IfPtzIrisMsg, false},
+    {"PtzPresetSaveMsg", IID_IfPtzPresetSaveMsg, false},
+    {"PtzPresetRecallMsg", IID_IfPtzPresetRecallMsg, false},
+    {"SetPresetNameMsg", IID_IfSetPresetNameMsg, false},
+    {"DelPresetNameMsg", IID_IfDelPresetNameMsg, false},
+    {"CreatePtzPanoramaMsg", IID_IfCreatePtzPanoramaMsg, false},
+    {"StopCreatingPtzPanoramaMsg", IID_IfStopCreatingPtzPanoramaMsg, false},
+    {"GetOvraServerList", IID_IfGetOvraServerList, true},
+    {"SetOvraServerList", IID_IfSetOvraServerList, true},
+    {"GetOvraServerStates", IID_IfGetOvraServerStates, true},
+    {"GetCameraInfo", IID_IfGetCameraInfo, true},
+    {"SetCameraInfo", IID_IfSetCameraInfo, true},
+    {"SetOutput", IID_IfSetOutput, true},
+    {"PtzCmd", IID_IfPtzCmd, true},
+    {"GetPtzPanoramaCmd", IID_IfGetPtzPanoramaCmd, true},
+};
+
+} // namespace
+
+TEST(OvraMessagesTest, RegisteredInTableOrderUnderIdAndName)
+{
+    EXPECT_EQ(IID_IfPtzMoveMsg, (Uuid{0x36E9A945, 0xC733, 0x4E77, {0xAC, 0x51, 0x15, 0x90, 0xF6, 0x90, 0x4C, 0xAC}}));
+    EXPECT_EQ(IID_IfGetPtzPanoramaCmd,
+              (Uuid{0xDB62B005, 0x2335, 0x447E, {0xA7, 0x50, 0x99, 0x54, 0x54, 0x2B, 0xAB, 0x9E}}));
+
+    RecordingIoManager io;
+    registerOvraMessages(&io);
+    ASSERT_EQ(io.entries.size(), kRegistrations.size());
+    for (size_t i = 0; i < kRegistrations.size(); ++i) {
+        SCOPED_TRACE(kRegistrations[i].name);
+        EXPECT_EQ(io.entries[i].id, kRegistrations[i].id);
+        EXPECT_EQ(io.entries[i].name, kRegistrations[i].name);
+        EXPECT_NE(io.entries[i].allocator, nullptr);
+    }
+    registerOvraMessages(nullptr); // nothing to register with
+}
+
+// Through the real IO manager, by name and by id, as a sender creates them:
+// each object names itself, answers exactly its own interface, its family's
+// and the base ones, and starts pending.
+TEST(OvraMessagesTest, CreatedThroughTheIoManagerByNameAndById)
+{
+    QIoManager io;
+    registerOvraMessages(&io);
+    io.close();
+    const std::vector<Uuid> others = {IfUnknownInterface::IID, IID_IfSetOutput, IID_IfPtzMoveMsg};
+    for (const Registration& r : kRegistrations) {
+        SCOPED_TRACE(r.name);
+        void* byName = nullptr;
+        ASSERT_TRUE(io.allocate(r.name, &byName));
+        QIfPtr<IfMsgBase> object;
+        object.adopt(static_cast<IfMsgBase*>(byName));
+        EXPECT_EQ(*object->iid(), r.id);
+        EXPECT_STREQ(object->name(), r.name);
+        EXPECT_EQ(object->isCommand(), r.command);
+        EXPECT_TRUE(object->isPending());
+
+        const std::vector<std::pair<Uuid, bool>> answers = {
+            {r.id, true},
+            {IfMsgBase::IID, true},
+            {IfUnknownObject::IID, true},
+            {IfMsg::IID, !r.command},
+            {IfCmd::IID, r.command},
+            {IfCmdBase::IID, r.command},
+            {IfUnknownInterface::IID, false},
+            {r.id == IID_IfSetOutput ? IID_IfPtzCmd : IID_IfSetOutput, false},
+        };
+        for (const auto& [id, answered] : answers) {
+            void* out = nullptr;
+            EXPECT_EQ(object->query(id, &out), answered);
+            if (answered) {
+                EXPECT_EQ(out, static_cast<void*>(object.get()));
+                EXPECT_EQ(object->decRef(), 1);
+            }
+        }
+
+        void* byId = nullptr;
+        ASSERT_TRUE(io.allocate(r.id, &byId));
+        QIfPtr<IfMsgBase> second;
+        second.adopt(static_cast<IfMsgBase*>(byId));
+        EXPECT_NE(second.get(), object.get());
+        EXPECT_STREQ(second->name(), r.name);
+
+        if (r.command) {
+            // A command cancelled once it has succeeded stays succeeded.
+            auto command = QIfPtr<IfCmd>::queryFrom(object.get());
+            ASSERT_TRUE(command);
+            command->complete(true);
+            command->cancel();
+            EXPECT_TRUE(command->isSucceeded());
+        } else {
+            object->cancel();
+            EXPECT_TRUE(object->isPending());
+        }
+    }
 }
