@@ -1,5 +1,6 @@
 #include "QApp.h"
 
+#include "PixkernLibrary.h"
 #include "QCoreClock.h"
 #include "QCoreCmdLine.h"
 #include "QCoreTask.h"
@@ -7,6 +8,7 @@
 #include "QCoreThreadPoolCpu.h"
 #include "QCoreThreadPoolTask.h"
 #include "QIfPtr.h"
+#include "QMediaFrameAllocator.h"
 #include "QObjectFactory.h"
 #include "QObjectProxy.h"
 #include "QueryAnswer.h"
@@ -27,7 +29,7 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     , m_arguments(arguments)
 {
     QCoreClock::init();
-    // PENDING (media library): initPixkernLibrary() is called here.
+    initPixkernLibrary();
     m_cmdLine = std::make_unique<QCoreCmdLine>(appDir, arguments);
     m_cmdLine->load();
     m_dataDir = QDir::homePath() + "/" + QCoreApplication::applicationName();
@@ -42,8 +44,10 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     // PENDING (device manager): built here, before the pools.
     m_threadPoolCpu = std::make_unique<QCoreThreadPoolCpu>(m_cmdLine.get());
     m_threadPoolTask = std::make_unique<QCoreThreadPoolTask>(m_cmdLine.get());
-    // PENDING (managers): the connection manager, the frame allocator, the
-    // scheduler item factory and the archive are built here, in this order.
+    // PENDING (connection manager): built here, before the frame allocator.
+    m_frameAllocator = std::make_unique<QMediaFrameAllocator>();
+    // PENDING (managers): the scheduler item factory and the archive are
+    // built here, in this order, as they land.
     m_housekeepingTask = std::make_unique<QCoreTask>(static_cast<IfTaskScheduler*>(m_taskScheduler.get()));
     m_housekeepingTask->setMethod(this, &QApp::housekeeping);
 }
@@ -62,6 +66,9 @@ QApp::~QApp()
     // PENDING (network manager): deleted here.
     m_cmdLine.reset();
     addLog("-----------------\n Core app exited\n-----------------");
+    // Last, once no core thread can take frames any more. Frames still held
+    // elsewhere keep their size class and are freed when they are released.
+    m_frameAllocator.reset();
 }
 
 bool QApp::_query(const Uuid& id, void** out)
@@ -82,7 +89,7 @@ IfObjectManager* QApp::objectManager() { return &m_objectManager; }
 IfTaskQueue* QApp::threadPoolCpu() { return m_threadPoolCpu.get(); }
 IfTaskQueue* QApp::threadPoolTask() { return m_threadPoolTask.get(); }
 IfTaskScheduler* QApp::taskScheduler() { return m_taskScheduler.get(); }
-IfFrameAllocator* QApp::frameAllocator() { return nullptr; }
+IfFrameAllocator* QApp::frameAllocator() { return m_frameAllocator.get(); }
 IfConnectionManager* QApp::connectionManager() { return nullptr; }
 IfSettingsManager* QApp::settingsManager() { return &m_settingsManager; }
 IfIoManager* QApp::ioManager() { return &m_ioManager; }
@@ -155,7 +162,8 @@ void QApp::stopTaskScheduler()
 
 void QApp::housekeeping()
 {
-    // PENDING (frame allocator): trim of the idle pooled frames goes here.
+    // Frames that stayed idle since the previous run go back to the system.
+    m_frameAllocator->trim();
     m_housekeepingTask->start(kHousekeepingIntervalMsecs);
 }
 

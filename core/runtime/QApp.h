@@ -18,6 +18,7 @@ class QCoreTask;
 class QCoreTaskScheduler;
 class QCoreThreadPoolCpu;
 class QCoreThreadPoolTask;
+class QMediaFrameAllocator;
 
 // The core application object: builds and owns every manager of core, runs
 // its start and stop sequences in its own task-scheduler thread and offers
@@ -85,5 +86,6 @@ private:
     std::unique_ptr<QCoreTaskScheduler> m_taskScheduler;
     std::unique_ptr<QCoreThreadPoolCpu> m_threadPoolCpu;
     std::unique_ptr<QCoreThreadPoolTask> m_threadPoolTask;
+    std::unique_ptr<QMediaFrameAllocator> m_frameAllocator;
     std::unique_ptr<QCoreTask> m_housekeepingTask;
 };
