@@ -1,16 +1,21 @@
 #include "QApp.h"
 
 #include "PixkernLibrary.h"
+#include "QAudioChannel.h"
 #include "QCoreClock.h"
 #include "QCoreCmdLine.h"
 #include "QCoreTask.h"
 #include "QCoreTaskScheduler.h"
 #include "QCoreThreadPoolCpu.h"
 #include "QCoreThreadPoolTask.h"
+#include "QDeviceManager.h"
 #include "QIfPtr.h"
+#include "QInput.h"
 #include "QMediaFrameAllocator.h"
 #include "QObjectFactory.h"
 #include "QObjectProxy.h"
+#include "QOutput.h"
+#include "QVideoChannel.h"
 #include "QueryAnswer.h"
 
 #include <QCoreApplication>
@@ -41,13 +46,13 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     m_settingsManager.setBasePath(m_cmdLine->value(QStringLiteral("settings_path"), m_dataDir).toString());
 
     m_taskScheduler = std::make_unique<QCoreTaskScheduler>(this);
-    // PENDING (device manager): built here, before the pools.
+    m_deviceManager = std::make_unique<QDeviceManager>(m_taskScheduler.get());
     m_threadPoolCpu = std::make_unique<QCoreThreadPoolCpu>(m_cmdLine.get());
     m_threadPoolTask = std::make_unique<QCoreThreadPoolTask>(m_cmdLine.get());
-    // PENDING (connection manager): built here, before the frame allocator.
+    // PENDING (managers): the connection manager is built here.
     m_frameAllocator = std::make_unique<QMediaFrameAllocator>();
     // PENDING (managers): the scheduler item factory and the archive are
-    // built here, in this order, as they land.
+    // built here, in this order.
     m_housekeepingTask = std::make_unique<QCoreTask>(static_cast<IfTaskScheduler*>(m_taskScheduler.get()));
     m_housekeepingTask->setMethod(this, &QApp::housekeeping);
 }
@@ -61,7 +66,7 @@ QApp::~QApp()
     // connection manager are deleted here, before the pools.
     m_threadPoolTask.reset();
     m_threadPoolCpu.reset();
-    // PENDING (device manager): deleted here, before the task scheduler.
+    m_deviceManager.reset();
     m_taskScheduler.reset();
     // PENDING (network manager): deleted here.
     m_cmdLine.reset();
@@ -93,7 +98,7 @@ IfFrameAllocator* QApp::frameAllocator() { return m_frameAllocator.get(); }
 IfConnectionManager* QApp::connectionManager() { return nullptr; }
 IfSettingsManager* QApp::settingsManager() { return &m_settingsManager; }
 IfIoManager* QApp::ioManager() { return &m_ioManager; }
-IfDeviceManager* QApp::deviceManager() { return nullptr; }
+IfDeviceManager* QApp::deviceManager() { return m_deviceManager.get(); }
 IfSchedulerItemFactory* QApp::schedulerItemFactory() { return nullptr; }
 IfNetworkManager* QApp::networkManager() { return nullptr; }
 IfArchive* QApp::archive() { return nullptr; }
@@ -147,12 +152,13 @@ void QApp::registerObjectFactories()
         m_objectManager.registerObject(QString::fromLatin1(word), held.get());
     };
     file("object", new QObjectFactory<QObjectProxy>(this));
-    // PENDING (channels, archive maps): the factories "video" (QVideoChannel),
-    // "audio" (QAudioChannel), "input" (QInput) and "output" (QOutput) are
-    // filed here, between "object" and "scheduler", and "map"
-    // (QCoreArchiveMap) after "ovra".
+    file("video", new QObjectFactory<QVideoChannel>(this));
+    file("audio", new QObjectFactory<QAudioChannel>(this));
+    file("input", new QObjectFactory<QInput>(this));
+    file("output", new QObjectFactory<QOutput>(this));
     file("scheduler", new QObjectFactory<QObjectProxy>(this));
     file("ovra", new QObjectFactory<QObjectProxy>(this));
+    // PENDING (archive maps): the factory "map" (QCoreArchiveMap) is filed here.
 }
 
 void QApp::stopTaskScheduler()

@@ -16,6 +16,7 @@
 class QCoreCmdLine;
 class QCoreTask;
 class QCoreTaskScheduler;
+class QDeviceManager;
 class QCoreThreadPoolCpu;
 class QCoreThreadPoolTask;
 class QMediaFrameAllocator;
@@ -84,6 +85,7 @@ private:
     std::atomic<bool> m_started{false};
     std::unique_ptr<QCoreCmdLine> m_cmdLine;
     std::unique_ptr<QCoreTaskScheduler> m_taskScheduler;
+    std::unique_ptr<QDeviceManager> m_deviceManager;
     std::unique_ptr<QCoreThreadPoolCpu> m_threadPoolCpu;
     std::unique_ptr<QCoreThreadPoolTask> m_threadPoolTask;
     std::unique_ptr<QMediaFrameAllocator> m_frameAllocator;
