@@ -1,6 +1,9 @@
 #include "SchedulerHarness.h"
 
 #include "IfCmdBase.h"
+#include "IfDeviceInfo.h"
+#include "IfDeviceManager.h"
+#include "IfVideoChannelService.h"
 #include "IfInputService.h"
 #include "IfObjectProxy.h"
 #include "IfOutputService.h"
@@ -11,8 +14,11 @@
 #include "QOutput.h"
 #include "QOvraMessages.h"
 #include "QScheduler.h"
+#include "QVideoChannel.h"
 #include "QSchedulerBuiltins.h"
 #include "QueryAnswer.h"
+
+#include <QBitArray>
 
 namespace schedtest {
 
@@ -126,6 +132,49 @@ void FakeDevice::setInput(int index, bool active)
     }
 }
 
+QString FakeDevice::videoName(const QString& device, int index)
+{
+    return QStringLiteral("video.live.0.%1.%2").arg(device).arg(index);
+}
+
+void FakeDevice::setMotion(int index, quint32 mask)
+{
+    const QString name = videoName(m_device, index);
+    provider(name, IfVideoChannelService::IID);
+    void* out = nullptr;
+    if (m_objects->queryObject(name, IfVideoChannelService::IID, &out)) {
+        QIfPtr<IfVideoChannelService> service;
+        service.adopt(static_cast<IfVideoChannelService*>(out));
+        service->setMotion(int(mask));
+    }
+}
+
+void FakeDevice::setSignal(int index, bool signal)
+{
+    const QString name = videoName(m_device, index);
+    provider(name, IfVideoChannelService::IID);
+    void* out = nullptr;
+    if (m_objects->queryObject(name, IfVideoChannelService::IID, &out)) {
+        QIfPtr<IfVideoChannelService> service;
+        service.adopt(static_cast<IfVideoChannelService*>(out));
+        service->setSignal(signal);
+    }
+}
+
+void FakeDevice::setConnected(IfDeviceManager* devices, bool connected, int outputs, int inputs)
+{
+    IfDeviceInfo* out = nullptr;
+    devices->device(m_device, &out);
+    if (!out)
+        return;
+    QIfPtr<IfDeviceInfo> info;
+    info.adopt(out);
+    info->setText(m_device);
+    info->setKindChannels(QStringLiteral("output"), QBitArray(outputs, true), 1);
+    info->setKindChannels(QStringLiteral("input"), QBitArray(inputs, true), 1);
+    info->setConnected(connected);
+}
+
 SchedulerHarness::SchedulerHarness()
     : m_itemFactory(this)
 {
@@ -137,6 +186,7 @@ SchedulerHarness::SchedulerHarness()
         m_objects.registerObject(QString::fromLatin1(word), held.get());
     };
     file("object", new QObjectFactory<QObjectProxy>(this));
+    file("video", new QObjectFactory<QVideoChannel>(this));
     file("input", new QObjectFactory<QInput>(this));
     file("output", new QObjectFactory<QOutput>(this));
     file("scheduler", new QObjectFactory<QObjectProxy>(this));

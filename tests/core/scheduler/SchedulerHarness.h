@@ -27,6 +27,7 @@
 
 #include <memory>
 
+class IfDeviceManager;
 class QScheduler;
 
 namespace schedtest {
@@ -53,6 +54,13 @@ public:
     void setInput(int index, bool active);
     // Attaches as provider without reporting anything.
     void serveOutput(int index);
+    // Reports the motion mask or the signal state of video channel `index`.
+    void setMotion(int index, quint32 mask);
+    void setSignal(int index, bool signal);
+    // Connects or disconnects the device's record in the device manager,
+    // with `outputs` outputs and `inputs` inputs in its first channel set.
+    void setConnected(IfDeviceManager* devices, bool connected, int outputs = 0, int inputs = 0);
+    static QString videoName(const QString& device, int index);
 
     // The "SetOutput" commands received, in order.
     QList<QPair<QString, bool>> switched;

@@ -1,4 +1,6 @@
+#include "IfInput.h"
 #include "IfSchedulerItemCommands.h"
+#include "IfVideoChannel.h"
 #include "IfSchedulerTaskCommands.h"
 #include "QScheduler.h"
 #include "QSchedulerTask.h"
@@ -308,6 +310,30 @@ TEST_F(SchedulerServiceTest, InputActiveForTheActivationTimeSwitchesTheOutputOnA
     EXPECT_EQ(device.switched.size(), 2);
 }
 
+TEST_F(SchedulerServiceTest, GetAnswersTheChoiceListAndTheSettings)
+{
+    device.setConnected(h.deviceManager(), true, 2, 1);
+    buildAlarmTask(5, 3);
+    auto get = h.make<IfGetSchedulerOutputAction>("GetSchedulerOutputAction");
+    *cmdRequest(get.get()) = QGetSchedulerOutputActionReq{"task.001", "SchedulerOutputAction.001"};
+    ASSERT_EQ(h.run(get.get()), Succeeded);
+    const QGetSchedulerOutputActionRes* res = cmdResponse(get.get());
+    EXPECT_TRUE(res->outputs.contains("object=\"" + device.outputName(1) + "\"")) << res->outputs.toStdString();
+    EXPECT_TRUE(res->outputs.contains("object=\"" + device.outputName(0) + "\"")) << res->outputs.toStdString();
+    EXPECT_EQ(res->delayTime, 3);
+    EXPECT_FALSE(res->persistent);
+    EXPECT_EQ(stored("Scheduler.task.001.SchedulerOutputAction.001/outputId").toString(), device.outputName(2));
+    EXPECT_EQ(stored("Scheduler.task.001.SchedulerOutputAction.001/delayTime").toInt(), 3);
+    EXPECT_EQ(stored("Scheduler.task.001.SchedulerInputEvent.001/activationTime").toInt(), 5);
+
+    auto getEvent = h.make<IfGetSchedulerInputEvent>("GetSchedulerInputEvent");
+    *cmdRequest(getEvent.get()) = QGetSchedulerInputEventReq{"task.001", "SchedulerInputEvent.001"};
+    ASSERT_EQ(h.run(getEvent.get()), Succeeded);
+    EXPECT_TRUE(cmdResponse(getEvent.get())->inputs.contains("object=\"" + device.inputName(0) + "\""))
+        << cmdResponse(getEvent.get())->inputs.toStdString();
+    EXPECT_EQ(cmdResponse(getEvent.get())->activationTime, 5);
+}
+
 TEST_F(SchedulerServiceTest, OutputEventMakesTheTaskActive)
 {
     ASSERT_EQ(setTask("task.001", "t", true), Succeeded);
@@ -410,3 +436,40 @@ TEST_F(SchedulerServiceTest, PendingSwitchOffIsSentWhenTheActionGoes)
 }
 
 } // namespace
+
+namespace {
+
+template <class IfX>
+QIfPtr<IfX> object(SchedulerHarness& h, const QString& name)
+{
+    void* out = nullptr;
+    QIfPtr<IfX> result;
+    if (h.objectManager()->queryObject(name, IfX::IID, &out))
+        result.adopt(static_cast<IfX*>(out));
+    return result;
+}
+
+} // namespace
+
+// What the fake device reports reaches the clients of its objects.
+TEST(SchedulerHarnessTest, FakeDeviceReportsReachTheObjects)
+{
+    SchedulerHarness h;
+    FakeDevice device(h.objectManager(), "dev");
+    device.setInput(3, true);
+    device.setMotion(1, 0x5);
+    device.setSignal(1, true);
+    const auto input = object<IfInput>(h, device.inputName(3));
+    const auto video = object<IfVideoChannel>(h, FakeDevice::videoName("dev", 1));
+    ASSERT_TRUE(input && video);
+    EXPECT_TRUE(input->isActive());
+    EXPECT_TRUE(input->isAttached());
+    EXPECT_EQ(video->motion(), 0x5);
+    EXPECT_TRUE(video->signal());
+    device.setSignal(1, false);
+    EXPECT_FALSE(video->signal());
+    device.setConnected(h.deviceManager(), true, 1, 0);
+    EXPECT_TRUE(h.deviceManager()->isConnected("dev"));
+    device.setConnected(h.deviceManager(), false);
+    EXPECT_FALSE(h.deviceManager()->isConnected("dev"));
+}
