@@ -17,6 +17,8 @@
 #include "QObjectFactory.h"
 #include "QObjectProxy.h"
 #include "QOutput.h"
+#include "QScheduler.h"
+#include "QSchedulerBuiltins.h"
 #include "QSchedulerItemFactory.h"
 #include "QVideoChannel.h"
 #include "QueryAnswer.h"
@@ -65,6 +67,8 @@ QApp::~QApp()
 {
     if (m_taskScheduler && m_taskScheduler->isRunning())
         stopTaskScheduler();
+    // Normally gone with the stop sequence already.
+    m_scheduler.reset();
     m_housekeepingTask.reset();
     // The task-scheduler thread has ended: no member update of a composite
     // stream is left to run.
@@ -115,15 +119,14 @@ QThread* QApp::networkManagerThread() { return nullptr; }
 void QApp::onStarted()
 {
     registerObjectFactories();
-    // PENDING (scheduler): the scheduler's groups and its event, condition
-    // and action factories are registered with the scheduler item factory.
+    registerSchedulerFactories();
     addLog("Starting core app ...");
     addLog("Settings path: \"" + m_settingsManager.basePath() + "\"");
     // PENDING (plug-ins): the two built-in plug-ins are built and added, then
     // "/coreplugins" is loaded.
     m_objectManager.init();
-    // PENDING (scheduler): the scheduler service is built here; it registers
-    // its command allocators with the IO manager.
+    // Before the IO manager closes: it registers its command allocators.
+    m_scheduler = std::make_unique<QScheduler>(this);
     m_ioManager.close();
     // PENDING (network manager, plug-ins): the network thread is started and
     // startAll of the plug-ins runs here, in this order.
@@ -135,7 +138,7 @@ void QApp::onStarted()
 
 void QApp::onStopped()
 {
-    // PENDING (scheduler): the scheduler service is deleted first.
+    m_scheduler.reset();
     addLog("Stopping core app ...");
     m_objectManager.stop();
     // PENDING (plug-ins): stopAll of the plug-ins.
@@ -154,9 +157,14 @@ void QApp::onStopped()
 // PENDING (connection manager): the connection sequences of the application
 // object (onConnected and onDisconnected, run in the task-scheduler thread)
 // join here with the connection manager. Connection up calls
-// m_schedulerItemFactory->onConnected() and then the scheduler service's
-// loadTasks; connection down calls the scheduler service's unloadTasks and
-// then m_schedulerItemFactory->onDisconnected().
+// m_schedulerItemFactory->onConnected() and then m_scheduler->loadTasks();
+// connection down calls m_scheduler->unloadTasks() and then
+// m_schedulerItemFactory->onDisconnected().
+
+void QApp::registerSchedulerFactories()
+{
+    QSchedulerBuiltins::registerFactories(this, m_schedulerItemFactory.get());
+}
 
 void QApp::registerObjectFactories()
 {

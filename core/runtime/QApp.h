@@ -21,6 +21,7 @@ class QCoreThreadPoolCpu;
 class QCoreThreadPoolTask;
 class QDeviceManager;
 class QMediaFrameAllocator;
+class QScheduler;
 class QSchedulerItemFactory;
 
 // The core application object: builds and owns every manager of core, runs
@@ -70,6 +71,8 @@ public:
 private:
     // Files the object factories with the object manager.
     void registerObjectFactories();
+    // Files core's scheduler item groups and types with the item factory.
+    void registerSchedulerFactories();
     void housekeeping();
     void addLog(const QString& text);
 
@@ -93,5 +96,7 @@ private:
     std::unique_ptr<QMediaFrameAllocator> m_frameAllocator;
     std::unique_ptr<QSchedulerItemFactory> m_schedulerItemFactory;
     std::unique_ptr<QCoreArchive> m_archive;
+    // Built in the start sequence, deleted first in the stop sequence.
+    std::unique_ptr<QScheduler> m_scheduler;
     std::unique_ptr<QCoreTask> m_housekeepingTask;
 };

@@ -45,6 +45,8 @@ public:
     void setName(const QString& name) { m_name = name; }
     bool isEnabled() const { return m_enabled; }
     bool isActive() const { return m_active; }
+    // The task's settings group; its items' groups are its children.
+    IfSettings* settings() const { return m_settings.get(); }
 
     // Writes name, enabled flag and the three id lists.
     void save();

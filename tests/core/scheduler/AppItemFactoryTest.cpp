@@ -1,10 +1,21 @@
+#include "IfCmdBase.h"
+#include "IfIoManager.h"
+#include "IfObjectManager.h"
+#include "IfObjectProxy.h"
+#include "IfTask.h"
 #include "QApp.h"
+#include "QCoreRefCounted.h"
 #include "QSchedulerActionFactory1.h"
 #include "QSchedulerCommands.h"
 #include "QSchedulerItemFactory.h"
 #include "SchedulerFakes.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -60,4 +71,51 @@ TEST(AppItemFactory, AppOwnsTheItemFactoryAndWhatIsRegisteredWithIt)
         EXPECT_EQ(root.factoriesDestroyed, 0);
     }
     EXPECT_EQ(root.factoriesDestroyed, 1);
+}
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 10000)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+} // namespace
+
+// The start sequence registers core's item types and builds the scheduler
+// service, whose commands are then made by name; with no server connection
+// "scheduler.kov" cancels them.
+TEST(AppItemFactory, StartBuildsTheSchedulerServiceWhichServesOnlyWhenConnected)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QApp app(dir.path(), {"kov", "-log_path", dir.filePath("logs"), "-settings_path", dir.path()}, 0);
+    app.taskSchedulerThread()->start(QThread::InheritPriority);
+    ASSERT_TRUE(waitUntil([&] { return app.isStarted(); }));
+
+    const QString events = QSchedulerItemFactory::factoryList(app.schedulerItemFactory(), 1);
+    EXPECT_TRUE(events.contains("object=\"SchedulerInputEvent\"")) << events.toStdString();
+    EXPECT_TRUE(events.contains("object=\"SchedulerOutputEvent\"")) << events.toStdString();
+
+    void* out = nullptr;
+    ASSERT_TRUE(app.ioManager()->allocate("GetFactoryList", &out));
+    QIfPtr<IfCmdBase> cmd;
+    cmd.adopt(static_cast<IfCmdBase*>(out));
+    ASSERT_TRUE(app.objectManager()->queryObject("scheduler.kov", IfObjectProxy::IID, &out));
+    QIfPtr<IfObjectProxy> proxy;
+    proxy.adopt(static_cast<IfObjectProxy*>(out));
+    proxy->send(cmd.get());
+    EXPECT_TRUE(waitUntil([&] { return cmd->isDone(); }));
+    EXPECT_EQ(cmd->state(), IfCmdBase::Cancelled);
+
+    proxy.reset();
+    app.stopTaskScheduler();
+    EXPECT_FALSE(app.isStarted());
 }
