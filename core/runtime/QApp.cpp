@@ -6,6 +6,9 @@
 #include "QCoreTaskScheduler.h"
 #include "QCoreThreadPoolCpu.h"
 #include "QCoreThreadPoolTask.h"
+#include "QIfPtr.h"
+#include "QObjectFactory.h"
+#include "QObjectProxy.h"
 #include "QueryAnswer.h"
 
 #include <QCoreApplication>
@@ -75,14 +78,14 @@ bool QApp::_query(const Uuid& id, void** out)
 IfCmdLine* QApp::cmdLine() { return m_cmdLine.get(); }
 IfAppLog* QApp::log() { return &m_log; }
 IfPluginManager* QApp::pluginManager() { return nullptr; }
-IfObjectManager* QApp::objectManager() { return nullptr; }
+IfObjectManager* QApp::objectManager() { return &m_objectManager; }
 IfTaskQueue* QApp::threadPoolCpu() { return m_threadPoolCpu.get(); }
 IfTaskQueue* QApp::threadPoolTask() { return m_threadPoolTask.get(); }
 IfTaskScheduler* QApp::taskScheduler() { return m_taskScheduler.get(); }
 IfFrameAllocator* QApp::frameAllocator() { return nullptr; }
 IfConnectionManager* QApp::connectionManager() { return nullptr; }
 IfSettingsManager* QApp::settingsManager() { return &m_settingsManager; }
-IfIoManager* QApp::ioManager() { return nullptr; }
+IfIoManager* QApp::ioManager() { return &m_ioManager; }
 IfDeviceManager* QApp::deviceManager() { return nullptr; }
 IfSchedulerItemFactory* QApp::schedulerItemFactory() { return nullptr; }
 IfNetworkManager* QApp::networkManager() { return nullptr; }
@@ -92,14 +95,20 @@ QThread* QApp::networkManagerThread() { return nullptr; }
 
 void QApp::onStarted()
 {
-    // PENDING (object manager, scheduler): the eight object factories and the
-    // scheduler's item factories are registered here.
+    registerObjectFactories();
+    // PENDING (scheduler): the scheduler's groups and its event, condition
+    // and action factories are registered with the scheduler item factory.
     addLog("Starting core app ...");
     addLog("Settings path: \"" + m_settingsManager.basePath() + "\"");
     // PENDING (plug-ins): the two built-in plug-ins are built and added, then
-    // "/coreplugins" is loaded; then the object manager's init, the scheduler
-    // service, the IO manager's close, the network thread, startAll of the
-    // plug-ins and start of the object manager, in this order.
+    // "/coreplugins" is loaded.
+    m_objectManager.init();
+    // PENDING (scheduler): the scheduler service is built here; it registers
+    // its command allocators with the IO manager.
+    m_ioManager.close();
+    // PENDING (network manager, plug-ins): the network thread is started and
+    // startAll of the plug-ins runs here, in this order.
+    m_objectManager.start();
     addLog("Core app started.");
     m_started = true;
     m_housekeepingTask->start(kHousekeepingIntervalMsecs);
@@ -109,16 +118,34 @@ void QApp::onStopped()
 {
     // PENDING (scheduler): the scheduler service is deleted first.
     addLog("Stopping core app ...");
-    // PENDING (object manager, plug-ins): stop of the object manager, then
-    // stopAll of the plug-ins.
+    m_objectManager.stop();
+    // PENDING (plug-ins): stopAll of the plug-ins.
     m_threadPoolCpu->waitForDone();
     m_threadPoolTask->waitForDone();
     m_taskScheduler->clear();
-    // PENDING (network manager, IO manager, object manager, plug-ins): stop of
-    // the network manager, deleteAllocators, clear of the object manager,
-    // exitAll of the plug-ins and deletion of the two built-in plug-ins.
+    // PENDING (network manager): stopped here.
+    m_ioManager.deleteAllocators();
+    m_objectManager.clear();
+    // PENDING (plug-ins): exitAll of the plug-ins, then deletion of the Ovra
+    // device plug-in and of the command client plug-in.
     addLog("Core app stopped ...");
     m_started = false;
+}
+
+void QApp::registerObjectFactories()
+{
+    // The object manager keeps each factory; ours goes with the holder.
+    const auto file = [this](const char* word, IfObjectFactory* factory) {
+        QIfPtr<IfObjectFactory> held(factory);
+        m_objectManager.registerObject(QString::fromLatin1(word), held.get());
+    };
+    file("object", new QObjectFactory<QObjectProxy>(this));
+    // PENDING (channels, archive maps): the factories "video" (QVideoChannel),
+    // "audio" (QAudioChannel), "input" (QInput) and "output" (QOutput) are
+    // filed here, between "object" and "scheduler", and "map"
+    // (QCoreArchiveMap) after "ovra".
+    file("scheduler", new QObjectFactory<QObjectProxy>(this));
+    file("ovra", new QObjectFactory<QObjectProxy>(this));
 }
 
 void QApp::stopTaskScheduler()

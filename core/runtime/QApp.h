@@ -3,11 +3,14 @@
 #include "IfApp.h"
 #include "IfTaskSchedulerObserver.h"
 #include "QCoreLog.h"
+#include "QCoreObjectManager.h"
 #include "QCoreSettingsManager.h"
+#include "QIoManager.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class QCoreCmdLine;
@@ -61,16 +64,23 @@ public:
     virtual bool _query(const Uuid& id, void** out);
 
 private:
+    // Files the object factories with the object manager.
+    void registerObjectFactories();
     void housekeeping();
     void addLog(const QString& text);
 
     // Built first and destroyed last, so that every other part can log.
     QCoreLog m_log;
+    // PENDING (plug-in manager): the plug-in manager is a member here,
+    // between the log and the object manager.
+    QCoreObjectManager m_objectManager;
     QCoreSettingsManager m_settingsManager;
+    QIoManager m_ioManager;
     QString m_appDir;
     QString m_dataDir;
     QStringList m_arguments;
-    bool m_started = false;
+    // Set by the start sequence in its own thread, read by others.
+    std::atomic<bool> m_started{false};
     std::unique_ptr<QCoreCmdLine> m_cmdLine;
     std::unique_ptr<QCoreTaskScheduler> m_taskScheduler;
     std::unique_ptr<QCoreThreadPoolCpu> m_threadPoolCpu;

@@ -4,11 +4,11 @@
 #include "QCoreTask.h"
 #include "QObjectProxyObserverHandler.h"
 #include "Uuid.h"
+#include "UuidHash.h"
 
 #include <QMutex>
 #include <QtGlobal>
 
-#include <cstring>
 #include <deque>
 #include <unordered_map>
 
@@ -55,16 +55,6 @@ public:
     }
 
 private:
-    struct UuidHash
-    {
-        size_t operator()(const Uuid& id) const
-        {
-            quint64 halves[2];
-            std::memcpy(halves, &id, sizeof(halves));
-            return size_t(halves[0] ^ (halves[1] * 0x9E3779B97F4A7C15ull));
-        }
-    };
-
     // One message per run, in the queue's thread.
     void dispatch();
     // Cancels and releases every waiting message.

@@ -17,8 +17,8 @@ public:
 
     virtual QStringList objectNames() = 0;
     virtual bool contains(const QString& name) = 0;
-    // Takes one reference; false for a name already taken or not made of
-    // A-Z, a-z, 0-9, "." and "_".
+    // Takes one reference; false for a name already taken and for a
+    // non-empty name with a character other than A-Z, a-z, 0-9, "." and "_".
     virtual bool registerObject(const QString& name, IfUnknownObject* object) = 0;
     // Finds the object, or has the factory of the longest leading part of
     // the name build it, and asks it for `id`; *out carries one reference.
