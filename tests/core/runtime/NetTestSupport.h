@@ -48,8 +48,13 @@ public:
     {
     }
 
-    ~NetThread()
+    ~NetThread() { stop(); }
+
+    // Ends the thread; handlers still queued are destroyed with the service.
+    void stop()
     {
+        if (!m_thread.joinable())
+            return;
         m_guard.reset();
         m_context.stop();
         m_thread.join();
