@@ -144,7 +144,8 @@ public:
     }
     void onLogin(int source, IfLoginCmd* command)
     {
-        // Complete before recording: the test reads the state once it sees the record.
+        // Completed before it is journaled: the test reads the state once
+        // the journal shows the call.
         command->complete(true);
         add({"login", source, command->name(), QThread::currentThread()});
     }
