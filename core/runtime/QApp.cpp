@@ -1,5 +1,6 @@
 #include "QApp.h"
 
+#include "PixkernLibrary.h"
 #include "QCoreArchive.h"
 #include "QCoreArchiveMap.h"
 #include "QCoreClock.h"
@@ -9,6 +10,7 @@
 #include "QCoreThreadPoolCpu.h"
 #include "QCoreThreadPoolTask.h"
 #include "QIfPtr.h"
+#include "QMediaFrameAllocator.h"
 #include "QObjectFactory.h"
 #include "QObjectProxy.h"
 #include "QueryAnswer.h"
@@ -29,7 +31,7 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     , m_arguments(arguments)
 {
     QCoreClock::init();
-    // PENDING (media library): initPixkernLibrary() is called here.
+    initPixkernLibrary();
     m_cmdLine = std::make_unique<QCoreCmdLine>(appDir, arguments);
     m_cmdLine->load();
     m_dataDir = QDir::homePath() + "/" + QCoreApplication::applicationName();
@@ -44,8 +46,9 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     // PENDING (device manager): built here, before the pools.
     m_threadPoolCpu = std::make_unique<QCoreThreadPoolCpu>(m_cmdLine.get());
     m_threadPoolTask = std::make_unique<QCoreThreadPoolTask>(m_cmdLine.get());
-    // PENDING (managers): the connection manager, the frame allocator and the
-    // scheduler item factory are built here, in this order.
+    // PENDING (connection manager): built here, before the frame allocator.
+    m_frameAllocator = std::make_unique<QMediaFrameAllocator>();
+    // PENDING (scheduler): the scheduler item factory is built here.
     m_archive = std::make_unique<QCoreArchive>(
         this, m_cmdLine->value(QStringLiteral("archiveReadersCount"), 1).toInt());
     m_housekeepingTask = std::make_unique<QCoreTask>(static_cast<IfTaskScheduler*>(m_taskScheduler.get()));
@@ -69,6 +72,9 @@ QApp::~QApp()
     // PENDING (network manager): deleted here.
     m_cmdLine.reset();
     addLog("-----------------\n Core app exited\n-----------------");
+    // Last, once no core thread can take frames any more. Frames still held
+    // elsewhere keep their size class and are freed when they are released.
+    m_frameAllocator.reset();
 }
 
 bool QApp::_query(const Uuid& id, void** out)
@@ -89,7 +95,7 @@ IfObjectManager* QApp::objectManager() { return &m_objectManager; }
 IfTaskQueue* QApp::threadPoolCpu() { return m_threadPoolCpu.get(); }
 IfTaskQueue* QApp::threadPoolTask() { return m_threadPoolTask.get(); }
 IfTaskScheduler* QApp::taskScheduler() { return m_taskScheduler.get(); }
-IfFrameAllocator* QApp::frameAllocator() { return nullptr; }
+IfFrameAllocator* QApp::frameAllocator() { return m_frameAllocator.get(); }
 IfConnectionManager* QApp::connectionManager() { return nullptr; }
 IfSettingsManager* QApp::settingsManager() { return &m_settingsManager; }
 IfIoManager* QApp::ioManager() { return &m_ioManager; }
@@ -162,7 +168,8 @@ void QApp::stopTaskScheduler()
 
 void QApp::housekeeping()
 {
-    // PENDING (frame allocator): trim of the idle pooled frames goes here.
+    // Frames that stayed idle since the previous run go back to the system.
+    m_frameAllocator->trim();
     m_housekeepingTask->start(kHousekeepingIntervalMsecs);
 }
 

@@ -19,6 +19,7 @@ class QCoreTask;
 class QCoreTaskScheduler;
 class QCoreThreadPoolCpu;
 class QCoreThreadPoolTask;
+class QMediaFrameAllocator;
 
 // The core application object: builds and owns every manager of core, runs
 // its start and stop sequences in its own task-scheduler thread and offers
@@ -86,6 +87,7 @@ private:
     std::unique_ptr<QCoreTaskScheduler> m_taskScheduler;
     std::unique_ptr<QCoreThreadPoolCpu> m_threadPoolCpu;
     std::unique_ptr<QCoreThreadPoolTask> m_threadPoolTask;
+    std::unique_ptr<QMediaFrameAllocator> m_frameAllocator;
     std::unique_ptr<QCoreArchive> m_archive;
     std::unique_ptr<QCoreTask> m_housekeepingTask;
 };

@@ -50,7 +50,7 @@ void expectAnswers(IfMsgBase* object, const std::vector<Answer>& answers)
 TEST(MsgObjectTest, MessageAnswersItsOwnIdIfMsgIfMsgBaseAndIfUnknownObject)
 {
     IfPtzMoveMsg* message = allocate<QPtzMoveMsg>();
-    expectAnswers(message, {{"own", IID_IfPtzMoveMsg, true},
+    expectAnswers(message, {{"own", msgtest::IID_IfPtzMoveMsg, true},
                             {"IfMsg", IfMsg::IID, true},
                             {"IfMsgBase", IfMsgBase::IID, true},
                             {"IfUnknownObject", IfUnknownObject::IID, true},
@@ -58,7 +58,7 @@ TEST(MsgObjectTest, MessageAnswersItsOwnIdIfMsgIfMsgBaseAndIfUnknownObject)
                             {"IfCmd", IfCmd::IID, false},
                             {"IfCmdBase", IfCmdBase::IID, false},
                             {"another message", IID_IfSeekMsg, false}});
-    EXPECT_EQ(*message->iid(), IID_IfPtzMoveMsg);
+    EXPECT_EQ(*message->iid(), msgtest::IID_IfPtzMoveMsg);
     EXPECT_STREQ(message->name(), "PtzMoveMsg");
     EXPECT_FALSE(message->isCommand());
     EXPECT_TRUE(message->isPending());

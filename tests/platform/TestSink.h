@@ -1,0 +1,147 @@
+#pragma once
+
+#include "IfFrame.h"
+#include "IfFrameMeta.h"
+#include "IfMediaObjectAsync.h"
+#include "IfTask.h"
+#include "IfTaskQueue.h"
+#include "QCoreRefCounted.h"
+#include "QIfPtr.h"
+#include "QueryAnswer.h"
+
+#include <QMutex>
+#include <QRunnable>
+#include <QThread>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+// Collects what a decoder delivers, and notices overlapping deliveries.
+class TestSink final : public QCoreRefCounted<IfMediaObjectAsync>
+{
+public:
+    bool query(const Uuid& id, void** out) override
+    {
+        if (!out)
+            return false;
+        if (id == IfUnknownObject::IID || id == IfMediaObjectAsync::IID)
+            return QueryAnswer::giveCounted<IfMediaObjectAsync>(out, this);
+        return QueryAnswer::refuse(out);
+    }
+
+    bool process(IfFrame* frame) override
+    {
+        if (m_inside.exchange(true))
+            m_overlapped = true;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_frames.emplace_back(frame);
+            m_threads.push_back(QThread::currentThread());
+            m_changed.wakeAll();
+        }
+        m_inside = false;
+        return true;
+    }
+
+    void cancel() override {}
+
+    // Waits (up to 30 s) until `count` frames arrived.
+    bool waitFor(size_t count)
+    {
+        QMutexLocker lock(&m_mutex);
+        while (m_frames.size() < count) {
+            if (!m_changed.wait(&m_mutex, 30000))
+                return false;
+        }
+        return true;
+    }
+
+    // Waits (up to 30 s) until `frame` arrived.
+    bool waitForFrame(IfFrame* frame)
+    {
+        QMutexLocker lock(&m_mutex);
+        while (true) {
+            for (const auto& received : m_frames) {
+                if (received.get() == frame)
+                    return true;
+            }
+            if (!m_changed.wait(&m_mutex, 30000))
+                return false;
+        }
+    }
+
+    size_t count()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_frames.size();
+    }
+
+    std::vector<QIfPtr<IfFrame>> frames()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_frames;
+    }
+
+    std::vector<QThread*> threads()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_threads;
+    }
+
+    void clear()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_frames.clear();
+    }
+
+    bool overlapped() const { return m_overlapped; }
+
+private:
+    QMutex m_mutex;
+    QWaitCondition m_changed;
+    std::vector<QIfPtr<IfFrame>> m_frames;
+    std::vector<QThread*> m_threads;
+    std::atomic<bool> m_inside{false};
+    std::atomic<bool> m_overlapped{false};
+};
+
+// A task that runs a function.
+class TestCall final : public QCoreRefCounted<IfTask>
+{
+public:
+    explicit TestCall(std::function<void()> call) : m_call(std::move(call)) {}
+    bool query(const Uuid&, void** out) override { return QueryAnswer::refuse(out); }
+    void execute() override { m_call(); }
+
+private:
+    std::function<void()> m_call;
+};
+
+// A task queue served by several threads, as the application's CPU pool:
+// tasks may run side by side and in any order.
+class TestPool final : public IfTaskQueue
+{
+public:
+    explicit TestPool(int threads) { m_pool.setMaxThreadCount(threads); }
+    ~TestPool() { m_pool.waitForDone(); }
+
+    bool query(const Uuid&, void** out) override { return QueryAnswer::refuse(out); }
+
+    bool post(IfTask* task) override
+    {
+        task->incRef();
+        m_pool.start([task] {
+            task->execute();
+            task->decRef();
+        });
+        return true;
+    }
+
+    void waitForDone() { m_pool.waitForDone(); }
+
+private:
+    QThreadPool m_pool;
+};
