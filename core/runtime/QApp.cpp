@@ -5,18 +5,22 @@
 #include "QCoreArchiveMap.h"
 #include "QCoreClock.h"
 #include "QCoreCmdLine.h"
+#include "QCoreConnectionManager.h"
 #include "QCoreTask.h"
 #include "QCoreTaskScheduler.h"
 #include "QCoreThreadPoolCpu.h"
 #include "QCoreThreadPoolTask.h"
 #include "QIfPtr.h"
 #include "QMediaFrameAllocator.h"
+#include "QNetworkManager.h"
 #include "QObjectFactory.h"
 #include "QObjectProxy.h"
+#include "QPluginCoreDeviceOvra.h"
 #include "QueryAnswer.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 
 namespace {
 
@@ -26,6 +30,7 @@ constexpr qint64 kHousekeepingIntervalMsecs = 10000;
 
 QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     : m_log((flags & 0xff) != 0, QString(), appDir)
+    , m_pluginManager(this)
     , m_settingsManager(&m_log)
     , m_appDir(appDir)
     , m_arguments(arguments)
@@ -39,14 +44,14 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     if (m_cmdLine->contains(QStringLiteral("log_size")))
         m_log.setMaxFileSize(m_cmdLine->value(QStringLiteral("log_size"), 0).toInt());
     addLog("----------------------\n Core app initialized\n----------------------");
-    // PENDING (network manager).
+    m_networkManager = std::make_unique<QNetworkManager>(&m_log);
     m_settingsManager.setBasePath(m_cmdLine->value(QStringLiteral("settings_path"), m_dataDir).toString());
 
     m_taskScheduler = std::make_unique<QCoreTaskScheduler>(this);
     // PENDING (device manager): built here, before the pools.
     m_threadPoolCpu = std::make_unique<QCoreThreadPoolCpu>(m_cmdLine.get());
     m_threadPoolTask = std::make_unique<QCoreThreadPoolTask>(m_cmdLine.get());
-    // PENDING (connection manager): built here, before the frame allocator.
+    m_connectionManager = std::make_unique<QCoreConnectionManager>(m_taskScheduler.get(), this);
     m_frameAllocator = std::make_unique<QMediaFrameAllocator>();
     // PENDING (scheduler): the scheduler item factory is built here.
     m_archive = std::make_unique<QCoreArchive>(
@@ -63,13 +68,14 @@ QApp::~QApp()
     // The task-scheduler thread has ended: no member update of a composite
     // stream is left to run.
     m_archive.reset();
-    // PENDING (managers): the scheduler item factory and the connection
-    // manager are deleted here, before the pools.
+    // PENDING (scheduler): the scheduler item factory is deleted here, before
+    // the connection manager.
+    m_connectionManager.reset();
     m_threadPoolTask.reset();
     m_threadPoolCpu.reset();
     // PENDING (device manager): deleted here, before the task scheduler.
     m_taskScheduler.reset();
-    // PENDING (network manager): deleted here.
+    m_networkManager.reset();
     m_cmdLine.reset();
     addLog("-----------------\n Core app exited\n-----------------");
     // Last, once no core thread can take frames any more. Frames still held
@@ -90,21 +96,21 @@ bool QApp::_query(const Uuid& id, void** out)
 // answer null until their manager joins the application object.
 IfCmdLine* QApp::cmdLine() { return m_cmdLine.get(); }
 IfAppLog* QApp::log() { return &m_log; }
-IfPluginManager* QApp::pluginManager() { return nullptr; }
+IfPluginManager* QApp::pluginManager() { return &m_pluginManager; }
 IfObjectManager* QApp::objectManager() { return &m_objectManager; }
 IfTaskQueue* QApp::threadPoolCpu() { return m_threadPoolCpu.get(); }
 IfTaskQueue* QApp::threadPoolTask() { return m_threadPoolTask.get(); }
 IfTaskScheduler* QApp::taskScheduler() { return m_taskScheduler.get(); }
 IfFrameAllocator* QApp::frameAllocator() { return m_frameAllocator.get(); }
-IfConnectionManager* QApp::connectionManager() { return nullptr; }
+IfConnectionManager* QApp::connectionManager() { return m_connectionManager.get(); }
 IfSettingsManager* QApp::settingsManager() { return &m_settingsManager; }
 IfIoManager* QApp::ioManager() { return &m_ioManager; }
 IfDeviceManager* QApp::deviceManager() { return nullptr; }
 IfSchedulerItemFactory* QApp::schedulerItemFactory() { return nullptr; }
-IfNetworkManager* QApp::networkManager() { return nullptr; }
+IfNetworkManager* QApp::networkManager() { return m_networkManager.get(); }
 IfArchive* QApp::archive() { return m_archive.get(); }
 QThread* QApp::taskSchedulerThread() { return m_taskScheduler.get(); }
-QThread* QApp::networkManagerThread() { return nullptr; }
+QThread* QApp::networkManagerThread() { return m_networkManager.get(); }
 
 void QApp::onStarted()
 {
@@ -113,14 +119,18 @@ void QApp::onStarted()
     // and action factories are registered with the scheduler item factory.
     addLog("Starting core app ...");
     addLog("Settings path: \"" + m_settingsManager.basePath() + "\"");
-    // PENDING (plug-ins): the two built-in plug-ins are built and added, then
-    // "/coreplugins" is loaded.
+    m_ovraPlugin = std::make_unique<QPluginCoreDeviceOvra>();
+    m_pluginManager.addPlugin(QString::fromWCharArray(m_ovraPlugin->name()), m_ovraPlugin.get());
+    // PENDING (command client): the command client plug-in is built here and
+    // added to the plug-in manager under the name it reports.
+    m_pluginManager.load(m_appDir + "/coreplugins");
     m_objectManager.init();
     // PENDING (scheduler): the scheduler service is built here; it registers
     // its command allocators with the IO manager.
     m_ioManager.close();
-    // PENDING (network manager, plug-ins): the network thread is started and
-    // startAll of the plug-ins runs here, in this order.
+    // The plug-ins registered their network plug-ins while being initialised.
+    m_networkManager->start(QThread::InheritPriority);
+    m_pluginManager.startAll();
     m_objectManager.start();
     addLog("Core app started.");
     m_started = true;
@@ -132,17 +142,36 @@ void QApp::onStopped()
     // PENDING (scheduler): the scheduler service is deleted first.
     addLog("Stopping core app ...");
     m_objectManager.stop();
-    // PENDING (plug-ins): stopAll of the plug-ins.
+    m_pluginManager.stopAll();
     m_threadPoolCpu->waitForDone();
     m_threadPoolTask->waitForDone();
     m_taskScheduler->clear();
-    // PENDING (network manager): stopped here.
+    m_networkManager->stop();
     m_ioManager.deleteAllocators();
     m_objectManager.clear();
-    // PENDING (plug-ins): exitAll of the plug-ins, then deletion of the Ovra
-    // device plug-in and of the command client plug-in.
+    m_pluginManager.exitAll();
+    m_ovraPlugin.reset();
+    // PENDING (command client): the command client plug-in is deleted here.
     addLog("Core app stopped ...");
     m_started = false;
+}
+
+void QApp::onConnected()
+{
+    m_settingsManager.setProfile(m_connectionManager->connectionId());
+    m_pluginManager.loadSettingsAll();
+    m_networkManager->connectAll();
+    // PENDING (scheduler): onConnected of the scheduler item factory, then
+    // loadTasks of the scheduler service.
+}
+
+void QApp::onDisconnected()
+{
+    // PENDING (scheduler): unloadTasks of the scheduler service, then
+    // onDisconnected of the scheduler item factory.
+    m_networkManager->disconnectAll();
+    m_pluginManager.saveSettingsAll();
+    m_settingsManager.clearProfile();
 }
 
 void QApp::registerObjectFactories()
