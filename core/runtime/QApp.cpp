@@ -1,6 +1,7 @@
 #include "QApp.h"
 
 #include "PixkernLibrary.h"
+#include "QAudioChannel.h"
 #include "QCoreArchive.h"
 #include "QCoreArchiveMap.h"
 #include "QCoreClock.h"
@@ -10,12 +11,16 @@
 #include "QCoreTaskScheduler.h"
 #include "QCoreThreadPoolCpu.h"
 #include "QCoreThreadPoolTask.h"
+#include "QDeviceManager.h"
 #include "QIfPtr.h"
+#include "QInput.h"
 #include "QMediaFrameAllocator.h"
 #include "QNetworkManager.h"
 #include "QObjectFactory.h"
 #include "QObjectProxy.h"
+#include "QOutput.h"
 #include "QPluginCoreDeviceOvra.h"
+#include "QVideoChannel.h"
 #include "QueryAnswer.h"
 
 #include <QCoreApplication>
@@ -48,7 +53,7 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     m_settingsManager.setBasePath(m_cmdLine->value(QStringLiteral("settings_path"), m_dataDir).toString());
 
     m_taskScheduler = std::make_unique<QCoreTaskScheduler>(this);
-    // PENDING (device manager): built here, before the pools.
+    m_deviceManager = std::make_unique<QDeviceManager>(m_taskScheduler.get());
     m_threadPoolCpu = std::make_unique<QCoreThreadPoolCpu>(m_cmdLine.get());
     m_threadPoolTask = std::make_unique<QCoreThreadPoolTask>(m_cmdLine.get());
     m_connectionManager = std::make_unique<QCoreConnectionManager>(m_taskScheduler.get(), this);
@@ -73,7 +78,7 @@ QApp::~QApp()
     m_connectionManager.reset();
     m_threadPoolTask.reset();
     m_threadPoolCpu.reset();
-    // PENDING (device manager): deleted here, before the task scheduler.
+    m_deviceManager.reset();
     m_taskScheduler.reset();
     m_networkManager.reset();
     m_cmdLine.reset();
@@ -105,7 +110,7 @@ IfFrameAllocator* QApp::frameAllocator() { return m_frameAllocator.get(); }
 IfConnectionManager* QApp::connectionManager() { return m_connectionManager.get(); }
 IfSettingsManager* QApp::settingsManager() { return &m_settingsManager; }
 IfIoManager* QApp::ioManager() { return &m_ioManager; }
-IfDeviceManager* QApp::deviceManager() { return nullptr; }
+IfDeviceManager* QApp::deviceManager() { return m_deviceManager.get(); }
 IfSchedulerItemFactory* QApp::schedulerItemFactory() { return nullptr; }
 IfNetworkManager* QApp::networkManager() { return m_networkManager.get(); }
 IfArchive* QApp::archive() { return m_archive.get(); }
@@ -182,9 +187,10 @@ void QApp::registerObjectFactories()
         m_objectManager.registerObject(QString::fromLatin1(word), held.get());
     };
     file("object", new QObjectFactory<QObjectProxy>(this));
-    // PENDING (channels): the factories "video" (QVideoChannel), "audio"
-    // (QAudioChannel), "input" (QInput) and "output" (QOutput) are filed
-    // here, between "object" and "scheduler".
+    file("video", new QObjectFactory<QVideoChannel>(this));
+    file("audio", new QObjectFactory<QAudioChannel>(this));
+    file("input", new QObjectFactory<QInput>(this));
+    file("output", new QObjectFactory<QOutput>(this));
     file("scheduler", new QObjectFactory<QObjectProxy>(this));
     file("ovra", new QObjectFactory<QObjectProxy>(this));
     file("map", new QObjectFactory<QCoreArchiveMap>(this));

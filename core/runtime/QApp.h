@@ -20,6 +20,7 @@ class QCoreCmdLine;
 class QCoreConnectionManager;
 class QCoreTask;
 class QCoreTaskScheduler;
+class QDeviceManager;
 class QCoreThreadPoolCpu;
 class QCoreThreadPoolTask;
 class QMediaFrameAllocator;
@@ -95,6 +96,7 @@ private:
     std::atomic<bool> m_started{false};
     std::unique_ptr<QCoreCmdLine> m_cmdLine;
     std::unique_ptr<QCoreTaskScheduler> m_taskScheduler;
+    std::unique_ptr<QDeviceManager> m_deviceManager;
     std::unique_ptr<QCoreThreadPoolCpu> m_threadPoolCpu;
     std::unique_ptr<QCoreThreadPoolTask> m_threadPoolTask;
     std::unique_ptr<QCoreConnectionManager> m_connectionManager;

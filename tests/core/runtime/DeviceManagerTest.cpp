@@ -2,7 +2,12 @@
 #include "NotifyJournal.h"
 #include "QDeviceInfo.h"
 #include "QDeviceManager.h"
+#include "QApp.h"
 #include "QIfPtr.h"
+
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +158,38 @@ TEST_F(DeviceManagerTest, DroppedNotificationReleasesTheDevice)
     m_scheduler.drop();
     m_scheduler.advance(2000);
     EXPECT_EQ(m_managerJournal.count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The application builds the device manager on its task scheduler, whose
+// thread sends the gathered notifications.
+TEST(DeviceManagerAppTest, AppOffersTheManagerOnItsTaskScheduler)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QApp app(dir.path(), {"kov", "-log_path", dir.filePath("logs")}, 0);
+    IfDeviceManager* manager = app.deviceManager();
+    ASSERT_NE(manager, nullptr);
+    void* out = nullptr;
+    EXPECT_TRUE(manager->query(IfDeviceManager::IID, &out));
+    EXPECT_EQ(out, manager);
+
+    NotifyJournal journal(manager->changeNotify());
+    app.taskSchedulerThread()->start(QThread::InheritPriority);
+    IfDeviceInfo* device = nullptr;
+    manager->device("ovra.001", &device);
+    ASSERT_NE(device, nullptr);
+    QIfPtr<IfDeviceInfo> held;
+    held.adopt(device);
+
+    QDeadlineTimer deadline(10000);
+    while (journal.count() == 0 && !deadline.hasExpired())
+        QThread::msleep(5);
+    EXPECT_EQ(journal.data(), std::vector<int>({8}));
+    app.stopTaskScheduler();
 }
 
 } // namespace
