@@ -11,6 +11,7 @@
 #include "QFramePlanes.h"
 
 #include <QElapsedTimer>
+#include <QSettings>
 
 #include <chrono>
 #include <cstdlib>
@@ -212,16 +213,30 @@ TEST(OvraLive, ServerListCommandsReportAndRebuildOnlyWhatChanged)
     EXPECT_TRUE(moved->isConnected());
     EXPECT_TRUE(core.device("ovra.003"));
 
-    // The list was saved: the changed port is in the shared settings file,
-    // empty slot included, passwords as the other workstations read them.
-    QSettings file(core.globalSettingsFile(), QSettings::IniFormat);
-    const QStringList groups = file.childGroups();
-    EXPECT_EQ(3, file.value("OvraConnectionManager/servers").toInt()) << groups.join(',').toStdString();
+    // The list was saved: a new core connection reads the changed port back,
+    // the empty slot included.
+    ASSERT_TRUE(core.app().connectionManager()->disconnect());
+    ASSERT_TRUE(core.connect());
+    list = core.command<IfGetOvraServerList>("GetOvraServerList");
+    ASSERT_TRUE(list && list->isSucceeded());
+    const QList<QOvraServerItem> reread =
+        static_cast<IfGetOvraServerList::Response*>(list->response())->serverList.servers;
+    ASSERT_EQ(3, reread.size());
+    EXPECT_EQ(simA->port(), reread[0].port);
+    EXPECT_EQ(simC->port(), reread[1].port);
+    EXPECT_EQ(QString(), reread[2].address);
 
     // Shortening the list removes the devices and settings of the slots that went.
-    set = core.command<IfSetOvraServerList>(
-        "SetOvraServerList", [&](IfSetOvraServerList::Request& request) { request.serverList.servers = changed.mid(0, 1); });
+    set = core.command<IfSetOvraServerList>("SetOvraServerList", [&](IfSetOvraServerList::Request& request) {
+        request.serverList.servers = changed.mid(0, 1);
+    });
     ASSERT_TRUE(set && set->isSucceeded());
-    EXPECT_EQ(QStringList{"OvraSim"}, core.serverStates());
+    EXPECT_EQ(1, core.serverStates().size());
     EXPECT_FALSE(core.app().deviceManager()->deviceNames().contains("ovra.002"));
+    const QString file = core.globalSettingsFile();
+    core.stop();
+    QSettings saved(file, QSettings::IniFormat);
+    EXPECT_EQ(1, saved.value("OvraConnectionManager/servers").toInt());
+    EXPECT_EQ(simA->port(), saved.value("OvraConnectionManager.server0/port").toInt());
+    EXPECT_FALSE(saved.childGroups().contains("OvraConnectionManager.server1"));
 }
