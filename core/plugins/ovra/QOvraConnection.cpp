@@ -8,6 +8,7 @@
 #include "IfMsgSocket.h"
 #include "IfMsgSocketFactory.h"
 #include "IfSettings.h"
+#include "IfTaskScheduler.h"
 #include "QAudioChannelObserver.h"
 #include "QInputServiceObserver.h"
 #include "QObjectProxyObserver.h"

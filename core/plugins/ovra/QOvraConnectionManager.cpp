@@ -6,6 +6,7 @@
 #include "IfDeviceManager.h"
 #include "IfSettings.h"
 #include "IfSettingsManager.h"
+#include "IfTaskScheduler.h"
 #include "QObjectProxyObserver.h"
 #include "QOvraConnection.h"
 

@@ -2,6 +2,8 @@
 
 #include "IfPlugin.h"
 
+#include <QtGlobal>
+
 #include <memory>
 #include <string>
 
