@@ -21,6 +21,7 @@
 #include <QBitArray>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QSize>
 #include <QtEndian>
 
 using namespace QOvraRecords;
@@ -529,12 +530,10 @@ void QOvraConnection::onStreamSize(int camera, int stream)
     if (camera < 0 || camera >= kChannels)
         return;
     QVideoChannelObserver1& observer = *m_cameras[size_t(camera)]->observer;
-    int width = -1;
-    int height = -1;
-    observer.streamRequestedSize(stream, &width, &height);
-    qDebug() << "camera" << camera << "stream" << stream << "size" << width << height;
+    const QSize size = observer.streamRequestedSize(stream);
+    qDebug() << "camera" << camera << "stream" << stream << "size" << size;
     if (stream == kLiveStream && m_links[0])
-        send(0, kStreamSize, streamSizeRecord(camera, width, height));
+        send(0, kStreamSize, streamSizeRecord(camera, size.width(), size.height()));
 }
 
 void QOvraConnection::onStreamActivation(int camera, int stream)
