@@ -85,6 +85,12 @@ bool QObjectProxyObserver::isAttached()
     return m_service != nullptr;
 }
 
+QIfPtr<IfObjectProxyService> QObjectProxyObserver::attachedService()
+{
+    QMutexLocker lock(&m_mutex);
+    return QIfPtr<IfObjectProxyService>(m_service);
+}
+
 void QObjectProxyObserver::cancelPending()
 {
     std::deque<IfMsgBase*> dropped;

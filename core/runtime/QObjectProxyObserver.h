@@ -2,6 +2,7 @@
 
 #include "IfObjectProxyObserver.h"
 #include "QCoreTask.h"
+#include "QIfPtr.h"
 #include "QObjectProxyObserverHandler.h"
 #include "Uuid.h"
 #include "UuidHash.h"
@@ -53,6 +54,11 @@ public:
         m_handlers.emplace(IfX::IID, new QObjectProxyObserverHandler<Owner, IfX>(owner, method));
         return true;
     }
+
+protected:
+    // The proxy service attached to, with one reference for the caller;
+    // empty while detached.
+    QIfPtr<IfObjectProxyService> attachedService();
 
 private:
     // One message per run, in the queue's thread.

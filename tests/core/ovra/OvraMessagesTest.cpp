@@ -364,7 +364,8 @@ TEST(OvraMessagesTest, ServerListCutShortKeepsTheItemsReadWhole)
     const QByteArray whole = QByteArray::fromHex(kServersHex);
     auto command = allocate<QSetOvraServerList>();
     cmdRequest(command.get())->serverList.servers = {{"old", 1, "", ""}, {"older", 2, "", ""}, {"oldest", 3, "", ""}};
-    QMsgBinStream in = QMsgBinStream::forReading(whole.left(whole.size() - 3));
+    const QByteArray cut = whole.left(whole.size() - 3);
+    QMsgBinStream in = QMsgBinStream::forReading(cut);
     EXPECT_FALSE(command->readRequestBinary(in));
     const QList<QOvraServerItem>& servers = cmdRequest(command.get())->serverList.servers;
     ASSERT_EQ(servers.size(), 1);
