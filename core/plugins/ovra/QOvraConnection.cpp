@@ -30,17 +30,15 @@ namespace {
 
 const QString kLogId = QStringLiteral("OVRA connection");
 
-QBitArray maskBits(quint32 mask)
-{
-    QBitArray bits(QOvraConnection::kChannels);
-    for (int i = 0; i < QOvraConnection::kChannels; ++i)
-        bits.setBit(i, (mask >> i) & 1u);
-    return bits;
-}
-
+// A fixed-size name field; its last byte is taken as zero whatever came, so a
+// name has one character less than its field.
 QString nameField(const QByteArray& record, int offset, int size)
 {
-    return QOvraPackets::decodeServerText(record.constData() + offset, size);
+    QByteArray field = record.mid(offset, size);
+    if (field.size() != size)
+        return QString();
+    field[size - 1] = '\0';
+    return QOvraPackets::decodeServerText(field.constData(), size);
 }
 
 } // namespace

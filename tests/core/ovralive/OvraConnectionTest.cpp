@@ -45,13 +45,20 @@ QOvraServerItem item(const QString& address, int port, const QString& login = "o
     return entry;
 }
 
+// Writes a little-endian 32-bit value into a record.
+void put32(QByteArray& record, int offset, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        record[offset + i] = char((value >> (8 * i)) & 0xff);
+}
+
 // A login reply (records 4 and 21) of 68 bytes.
 QByteArray loginReply(qint32 result, quint32 liveMask = 0, quint32 archiveMask = 0, const QByteArray& name = {})
 {
     QByteArray record(68, '\0');
-    qToLittleEndian<quint32>(liveMask, record.data() + 8);
-    qToLittleEndian<quint32>(archiveMask, record.data() + 12);
-    qToLittleEndian<qint32>(result, record.data() + 28);
+    put32(record, 8, quint32(liveMask));
+    put32(record, 12, quint32(archiveMask));
+    put32(record, 28, quint32(result));
     record.replace(36, qMin(name.size(), 30), name.left(30));
     return record;
 }
@@ -231,9 +238,9 @@ TEST_F(OvraConnectionTest, SuccessfulLoginAsksForNamesStatesAndLiveVideo)
     link0->setState(IfMsgSocket::Connected);
     link0->clearSent();
     QByteArray reply = loginReply(0, 0x1, 0x3, QByteArray(30, 'N'));
-    qToLittleEndian<quint32>(0x80000001u, reply.data() + 16); // inputs 0 and 31
-    qToLittleEndian<quint32>(0x2u, reply.data() + 20);        // output 1
-    qToLittleEndian<quint32>(0x4u, reply.data() + 32);        // audio 2
+    put32(reply, 16, quint32(0x80000001u)); // inputs 0 and 31
+    put32(reply, 20, quint32(0x2u));        // output 1
+    put32(reply, 32, quint32(0x4u));        // audio 2
     link0->deliver(QOvraRecords::kLoginReply, reply);
     EXPECT_EQ("Connected", m_connection->statusText(0));
     FakeSocket* link1 = m_sockets.last(1);
@@ -327,12 +334,12 @@ TEST_F(OvraConnectionTest, MalformedRecordsAreIgnoredWithoutReadingPastThem)
 
     QByteArray header(21, '\0');
     QByteArray tooLong = header;
-    qToLittleEndian<qint32>(100, tooLong.data() + 17);
+    put32(tooLong, 17, quint32(100));
     QByteArray badChannel = header + QByteArray(16, '\1');
     badChannel[14] = char(32);
-    qToLittleEndian<qint32>(16, badChannel.data() + 17);
+    put32(badChannel, 17, quint32(16));
     QByteArray negative = header;
-    qToLittleEndian<qint32>(-5, negative.data() + 17);
+    put32(negative, 17, quint32(-5));
     const QByteArray cases0[] = {QByteArray(), QByteArray(3, '\x7f'), header.left(20), tooLong, badChannel,
                                  negative};
     for (const QByteArray& payload : cases0) {

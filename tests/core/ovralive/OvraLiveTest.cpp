@@ -8,7 +8,7 @@
 #include "IfVideoStream.h"
 #include "OvraLiveSupport.h"
 #include "OvraSimPicture.h"
-#include "QFramePlanes.h"
+#include "IfFrameRaw.h"
 
 #include <QElapsedTimer>
 #include <QSettings>
@@ -45,19 +45,33 @@ bool showsCamera(IfVideoStream* stream, int camera, QString* why)
         *why = QStringLiteral("format %1").arg(frame->meta()->format());
         return false;
     }
-    QFramePlanes planes;
-    if (!planes.assign(frame.get()) || planes.width() != kWidth || planes.height() != kHeight) {
-        *why = QStringLiteral("size %1 x %2").arg(planes.width()).arg(planes.height());
+    IfFrameMeta* meta = frame->meta();
+    IfFrameRaw* raw = frame->raw();
+    if (meta->width() != kWidth || meta->height() != kHeight) {
+        *why = QStringLiteral("size %1 x %2").arg(meta->width()).arg(meta->height());
         return false;
+    }
+    // The three planes must lie inside the frame before the test reads them.
+    const qint64 capacity = frame->capacity();
+    const int rows[3] = {kHeight, kHeight / 2, kHeight / 2};
+    const uchar* plane[3];
+    int stride[3];
+    for (int p = 0; p < 3; ++p) {
+        stride[p] = raw->stride(p);
+        if (raw->offset(p) < 0 || stride[p] <= 0 || raw->offset(p) + qint64(stride[p]) * rows[p] > capacity) {
+            *why = QStringLiteral("plane %1 outside the frame").arg(p);
+            return false;
+        }
+        plane[p] = frame->data() + raw->offset(p);
     }
     const ovrasim::OvraSimColour colour = ovrasim::OvraSimPicture::background(camera);
     const int band = ovrasim::OvraSimPicture::bandHeight(kWidth, kHeight);
     const int tolerance = 6;
     for (int y = band + 8; y < kHeight; y += 37) {
         for (int x = 4; x < kWidth; x += 41) {
-            const int luma = planes.plane(0)[y * planes.stride(0) + x];
-            const int u = planes.plane(1)[(y / 2) * planes.stride(1) + x / 2];
-            const int v = planes.plane(2)[(y / 2) * planes.stride(2) + x / 2];
+            const int luma = plane[0][y * stride[0] + x];
+            const int u = plane[1][(y / 2) * stride[1] + x / 2];
+            const int v = plane[2][(y / 2) * stride[2] + x / 2];
             if (std::abs(luma - colour.y) > tolerance || std::abs(u - colour.u) > tolerance
                 || std::abs(v - colour.v) > tolerance) {
                 *why = QStringLiteral("pixel %1,%2 is %3/%4/%5, camera %6 shows %7/%8/%9")
@@ -193,6 +207,9 @@ TEST(OvraLive, ServerListCommandsReportAndRebuildOnlyWhatChanged)
     // Slot 1 moves to server C; slots 0 and 2 stay as they are.
     QList<QOvraServerItem> changed = servers;
     changed[1].port = simC->port();
+    // Server A has seen the last record of both logins.
+    ASSERT_TRUE(simA->log().waitForRecord(1, 41, 30s).has_value());
+    ASSERT_TRUE(simA->log().waitForRecord(0, 13, 30s).has_value());
     const auto beforeA = simA->log().lastSeq();
     QIfPtr<IfSetOvraServerList> set = core.command<IfSetOvraServerList>(
         "SetOvraServerList", [&](IfSetOvraServerList::Request& request) { request.serverList.servers = changed; });
@@ -207,7 +224,8 @@ TEST(OvraLive, ServerListCommandsReportAndRebuildOnlyWhatChanged)
         },
         30s));
     ASSERT_TRUE(waitUntil([&] { return core.serverStates() == QStringList({"OvraSim", "OvraSim", ""}); }));
-    EXPECT_EQ(beforeA, simA->log().lastSeq());
+    for (const auto& entry : simA->log().entries())
+        EXPECT_LE(entry.seq, beforeA) << entry.describe();
     EXPECT_EQ(2, simA->connectionCount(0) + simA->connectionCount(1));
     QIfPtr<IfDeviceInfo> moved = core.device("ovra.002");
     EXPECT_TRUE(moved->isConnected());

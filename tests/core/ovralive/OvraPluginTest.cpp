@@ -46,7 +46,7 @@ QStringList pluginLines(const QString& logFolder)
     QFile file(logFolder + "/log1.txt");
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     // "| id | address | text", the id and address padded; the address is empty.
-    const QRegularExpression pattern("\\| pluginCoreDeviceOvra +\\| {20} \\| (.*)$");
+    const QRegularExpression pattern("\\| pluginCoreDeviceOvra +\\| +\\| (.*)$");
     QStringList lines;
     for (const QString& line : QString::fromLatin1(file.readAll()).split("\r\n")) {
         const QRegularExpressionMatch match = pattern.match(line);
@@ -78,10 +78,9 @@ TEST(OvraPlugin, AnObjectThatIsNoApplicationIsRefused)
 
 TEST(OvraPlugin, RegistersItsMessagesAndLogsEveryStep)
 {
-    QString logs;
+    QStringList lines;
     {
         LiveCore core;
-        logs = core.logPath();
         EXPECT_TRUE(core.app().pluginManager()->names().contains("pluginCoreDeviceOvra"));
         const char* names[] = {"PtzMoveMsg", "PtzZoomMsg", "PtzFocusMsg", "PtzIrisMsg", "PtzPresetSaveMsg",
                                "PtzPresetRecallMsg", "SetPresetNameMsg", "DelPresetNameMsg", "CreatePtzPanoramaMsg",
@@ -105,8 +104,9 @@ TEST(OvraPlugin, RegistersItsMessagesAndLogsEveryStep)
         ASSERT_TRUE(core.app().connectionManager()->disconnect());
         ASSERT_TRUE(core.connect());
         core.stop();
+        lines = pluginLines(core.logPath());
     }
     const QStringList expected = {"initialized",   "started",       "load settings", "save settings",
                                   "load settings", "save settings", "stopped",       "exited"};
-    EXPECT_EQ(expected, pluginLines(logs));
+    EXPECT_EQ(expected, lines);
 }
