@@ -20,6 +20,7 @@
 #include "QObjectProxy.h"
 #include "QOutput.h"
 #include "QPluginCoreDeviceOvra.h"
+#include "QSchedulerItemFactory.h"
 #include "QVideoChannel.h"
 #include "QueryAnswer.h"
 
@@ -58,7 +59,7 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     m_threadPoolTask = std::make_unique<QCoreThreadPoolTask>(m_cmdLine.get());
     m_connectionManager = std::make_unique<QCoreConnectionManager>(m_taskScheduler.get(), this);
     m_frameAllocator = std::make_unique<QMediaFrameAllocator>();
-    // PENDING (scheduler): the scheduler item factory is built here.
+    m_schedulerItemFactory = std::make_unique<QSchedulerItemFactory>(this);
     m_archive = std::make_unique<QCoreArchive>(
         this, m_cmdLine->value(QStringLiteral("archiveReadersCount"), 1).toInt());
     m_housekeepingTask = std::make_unique<QCoreTask>(static_cast<IfTaskScheduler*>(m_taskScheduler.get()));
@@ -73,8 +74,7 @@ QApp::~QApp()
     // The task-scheduler thread has ended: no member update of a composite
     // stream is left to run.
     m_archive.reset();
-    // PENDING (scheduler): the scheduler item factory is deleted here, before
-    // the connection manager.
+    m_schedulerItemFactory.reset();
     m_connectionManager.reset();
     m_threadPoolTask.reset();
     m_threadPoolCpu.reset();
@@ -111,7 +111,7 @@ IfConnectionManager* QApp::connectionManager() { return m_connectionManager.get(
 IfSettingsManager* QApp::settingsManager() { return &m_settingsManager; }
 IfIoManager* QApp::ioManager() { return &m_ioManager; }
 IfDeviceManager* QApp::deviceManager() { return m_deviceManager.get(); }
-IfSchedulerItemFactory* QApp::schedulerItemFactory() { return nullptr; }
+IfSchedulerItemFactory* QApp::schedulerItemFactory() { return m_schedulerItemFactory.get(); }
 IfNetworkManager* QApp::networkManager() { return m_networkManager.get(); }
 IfArchive* QApp::archive() { return m_archive.get(); }
 QThread* QApp::taskSchedulerThread() { return m_taskScheduler.get(); }
@@ -166,14 +166,14 @@ void QApp::onConnected()
     m_settingsManager.setProfile(m_connectionManager->connectionId());
     m_pluginManager.loadSettingsAll();
     m_networkManager->connectAll();
-    // PENDING (scheduler): onConnected of the scheduler item factory, then
-    // loadTasks of the scheduler service.
+    m_schedulerItemFactory->onConnected();
+    // PENDING (scheduler service): loadTasks of the scheduler service.
 }
 
 void QApp::onDisconnected()
 {
-    // PENDING (scheduler): unloadTasks of the scheduler service, then
-    // onDisconnected of the scheduler item factory.
+    // PENDING (scheduler service): unloadTasks of the scheduler service.
+    m_schedulerItemFactory->onDisconnected();
     m_networkManager->disconnectAll();
     m_pluginManager.saveSettingsAll();
     m_settingsManager.clearProfile();

@@ -26,6 +26,7 @@ class QCoreThreadPoolTask;
 class QMediaFrameAllocator;
 class QNetworkManager;
 class QPluginCoreDeviceOvra;
+class QSchedulerItemFactory;
 
 // The core application object: builds and owns every manager of core, runs
 // its start and stop sequences in its own task-scheduler thread and offers
@@ -101,6 +102,7 @@ private:
     std::unique_ptr<QCoreThreadPoolTask> m_threadPoolTask;
     std::unique_ptr<QCoreConnectionManager> m_connectionManager;
     std::unique_ptr<QMediaFrameAllocator> m_frameAllocator;
+    std::unique_ptr<QSchedulerItemFactory> m_schedulerItemFactory;
     std::unique_ptr<QCoreArchive> m_archive;
     std::unique_ptr<QNetworkManager> m_networkManager;
     // Built in the start sequence, deleted in the stop sequence.
