@@ -6,6 +6,7 @@
 #include "QCoreArchiveMap.h"
 #include "QCoreClock.h"
 #include "QCoreCmdLine.h"
+#include "QCoreConnectionManager.h"
 #include "QCoreTask.h"
 #include "QCoreTaskScheduler.h"
 #include "QCoreThreadPoolCpu.h"
@@ -14,9 +15,11 @@
 #include "QIfPtr.h"
 #include "QInput.h"
 #include "QMediaFrameAllocator.h"
+#include "QNetworkManager.h"
 #include "QObjectFactory.h"
 #include "QObjectProxy.h"
 #include "QOutput.h"
+#include "QPluginCoreDeviceOvra.h"
 #include "QScheduler.h"
 #include "QSchedulerBuiltins.h"
 #include "QSchedulerItemFactory.h"
@@ -25,6 +28,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 
 namespace {
 
@@ -34,6 +38,7 @@ constexpr qint64 kHousekeepingIntervalMsecs = 10000;
 
 QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     : m_log((flags & 0xff) != 0, QString(), appDir)
+    , m_pluginManager(this)
     , m_settingsManager(&m_log)
     , m_appDir(appDir)
     , m_arguments(arguments)
@@ -47,14 +52,14 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     if (m_cmdLine->contains(QStringLiteral("log_size")))
         m_log.setMaxFileSize(m_cmdLine->value(QStringLiteral("log_size"), 0).toInt());
     addLog("----------------------\n Core app initialized\n----------------------");
-    // PENDING (network manager).
+    m_networkManager = std::make_unique<QNetworkManager>(&m_log);
     m_settingsManager.setBasePath(m_cmdLine->value(QStringLiteral("settings_path"), m_dataDir).toString());
 
     m_taskScheduler = std::make_unique<QCoreTaskScheduler>(this);
     m_deviceManager = std::make_unique<QDeviceManager>(m_taskScheduler.get());
     m_threadPoolCpu = std::make_unique<QCoreThreadPoolCpu>(m_cmdLine.get());
     m_threadPoolTask = std::make_unique<QCoreThreadPoolTask>(m_cmdLine.get());
-    // PENDING (connection manager): built here, before the frame allocator.
+    m_connectionManager = std::make_unique<QCoreConnectionManager>(m_taskScheduler.get(), this);
     m_frameAllocator = std::make_unique<QMediaFrameAllocator>();
     m_schedulerItemFactory = std::make_unique<QSchedulerItemFactory>(this);
     m_archive = std::make_unique<QCoreArchive>(
@@ -74,12 +79,12 @@ QApp::~QApp()
     // stream is left to run.
     m_archive.reset();
     m_schedulerItemFactory.reset();
-    // PENDING (managers): the connection manager is deleted here, before the pools.
+    m_connectionManager.reset();
     m_threadPoolTask.reset();
     m_threadPoolCpu.reset();
     m_deviceManager.reset();
     m_taskScheduler.reset();
-    // PENDING (network manager): deleted here.
+    m_networkManager.reset();
     m_cmdLine.reset();
     addLog("-----------------\n Core app exited\n-----------------");
     // Last, once no core thread can take frames any more. Frames still held
@@ -100,21 +105,21 @@ bool QApp::_query(const Uuid& id, void** out)
 // answer null until their manager joins the application object.
 IfCmdLine* QApp::cmdLine() { return m_cmdLine.get(); }
 IfAppLog* QApp::log() { return &m_log; }
-IfPluginManager* QApp::pluginManager() { return nullptr; }
+IfPluginManager* QApp::pluginManager() { return &m_pluginManager; }
 IfObjectManager* QApp::objectManager() { return &m_objectManager; }
 IfTaskQueue* QApp::threadPoolCpu() { return m_threadPoolCpu.get(); }
 IfTaskQueue* QApp::threadPoolTask() { return m_threadPoolTask.get(); }
 IfTaskScheduler* QApp::taskScheduler() { return m_taskScheduler.get(); }
 IfFrameAllocator* QApp::frameAllocator() { return m_frameAllocator.get(); }
-IfConnectionManager* QApp::connectionManager() { return nullptr; }
+IfConnectionManager* QApp::connectionManager() { return m_connectionManager.get(); }
 IfSettingsManager* QApp::settingsManager() { return &m_settingsManager; }
 IfIoManager* QApp::ioManager() { return &m_ioManager; }
 IfDeviceManager* QApp::deviceManager() { return m_deviceManager.get(); }
 IfSchedulerItemFactory* QApp::schedulerItemFactory() { return m_schedulerItemFactory.get(); }
-IfNetworkManager* QApp::networkManager() { return nullptr; }
+IfNetworkManager* QApp::networkManager() { return m_networkManager.get(); }
 IfArchive* QApp::archive() { return m_archive.get(); }
 QThread* QApp::taskSchedulerThread() { return m_taskScheduler.get(); }
-QThread* QApp::networkManagerThread() { return nullptr; }
+QThread* QApp::networkManagerThread() { return m_networkManager.get(); }
 
 void QApp::onStarted()
 {
@@ -122,14 +127,18 @@ void QApp::onStarted()
     registerSchedulerFactories();
     addLog("Starting core app ...");
     addLog("Settings path: \"" + m_settingsManager.basePath() + "\"");
-    // PENDING (plug-ins): the two built-in plug-ins are built and added, then
-    // "/coreplugins" is loaded.
+    m_ovraPlugin = std::make_unique<QPluginCoreDeviceOvra>();
+    m_pluginManager.addPlugin(QString::fromWCharArray(m_ovraPlugin->name()), m_ovraPlugin.get());
+    // PENDING (command client): the command client plug-in is built here and
+    // added to the plug-in manager under the name it reports.
+    m_pluginManager.load(m_appDir + "/coreplugins");
     m_objectManager.init();
     // Before the IO manager closes: it registers its command allocators.
     m_scheduler = std::make_unique<QScheduler>(this);
     m_ioManager.close();
-    // PENDING (network manager, plug-ins): the network thread is started and
-    // startAll of the plug-ins runs here, in this order.
+    // The plug-ins registered their network plug-ins while being initialised.
+    m_networkManager->start(QThread::InheritPriority);
+    m_pluginManager.startAll();
     m_objectManager.start();
     addLog("Core app started.");
     m_started = true;
@@ -141,29 +150,43 @@ void QApp::onStopped()
     m_scheduler.reset();
     addLog("Stopping core app ...");
     m_objectManager.stop();
-    // PENDING (plug-ins): stopAll of the plug-ins.
+    m_pluginManager.stopAll();
     m_threadPoolCpu->waitForDone();
     m_threadPoolTask->waitForDone();
     m_taskScheduler->clear();
-    // PENDING (network manager): stopped here.
+    m_networkManager->stop();
     m_ioManager.deleteAllocators();
     m_objectManager.clear();
-    // PENDING (plug-ins): exitAll of the plug-ins, then deletion of the Ovra
-    // device plug-in and of the command client plug-in.
+    m_pluginManager.exitAll();
+    m_ovraPlugin.reset();
+    // PENDING (command client): the command client plug-in is deleted here.
     addLog("Core app stopped ...");
     m_started = false;
 }
 
-// PENDING (connection manager): the connection sequences of the application
-// object (onConnected and onDisconnected, run in the task-scheduler thread)
-// join here with the connection manager. Connection up calls
-// m_schedulerItemFactory->onConnected() and then m_scheduler->loadTasks();
-// connection down calls m_scheduler->unloadTasks() and then
-// m_schedulerItemFactory->onDisconnected().
-
 void QApp::registerSchedulerFactories()
 {
     QSchedulerBuiltins::registerFactories(this, m_schedulerItemFactory.get());
+}
+
+void QApp::onConnected()
+{
+    m_settingsManager.setProfile(m_connectionManager->connectionId());
+    m_pluginManager.loadSettingsAll();
+    m_networkManager->connectAll();
+    m_schedulerItemFactory->onConnected();
+    if (m_scheduler)
+        m_scheduler->loadTasks();
+}
+
+void QApp::onDisconnected()
+{
+    if (m_scheduler)
+        m_scheduler->unloadTasks();
+    m_schedulerItemFactory->onDisconnected();
+    m_networkManager->disconnectAll();
+    m_pluginManager.saveSettingsAll();
+    m_settingsManager.clearProfile();
 }
 
 void QApp::registerObjectFactories()

@@ -2,8 +2,10 @@
 
 #include "IfApp.h"
 #include "IfTaskSchedulerObserver.h"
+#include "QCoreConnectionManagerObserver.h"
 #include "QCoreLog.h"
 #include "QCoreObjectManager.h"
+#include "QCorePluginManager.h"
 #include "QCoreSettingsManager.h"
 #include "QIoManager.h"
 
@@ -15,19 +17,23 @@
 
 class QCoreArchive;
 class QCoreCmdLine;
+class QCoreConnectionManager;
 class QCoreTask;
 class QCoreTaskScheduler;
 class QCoreThreadPoolCpu;
 class QCoreThreadPoolTask;
 class QDeviceManager;
 class QMediaFrameAllocator;
+class QNetworkManager;
+class QPluginCoreDeviceOvra;
 class QScheduler;
 class QSchedulerItemFactory;
 
 // The core application object: builds and owns every manager of core, runs
 // its start and stop sequences in its own task-scheduler thread and offers
-// the managers through IfApp.
-class QApp final : public IfApp, public IfTaskSchedulerObserver
+// the managers through IfApp; brings the rest of core up and down with the
+// core connection.
+class QApp final : public IfApp, public IfTaskSchedulerObserver, public QCoreConnectionManagerObserver
 {
     Q_DISABLE_COPY(QApp)
 
@@ -59,6 +65,11 @@ public:
     void onStarted() override;
     void onStopped() override;
 
+    // QCoreConnectionManagerObserver, in the task-scheduler thread: the
+    // connection-up and connection-down steps.
+    void onConnected() override;
+    void onDisconnected() override;
+
     // Ends the task-scheduler thread; the stop sequence runs in it first.
     void stopTaskScheduler();
 
@@ -78,8 +89,7 @@ private:
 
     // Built first and destroyed last, so that every other part can log.
     QCoreLog m_log;
-    // PENDING (plug-in manager): the plug-in manager is a member here,
-    // between the log and the object manager.
+    QCorePluginManager m_pluginManager;
     QCoreObjectManager m_objectManager;
     QCoreSettingsManager m_settingsManager;
     QIoManager m_ioManager;
@@ -93,10 +103,14 @@ private:
     std::unique_ptr<QDeviceManager> m_deviceManager;
     std::unique_ptr<QCoreThreadPoolCpu> m_threadPoolCpu;
     std::unique_ptr<QCoreThreadPoolTask> m_threadPoolTask;
+    std::unique_ptr<QCoreConnectionManager> m_connectionManager;
     std::unique_ptr<QMediaFrameAllocator> m_frameAllocator;
     std::unique_ptr<QSchedulerItemFactory> m_schedulerItemFactory;
     std::unique_ptr<QCoreArchive> m_archive;
+    std::unique_ptr<QNetworkManager> m_networkManager;
     // Built in the start sequence, deleted first in the stop sequence.
     std::unique_ptr<QScheduler> m_scheduler;
+    // Built in the start sequence, deleted in the stop sequence.
+    std::unique_ptr<QPluginCoreDeviceOvra> m_ovraPlugin;
     std::unique_ptr<QCoreTask> m_housekeepingTask;
 };

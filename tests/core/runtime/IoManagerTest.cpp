@@ -196,9 +196,10 @@ TEST(IoManagerTest, AppClosesRegistrationWhenStartedAndDeletesAllocatorsWhenStop
     app.taskSchedulerThread()->start(QThread::InheritPriority);
     ASSERT_TRUE(waitUntil([&] { return app.isStarted(); }));
 
-    manager->registerAllocator(IfPtzMoveMsg::IID, "PtzMoveMsg", new CountingAllocator<QPtzMoveMsg>);
+    // A name that no built-in plug-in files.
+    manager->registerAllocator(IfPtzMoveMsg::IID, "LatePtzMoveMsg", new CountingAllocator<QPtzMoveMsg>);
     void* out = nullptr;
-    EXPECT_FALSE(manager->allocate("PtzMoveMsg", &out));
+    EXPECT_FALSE(manager->allocate("LatePtzMoveMsg", &out));
     EXPECT_TRUE(allocate(manager, "LoginCmd").ok);
     EXPECT_TRUE(allocate(manager, IfLoginCmd::IID).ok);
 

@@ -66,10 +66,11 @@ TEST(LogApp, StartAndStopAreLoggedFromCore)
     QByteArray expected;
     for (const QString& text : texts)
         expected += "| " + QByteArray(30, ' ') + " | Core                 | " + text.toLatin1() + "\r\n";
+    // Core's own lines, without the time stamp (the plug-ins log under their ids).
     QByteArray found;
     for (const QByteArray& line : readFile(dir.filePath("logs/log1.txt")).split('\n')) {
-        if (!line.isEmpty())
-            found += line.mid(20) + "\n";   // without the time stamp
+        if (!line.isEmpty() && line.mid(20).startsWith("| " + QByteArray(30, ' ') + " | Core "))
+            found += line.mid(20) + "\n";
     }
     EXPECT_EQ(expected, found);
 }

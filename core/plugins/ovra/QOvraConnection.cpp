@@ -1,0 +1,562 @@
+#include "QOvraConnection.h"
+
+#include "IfApp.h"
+#include "IfAppLog.h"
+#include "IfConnectionManager.h"
+#include "IfDeviceInfo.h"
+#include "IfFrame.h"
+#include "IfMsgSocket.h"
+#include "IfMsgSocketFactory.h"
+#include "IfSettings.h"
+#include "IfTaskScheduler.h"
+#include "QAudioChannelObserver.h"
+#include "QInputServiceObserver.h"
+#include "QObjectProxyObserver.h"
+#include "QOutputServiceObserver.h"
+#include "QOvraPackets.h"
+#include "QOvraRecords.h"
+#include "QVideoChannelObserver1.h"
+#include "QVideoChannelObserverHandler.h"
+
+#include <QBitArray>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QSize>
+#include <QtEndian>
+
+using namespace QOvraRecords;
+
+namespace {
+
+const QString kLogId = QStringLiteral("OVRA connection");
+
+// A fixed-size name field; its last byte is taken as zero whatever came, so a
+// name has one character less than its field.
+QString nameField(const QByteArray& record, int offset, int size)
+{
+    QByteArray field = record.mid(offset, size);
+    if (field.size() != size)
+        return QString();
+    field[size - 1] = '\0';
+    return QOvraPackets::decodeServerText(field.constData(), size);
+}
+
+} // namespace
+
+struct QOvraConnection::Camera
+{
+    QOvraCameraInfo info;
+    std::unique_ptr<QVideoChannelObserver1> observer;
+    // Preset number (decimal text) -> preset name.
+    QMap<QString, QVariant> presets;
+    // PENDING (direct video streams, panorama): direct streams 0 and 1 and
+    // the panorama creator of the camera live here.
+};
+
+QOvraConnection::QOvraConnection(IfDeviceInfo* device, IfApp* app, const QOvraServerItem& item,
+                                 IfTaskScheduler* scheduler, IfMsgSocketFactory* sockets, IfSettings* settings)
+    : m_app(app)
+    , m_scheduler(scheduler)
+    , m_sockets(sockets)
+    , m_device(device)
+    , m_settings(settings)
+    , m_reconnect0(scheduler)
+    , m_reconnect1(scheduler)
+    , m_loginItem(item)
+    , m_configItem(item)
+{
+    if (m_device)
+        m_device->setText(item.address);
+
+    // An empty login or password stands for the one of the core connection:
+    // the operator signs on once, at the management server.
+    if (IfConnectionManager* connection = m_app ? m_app->connectionManager() : nullptr) {
+        if (m_loginItem.login.isEmpty())
+            m_loginItem.login = connection->login();
+        if (m_loginItem.password.isEmpty())
+            m_loginItem.password = connection->password();
+    }
+
+    m_ownObserver = std::make_unique<QObjectProxyObserver>(m_scheduler, 0);
+
+    for (int i = 0; i < kChannels; ++i) {
+        auto camera = std::make_unique<Camera>();
+        camera->observer = std::make_unique<QVideoChannelObserver1>(m_scheduler, m_app, kStreams, i);
+        camera->observer->setSizeHandler(
+            new QVideoChannelObserverHandler<QOvraConnection>(this, &QOvraConnection::onStreamSize));
+        camera->observer->setActivationHandler(
+            new QVideoChannelObserverHandler<QOvraConnection>(this, &QOvraConnection::onStreamActivation));
+        // PENDING (camera control): the fourteen message handlers of the
+        // camera are registered on its observer here.
+        if (m_device)
+            camera->observer->attach(m_app->objectManager(),
+                                     m_device->objectName(QStringLiteral("video"), i, -1));
+        m_cameras[size_t(i)] = std::move(camera);
+
+        m_audio[size_t(i)] = std::make_unique<QAudioChannelObserver>(m_scheduler, m_app, i);
+        // PENDING (camera control): the audio request handler is set here.
+        m_inputs[size_t(i)] = std::make_unique<QInputServiceObserver>(m_scheduler, i);
+        m_outputs[size_t(i)] = std::make_unique<QOutputServiceObserver>(m_scheduler, i);
+        // PENDING (camera control): the SetOutput handler is registered on the
+        // output observer here.
+    }
+
+    connectLink0();
+    connectLink1();
+}
+
+QOvraConnection::~QOvraConnection()
+{
+    m_reconnect0.stop();
+    m_reconnect1.stop();
+    // PENDING (archive connections): the archive objects are deleted here.
+    m_ownObserver->detach();
+    for (int link = 0; link < 2; ++link) {
+        if (m_links[link]) {
+            m_links[link]->close();
+            m_links[link].reset();
+        }
+    }
+    for (int i = 0; i < kChannels; ++i) {
+        m_outputs[size_t(i)]->detach();
+        m_outputs[size_t(i)].reset();
+        m_inputs[size_t(i)]->detach();
+        m_inputs[size_t(i)].reset();
+        m_audio[size_t(i)]->detach();
+        m_audio[size_t(i)].reset();
+        Camera& camera = *m_cameras[size_t(i)];
+        for (auto it = camera.presets.cbegin(); it != camera.presets.cend(); ++it)
+            camera.observer->removePreset(it.key().toInt());
+        camera.observer->detach();
+        camera.observer.reset();
+    }
+    m_ownObserver.reset();
+}
+
+QString QOvraConnection::stateText() const
+{
+    if (m_statusText[0] == m_statusText[1]) {
+        if (!m_serverName.isEmpty() && m_statusText[0] == QLatin1String("Connected"))
+            return m_serverName;
+        return m_statusText[0];
+    }
+    return m_statusText[0] + QStringLiteral(" / ") + m_statusText[1];
+}
+
+// ---- Links
+
+void QOvraConnection::connectLink0() { connectLink(0); }
+void QOvraConnection::connectLink1() { connectLink(1); }
+
+void QOvraConnection::connectLink(int link)
+{
+    if (m_loginItem.address.isEmpty())
+        return;
+    if (m_links[link]) {
+        m_links[link]->close();
+        m_ownObserver->detach();
+        m_links[link].reset();
+    }
+    IfMsgSocket* socket = nullptr;
+    if (!m_sockets || !m_sockets->create(link, this, &socket, false) || !socket) {
+        // A link that cannot even be created is tried again like one that
+        // failed; otherwise the server would stay away until the list changes.
+        scheduleReconnect(link);
+        return;
+    }
+    m_links[link].adopt(socket);
+    const quint16 port = quint16(quint16(m_loginItem.port) + quint16(link));
+    m_links[link]->connect(m_loginItem.address.toLocal8Bit().constData(), port);
+}
+
+void QOvraConnection::scheduleReconnect(int link)
+{
+    QCoreTask& task = link == 0 ? m_reconnect0 : m_reconnect1;
+    task.stop();
+    if (link == 0)
+        task.setMethod(this, &QOvraConnection::connectLink0);
+    else
+        task.setMethod(this, &QOvraConnection::connectLink1);
+    task.start(kReconnectDelayMs);
+}
+
+bool QOvraConnection::send(int link, quint32 type, const QByteArray& record)
+{
+    if (!m_links[link])
+        return false;
+    return m_links[link]->send(type, record.constData(), quint32(record.size()));
+}
+
+bool QOvraConnection::linkConnected(int link) const
+{
+    return m_links[link] && m_links[link]->state() == IfMsgSocket::Connected;
+}
+
+void QOvraConnection::attachOwnObserver()
+{
+    if (m_device)
+        m_ownObserver->attach(m_app->objectManager(), m_device->name());
+}
+
+void QOvraConnection::statusToCameras()
+{
+    for (auto& camera : m_cameras)
+        camera->observer->processTextAll(m_statusText[0]);
+}
+
+void QOvraConnection::addLog(const QString& text)
+{
+    if (IfAppLog* log = m_app ? m_app->log() : nullptr)
+        log->add(text, kLogId, m_loginItem.address);
+}
+
+void QOvraConnection::onState(int socketId, int state)
+{
+    if (socketId != 0 && socketId != 1)
+        return;
+    const int link = socketId;
+    QString& text = m_statusText[link];
+    switch (state) {
+    case IfMsgSocket::Idle:
+        text = QStringLiteral("Ready");
+        break;
+    case IfMsgSocket::Connecting:
+        text = QStringLiteral("Connecting...");
+        if (link == 0) {
+            statusToCameras();
+            addLog(text);
+        }
+        break;
+    case IfMsgSocket::Connected:
+        if (link == 0)
+            send(0, kLogin, loginRecord(m_loginItem.login, m_loginItem.password));
+        else
+            send(1, kEventLogin, eventLoginRecord(m_loginItem.login, m_loginItem.password));
+        if (linkConnected(1 - link))
+            attachOwnObserver();
+        break;
+    case IfMsgSocket::Closed:
+        text = QStringLiteral("Closed");
+        if (link == 0) {
+            statusToCameras();
+            addLog(text);
+        }
+        break;
+    case IfMsgSocket::Error: {
+        const char* error = m_links[link] ? m_links[link]->errorText() : nullptr;
+        text = error ? QOvraPackets::decodeServerText(error, int(qstrlen(error)) + 1) : QString();
+        scheduleReconnect(link);
+        if (link == 0) {
+            statusToCameras();
+            addLog(text);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- Records
+
+void QOvraConnection::onData(int socketId, quint32 type, const void* data, quint32 length)
+{
+    if (!data)
+        length = 0;
+    if (socketId == 0)
+        onLink0(type, data, length);
+    else if (socketId == 1)
+        onLink1(type, data, length);
+}
+
+void QOvraConnection::onLink0(quint32 type, const void* data, quint32 length)
+{
+    switch (type) {
+    case kLoginReply: onLoginReply(fixedRecord(data, length, kLoginReplySize)); break;
+    case kCamera: onCamera(fixedRecord(data, length, kCameraSize)); break;
+    case kIoStates: onIoStates(fixedRecord(data, length, kIoStatesSize)); break;
+    case kInputName: onIoName(QStringLiteral("input"), fixedRecord(data, length, kIoNameSize)); break;
+    case kOutputName: onIoName(QStringLiteral("output"), fixedRecord(data, length, kIoNameSize)); break;
+    case kVideoFrame: onVideoFrame(static_cast<const uchar*>(data), length); break;
+    case kAudioName: onAudioName(fixedRecord(data, length, kAudioNameSize)); break;
+    default: break;
+    }
+}
+
+void QOvraConnection::onLink1(quint32 type, const void* data, quint32 length)
+{
+    switch (type) {
+    case kEventLoginReply: {
+        const QByteArray record = fixedRecord(data, length, kLoginReplySize);
+        const QString text = loginResultText(readI32(record, kReplyResult));
+        if (!text.isNull())
+            m_statusText[1] = text;
+        send(1, kEventStart, u32Record(1));
+        send(1, kEventStates, eventStatesRecord(1));
+        break;
+    }
+    case kEvent: onEvent(fixedRecord(data, length, kEventSize)); break;
+    case kAudio: onAudio(static_cast<const uchar*>(data), length); break;
+    case kServerState: qDebug() << "server state reply"; break;
+    case kCameraStates: onCameraStates(fixedRecord(data, length, kCameraStatesSize)); break;
+    default: break;
+    }
+}
+
+void QOvraConnection::onLoginReply(const QByteArray& record)
+{
+    const qint32 result = readI32(record, kReplyResult);
+    if (result == 0) {
+        m_statusText[0] = QStringLiteral("Connected");
+        statusToCameras();
+        QString name;
+        if (record.at(kReplyServerName) != '\0')
+            name = nameField(record, kReplyServerName, kNameFieldSize);
+        if (!name.isEmpty()) {
+            m_serverName = name;
+            if (m_device)
+                m_device->setText(name);
+        } else if (m_device) {
+            m_device->setText(m_loginItem.address);
+        }
+        m_liveMask = readU32(record, kReplyLiveMask);
+        publishVideo(m_liveMask, readU32(record, kReplyArchiveMask));
+        publishKind(QStringLiteral("audio"), kNameAudio, QCoreApplication::translate("QOvraConnection", "Audio"),
+                    readU32(record, kReplyAudioMask));
+        publishKind(QStringLiteral("input"), kNameInput, QCoreApplication::translate("QOvraConnection", "Inputs"),
+                    readU32(record, kReplyInputMask));
+        publishKind(QStringLiteral("output"), kNameOutput,
+                    QCoreApplication::translate("QOvraConnection", "Outputs"), readU32(record, kReplyOutputMask));
+        send(0, kRequestName, nameRequestRecord(kNameStates, 0));
+        send(0, kStartSession, u32Record(1));
+        send(0, kLiveMask, u32Record(m_liveMask));
+        // PENDING (archive connections): when no archive object exists yet,
+        // one per archive reader is built here with the archive camera mask.
+    } else {
+        const QString text = loginResultText(result);
+        if (!text.isNull())
+            m_statusText[0] = text;
+        statusToCameras();
+    }
+    addLog(m_statusText[0]);
+}
+
+void QOvraConnection::onCamera(const QByteArray& record)
+{
+    const int index = quint8(record.at(0));
+    if (index >= kChannels)
+        return;
+    const quint8 flags = quint8(record.at(1));
+    const QString name = nameField(record, 5, kNameFieldSize);
+    if (m_device)
+        m_device->setChannelName(QStringLiteral("video"), index, name);
+    QVideoChannelObserver1& observer = *m_cameras[size_t(index)]->observer;
+    observer.setName(name);
+    // PENDING (archive connections): index and name go to every archive object.
+    observer.setPtzType((flags & 0x04) ? 2 : (flags & 0x01) ? 1 : 0);
+}
+
+void QOvraConnection::onIoStates(const QByteArray& record)
+{
+    const quint32 inputs = readU32(record, 0);
+    const quint32 outputs = readU32(record, 4);
+    for (int i = 0; i < kChannels; ++i) {
+        m_inputs[size_t(i)]->setActive((inputs >> i) & 1u);
+        m_outputs[size_t(i)]->setActive((outputs >> i) & 1u);
+    }
+}
+
+void QOvraConnection::onIoName(const QString& kind, const QByteArray& record)
+{
+    const int index = quint8(record.at(0));
+    if (index >= kChannels)
+        return;
+    const QString name = nameField(record, 1, kNameFieldSize);
+    if (m_device)
+        m_device->setChannelName(kind, index, name);
+    if (kind == QLatin1String("input"))
+        m_inputs[size_t(index)]->setName(name);
+    else
+        m_outputs[size_t(index)]->setName(name);
+}
+
+void QOvraConnection::onAudioName(const QByteArray& record)
+{
+    const qint32 index = readI32(record, 0);
+    if (index < 0 || index >= kChannels)
+        return;
+    const QString name = nameField(record, 4, kAudioNameFieldSize);
+    if (m_device)
+        m_device->setChannelName(QStringLiteral("audio"), index, name);
+    m_audio[size_t(index)]->setName(name);
+}
+
+void QOvraConnection::onVideoFrame(const uchar* data, quint32 length)
+{
+    using namespace QOvraPackets;
+    if (!data || length < quint32(kVideoHeaderSize))
+        return;
+    const qint32 dataLength = qFromLittleEndian<qint32>(data + kVideoLengthOffset);
+    if (dataLength < 0 || length - quint32(kVideoHeaderSize) < quint32(dataLength))
+        return;
+    const int camera = data[kVideoChannelOffset];
+    if (camera >= kChannels)
+        return;
+    uchar header[kVideoHeaderSize];
+    std::copy(data, data + kVideoHeaderSize, header);
+    IfFrame* frame = nullptr;
+    const bool ok = parseVideoPacket(header, data + kVideoHeaderSize, int(length - quint32(kVideoHeaderSize)),
+                                     m_app->frameAllocator(), &frame);
+    if (ok && frame)
+        m_cameras[size_t(camera)]->observer->processFrame(kLiveStream, frame, false);
+    if (frame)
+        frame->decRef();
+}
+
+void QOvraConnection::onEvent(const QByteArray& record)
+{
+    const qint32 event = readI32(record, 0);
+    const qint32 index = readI32(record, 4);
+    if (index < 0 || index >= kChannels)
+        return;
+    switch (event) {
+    case 22:
+        m_inputs[size_t(index)]->setActive(true);
+        qDebug().noquote() << QStringLiteral("input %1: on").arg(index);
+        break;
+    case 23:
+        m_inputs[size_t(index)]->setActive(false);
+        qDebug().noquote() << QStringLiteral("input %1: off").arg(index);
+        break;
+    case 10:
+        m_outputs[size_t(index)]->setActive(true);
+        qDebug().noquote() << QStringLiteral("output %1: on").arg(index);
+        break;
+    case 11:
+        m_outputs[size_t(index)]->setActive(false);
+        qDebug().noquote() << QStringLiteral("output %1: off").arg(index);
+        break;
+    default:
+        break;
+    }
+}
+
+void QOvraConnection::onAudio(const uchar* data, quint32 length)
+{
+    using namespace QOvraPackets;
+    if (!data)
+        return;
+    IfFrame* frames[kAudioMaxBlocks] = {};
+    parseAudioBlocks(data, int(qMin<quint32>(length, quint32(INT_MAX))), m_app->frameAllocator(), frames);
+    for (int i = 0; i < kAudioMaxBlocks && i < kChannels; ++i) {
+        if (frames[i] && m_audio[size_t(i)]->hasSubscribers())
+            m_audio[size_t(i)]->processFrame(frames[i], false);
+    }
+    for (IfFrame* frame : frames)
+        if (frame)
+            frame->decRef();
+}
+
+void QOvraConnection::onCameraStates(const QByteArray& record)
+{
+    const quint32 motion = readU32(record, 0);
+    const quint32 signal = readU32(record, 8);
+    for (int i = 0; i < kChannels; ++i) {
+        QVideoChannelObserver1& observer = *m_cameras[size_t(i)]->observer;
+        observer.setStatusKnown(1);
+        observer.setMotion(int((motion >> i) & 1u));
+        observer.setSignal((signal >> i) & 1u);
+    }
+}
+
+// ---- Publishing
+
+void QOvraConnection::publishVideo(quint32 liveMask, quint32 archiveMask)
+{
+    QBitArray live(kChannels);
+    QBitArray archive(kChannels);
+    for (int i = 0; i < kChannels; ++i) {
+        const bool inLive = (liveMask >> i) & 1u;
+        const bool inArchive = (archiveMask >> i) & 1u;
+        if (!inLive && !inArchive) {
+            m_cameras[size_t(i)]->info = QOvraCameraInfo();
+            continue;
+        }
+        live.setBit(i, inLive);
+        archive.setBit(i, inArchive);
+        send(0, kRequestName, nameRequestRecord(kNameCamera, quint8(i)));
+        // PENDING (camera control): the camera's settings are loaded from the
+        // server's settings group and applied here.
+        onStreamSize(i, kLiveStream);
+    }
+    if (m_device) {
+        const QString video = QStringLiteral("video");
+        m_device->setKindChannels(video, live, 1);
+        m_device->setKindChannels(video, archive, 2);
+        m_device->setKindText(video, QCoreApplication::translate("QOvraConnection", "Video"));
+        m_device->setKindChannelView(video, QStringLiteral("OvraCameraConfig"));
+    }
+    for (int i = 0; i < kChannels; ++i)
+        if (!live.testBit(i))
+            m_cameras[size_t(i)]->observer->detach();
+}
+
+void QOvraConnection::publishKind(const QString& kind, quint8 nameKind, const QString& text, quint32 mask)
+{
+    QBitArray bits(kChannels);
+    for (int i = 0; i < kChannels; ++i) {
+        QObjectProxyObserver* observer = nameKind == kNameAudio   ? static_cast<QObjectProxyObserver*>(m_audio[size_t(i)].get())
+                                         : nameKind == kNameInput ? static_cast<QObjectProxyObserver*>(m_inputs[size_t(i)].get())
+                                                                  : static_cast<QObjectProxyObserver*>(m_outputs[size_t(i)].get());
+        if ((mask >> i) & 1u) {
+            bits.setBit(i);
+            send(0, kRequestName, nameRequestRecord(nameKind, quint8(i)));
+            if (m_device)
+                observer->attach(m_app->objectManager(), m_device->objectName(kind, i, -1));
+        } else {
+            observer->detach();
+        }
+    }
+    if (mask != 0 && m_device) {
+        m_device->setKindChannels(kind, bits, 1);
+        m_device->setKindText(kind, text);
+    }
+}
+
+void QOvraConnection::onStreamSize(int camera, int stream)
+{
+    if (camera < 0 || camera >= kChannels)
+        return;
+    QVideoChannelObserver1& observer = *m_cameras[size_t(camera)]->observer;
+    const QSize size = observer.streamRequestedSize(stream);
+    qDebug() << "camera" << camera << "stream" << stream << "size" << size;
+    if (stream == kLiveStream && m_links[0])
+        send(0, kStreamSize, streamSizeRecord(camera, size.width(), size.height()));
+}
+
+void QOvraConnection::onStreamActivation(int camera, int stream)
+{
+    if (camera < 0 || camera >= kChannels)
+        return;
+    QVideoChannelObserver1& observer = *m_cameras[size_t(camera)]->observer;
+    const bool active = observer.streamHasAny(stream);
+    qDebug() << "camera" << camera << "stream" << stream << "active" << active;
+    if (!m_links[0])
+        return;
+    switch (stream) {
+    case 0:
+    case 1:
+        // PENDING (direct video streams): direct stream 0 or 1 of the camera
+        // starts when active, else stops.
+        break;
+    case kLiveStream:
+        if (active)
+            m_liveMask |= 1u << camera;
+        else
+            m_liveMask &= ~(1u << camera);
+        send(0, kLiveMask, u32Record(m_liveMask));
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "IfMsgSocketObserver.h"
+#include "IfOvraMessages.h"
+#include "QCoreTask.h"
+#include "QIfPtr.h"
+
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <memory>
+
+class IfApp;
+class IfDeviceInfo;
+class IfMsgSocket;
+class IfMsgSocketFactory;
+class IfSettings;
+class IfTaskScheduler;
+class QAudioChannelObserver;
+class QInputServiceObserver;
+class QObjectProxyObserver;
+class QOutputServiceObserver;
+class QVideoChannelObserver1;
+
+// Keeps one Ovra recording server online: two framed TCP links (link 0 on
+// the configured port, link 1 on the port + 1), the logins on both, the
+// server's cameras, audio channels, inputs and outputs published on its
+// device entry, and the channel objects fed through channel observers. A
+// link that fails is rebuilt 3000 ms later, on its own.
+//
+// Everything runs on the network thread: the sockets, the reconnect tasks and
+// the observers' handlers; the connection takes no lock.
+class QOvraConnection final : public IfMsgSocketObserver
+{
+    Q_DISABLE_COPY(QOvraConnection)
+
+public:
+    static constexpr int kChannels = 32;
+    // Streams of each camera: 0 and 1 come from direct stream connections,
+    // 2 from link 0.
+    static constexpr int kStreams = 3;
+    static constexpr int kLiveStream = 2;
+    static constexpr qint64 kReconnectDelayMs = 3000;
+
+    // `device` and `settings` gain one reference each; `settings` may be null.
+    QOvraConnection(IfDeviceInfo* device, IfApp* app, const QOvraServerItem& item, IfTaskScheduler* scheduler,
+                    IfMsgSocketFactory* sockets, IfSettings* settings);
+    ~QOvraConnection();
+
+    // The entry exactly as configured.
+    QOvraServerItem serverItem() const { return m_configItem; }
+    // What the server list reports: the server's name once both links are
+    // logged in, else the links' status texts.
+    QString stateText() const;
+    QString statusText(int link) const { return m_statusText[link & 1]; }
+
+    void onData(int socketId, quint32 type, const void* data, quint32 length) override;
+    void onState(int socketId, int state) override;
+
+private:
+    struct Camera;
+
+    void connectLink0();
+    void connectLink1();
+    void connectLink(int link);
+    void scheduleReconnect(int link);
+    bool send(int link, quint32 type, const QByteArray& record);
+    bool linkConnected(int link) const;
+    void attachOwnObserver();
+    void statusToCameras();
+    void addLog(const QString& text);
+
+    void onLink0(quint32 type, const void* data, quint32 length);
+    void onLink1(quint32 type, const void* data, quint32 length);
+    void onLoginReply(const QByteArray& record);
+    void onCamera(const QByteArray& record);
+    void onIoStates(const QByteArray& record);
+    void onIoName(const QString& kind, const QByteArray& record);
+    void onAudioName(const QByteArray& record);
+    void onVideoFrame(const uchar* data, quint32 length);
+    void onEvent(const QByteArray& record);
+    void onAudio(const uchar* data, quint32 length);
+    void onCameraStates(const QByteArray& record);
+
+    void publishVideo(quint32 liveMask, quint32 archiveMask);
+    void publishKind(const QString& kind, quint8 nameKind, const QString& text, quint32 mask);
+    void onStreamSize(int camera, int stream);
+    void onStreamActivation(int camera, int stream);
+
+    IfApp* m_app;
+    IfTaskScheduler* m_scheduler;
+    IfMsgSocketFactory* m_sockets;
+    std::unique_ptr<QObjectProxyObserver> m_ownObserver;
+    QIfPtr<IfDeviceInfo> m_device;
+    QIfPtr<IfMsgSocket> m_links[2];
+    QIfPtr<IfSettings> m_settings;
+    QCoreTask m_reconnect0;
+    QCoreTask m_reconnect1;
+    QString m_serverName;
+    // The entry the links log in with: the configured one with an empty login
+    // or password replaced by the core connection's.
+    QOvraServerItem m_loginItem;
+    QOvraServerItem m_configItem;
+    QString m_statusText[2];
+    quint32 m_liveMask = 0;
+    std::array<std::unique_ptr<Camera>, kChannels> m_cameras;
+    std::array<std::unique_ptr<QAudioChannelObserver>, kChannels> m_audio;
+    std::array<std::unique_ptr<QInputServiceObserver>, kChannels> m_inputs;
+    std::array<std::unique_ptr<QOutputServiceObserver>, kChannels> m_outputs;
+    // PENDING (archive connections): the archive objects, one per archive
+    // reader, built after the first successful login.
+};

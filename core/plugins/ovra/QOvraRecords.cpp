@@ -1,0 +1,106 @@
+#include "QOvraRecords.h"
+
+#include <QtEndian>
+
+#include <cstring>
+
+namespace QOvraRecords {
+
+namespace {
+
+constexpr int kCredentialField = 30;
+// The copy keeps room for its own zero byte inside 29 bytes.
+constexpr int kCredentialChars = 28;
+
+void putCredential(QByteArray& record, int offset, const QString& text)
+{
+    const QByteArray bytes = text.left(kCredentialChars).toLatin1();
+    std::memcpy(record.data() + offset, bytes.constData(), size_t(qMin(bytes.size(), kCredentialChars)));
+}
+
+void putI32(QByteArray& record, int offset, qint32 value)
+{
+    qToLittleEndian<qint32>(value, record.data() + offset);
+}
+
+} // namespace
+
+QByteArray fixedRecord(const void* data, quint32 length, int size)
+{
+    QByteArray record(size, '\0');
+    if (data && length > 0)
+        std::memcpy(record.data(), data, size_t(qMin<quint32>(length, quint32(size))));
+    return record;
+}
+
+quint32 readU32(const QByteArray& record, int offset)
+{
+    return qFromLittleEndian<quint32>(record.constData() + offset);
+}
+
+qint32 readI32(const QByteArray& record, int offset)
+{
+    return qFromLittleEndian<qint32>(record.constData() + offset);
+}
+
+QByteArray loginRecord(const QString& login, const QString& password)
+{
+    QByteArray record(2 * kCredentialField + 1, '\0');
+    putCredential(record, 0, login);
+    putCredential(record, kCredentialField, password);
+    record[2 * kCredentialField] = char(0x40);
+    return record;
+}
+
+QByteArray eventLoginRecord(const QString& login, const QString& password)
+{
+    QByteArray record(2 * kCredentialField, '\0');
+    putCredential(record, 0, login);
+    putCredential(record, kCredentialField, password);
+    return record;
+}
+
+QByteArray nameRequestRecord(quint8 kind, quint8 index)
+{
+    QByteArray record(2, '\0');
+    record[0] = char(kind);
+    record[1] = char(index);
+    return record;
+}
+
+QByteArray u32Record(quint32 value)
+{
+    QByteArray record(4, '\0');
+    qToLittleEndian<quint32>(value, record.data());
+    return record;
+}
+
+QByteArray eventStatesRecord(quint32 value)
+{
+    QByteArray record(12, '\0');
+    qToLittleEndian<quint32>(value, record.data());
+    return record;
+}
+
+QByteArray streamSizeRecord(int camera, int width, int height)
+{
+    QByteArray record(44, '\0');
+    putI32(record, 0, camera);
+    putI32(record, 4, width);
+    putI32(record, 8, height);
+    return record;
+}
+
+QString loginResultText(qint32 result)
+{
+    switch (result) {
+    case 0: return QStringLiteral("Connected");
+    case 1: return QStringLiteral("Access denied");
+    case 2: return QStringLiteral("Maximum connection count");
+    case 3: return QStringLiteral("Time expired");
+    case 4: return QStringLiteral("Time restriction");
+    default: return QString();
+    }
+}
+
+} // namespace QOvraRecords

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+// The records of the recording server's two links: their frame types, their
+// sizes and the builders of the records that the client sends. Every record
+// is little-endian and zero-filled where it has nothing to say.
+namespace QOvraRecords {
+
+// Records that the client sends.
+constexpr quint32 kLogin = 3;          // link 0
+constexpr quint32 kRequestName = 5;    // link 0
+constexpr quint32 kStartSession = 11;  // link 0
+constexpr quint32 kLiveMask = 13;      // link 0
+constexpr quint32 kEventLogin = 20;    // link 1
+constexpr quint32 kStreamSize = 44;    // link 0
+constexpr quint32 kEventStart = 36;    // link 1
+constexpr quint32 kEventStates = 41;   // link 1
+
+// Records that the client reads.
+constexpr quint32 kLoginReply = 4;     // link 0
+constexpr quint32 kCamera = 6;         // link 0
+constexpr quint32 kIoStates = 7;       // link 0
+constexpr quint32 kInputName = 8;      // link 0
+constexpr quint32 kOutputName = 9;     // link 0
+constexpr quint32 kVideoFrame = 14;    // link 0
+constexpr quint32 kAudioName = 30;     // link 0
+constexpr quint32 kEventLoginReply = 21; // link 1
+constexpr quint32 kEvent = 10;         // link 1
+constexpr quint32 kAudio = 37;         // link 1
+constexpr quint32 kServerState = 42;   // link 1
+constexpr quint32 kCameraStates = 43;  // link 1
+
+// Kinds of record 5.
+constexpr quint8 kNameCamera = 1;
+constexpr quint8 kNameInput = 2;
+constexpr quint8 kNameOutput = 3;
+constexpr quint8 kNameStates = 4;
+constexpr quint8 kNameAudio = 5;
+
+// Sizes of the records that the client reads; a longer payload is used up
+// to this size, a shorter one reads as zero where it ends.
+constexpr int kLoginReplySize = 68;
+constexpr int kCameraSize = 35;
+constexpr int kIoStatesSize = 8;
+constexpr int kIoNameSize = 31;
+constexpr int kAudioNameSize = 36;
+constexpr int kEventSize = 12;
+constexpr int kCameraStatesSize = 12;
+
+// Field offsets of the login reply (records 4 and 21).
+constexpr int kReplyLiveMask = 8;
+constexpr int kReplyArchiveMask = 12;
+constexpr int kReplyInputMask = 16;
+constexpr int kReplyOutputMask = 20;
+constexpr int kReplyResult = 28;
+constexpr int kReplyAudioMask = 32;
+constexpr int kReplyServerName = 36;
+constexpr int kNameFieldSize = 30;
+constexpr int kAudioNameFieldSize = 32;
+
+// A fixed-size copy of a received payload: the first `size` bytes, zero
+// where the payload ends earlier.
+QByteArray fixedRecord(const void* data, quint32 length, int size);
+
+quint32 readU32(const QByteArray& record, int offset);
+qint32 readI32(const QByteArray& record, int offset);
+
+// Record 3 (with the flag byte 0x40) and record 20: login and password, one
+// character per byte (Latin-1, "?" for others), at most 28 characters each.
+QByteArray loginRecord(const QString& login, const QString& password);
+QByteArray eventLoginRecord(const QString& login, const QString& password);
+
+QByteArray nameRequestRecord(quint8 kind, quint8 index);
+QByteArray u32Record(quint32 value);
+// Record 41: the value and two zero words.
+QByteArray eventStatesRecord(quint32 value);
+// Record 44: camera, width, height and 32 zero bytes.
+QByteArray streamSizeRecord(int camera, int width, int height);
+
+// The status text of a login result; a null string for results it does not know.
+QString loginResultText(qint32 result);
+
+} // namespace QOvraRecords

@@ -1,0 +1,356 @@
+// White-box tests of the Ovra server connection over fake sockets and a
+// scheduler whose clock the test moves: login records, status texts, the
+// login replies, reconnects and malformed records.
+
+#include "../runtime/ManualTaskScheduler.h"
+#include "IfConnectionManager.h"
+#include "IfMsgSocket.h"
+#include "OvraFakeSockets.h"
+#include "QApp.h"
+#include "QOvraConnection.h"
+#include "QOvraRecords.h"
+
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace ovratest;
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    QDeadlineTimer deadline(20000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+QOvraServerItem item(const QString& address, int port, const QString& login = "op", const QString& password = "pw")
+{
+    QOvraServerItem entry;
+    entry.address = address;
+    entry.port = port;
+    entry.login = login;
+    entry.password = password;
+    return entry;
+}
+
+// Writes a little-endian 32-bit value into a record.
+void put32(QByteArray& record, int offset, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        record[offset + i] = char((value >> (8 * i)) & 0xff);
+}
+
+// A login reply (records 4 and 21) of 68 bytes.
+QByteArray loginReply(qint32 result, quint32 liveMask = 0, quint32 archiveMask = 0, const QByteArray& name = {})
+{
+    QByteArray record(68, '\0');
+    put32(record, 8, quint32(liveMask));
+    put32(record, 12, quint32(archiveMask));
+    put32(record, 28, quint32(result));
+    record.replace(36, qMin(name.size(), 30), name.left(30));
+    return record;
+}
+
+QString cString(const QByteArray& field)
+{
+    return QString::fromLatin1(field.constData(), int(qstrnlen(field.constData(), uint(field.size()))));
+}
+
+class OvraConnectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_app = std::make_unique<QApp>(m_dir.path(), QStringList{"kov", "-log_path", m_dir.filePath("logs"),
+                                                                 "-settings_path", m_dir.path()},
+                                       0);
+    }
+
+    void TearDown() override
+    {
+        m_connection.reset();
+        m_scheduler.drop();
+        if (m_app->connectionManager()->isConnected())
+            m_app->connectionManager()->disconnect();
+        m_app.reset();
+    }
+
+    void create(const QOvraServerItem& entry)
+    {
+        m_connection = std::make_unique<QOvraConnection>(nullptr, m_app.get(), entry, &m_scheduler, &m_sockets,
+                                                         nullptr);
+    }
+
+    QStringList logLines()
+    {
+        QStringList lines;
+        m_app->log()->lines(&lines, 0);
+        return lines;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QApp> m_app;
+    ManualTaskScheduler m_scheduler;
+    FakeSocketFactory m_sockets;
+    std::unique_ptr<QOvraConnection> m_connection;
+};
+
+} // namespace
+
+TEST_F(OvraConnectionTest, LinksGoToThePortAndTheNextOneIn16Bits)
+{
+    struct Case
+    {
+        int port;
+        quint16 link0;
+        quint16 link1;
+    };
+    const Case cases[] = {{4000, 4000, 4001}, {65535, 65535, 0}, {70000, 4464, 4465}};
+    for (const Case& c : cases) {
+        FakeSocketFactory sockets;
+        QOvraConnection connection(nullptr, m_app.get(), item("127.0.0.1", c.port), &m_scheduler, &sockets,
+                                   nullptr);
+        ASSERT_EQ(2, sockets.created());
+        EXPECT_EQ("127.0.0.1", sockets.last(0)->host());
+        EXPECT_EQ(c.link0, sockets.last(0)->port()) << c.port;
+        EXPECT_EQ(c.link1, sockets.last(1)->port()) << c.port;
+        EXPECT_EQ(QString(), connection.stateText());
+    }
+}
+
+TEST_F(OvraConnectionTest, EmptyAddressCreatesNoLinkAndKeepsTheEntry)
+{
+    create(item(QString(), 4000));
+    EXPECT_EQ(0, m_sockets.requests());
+    EXPECT_EQ(QString(), m_connection->stateText());
+    EXPECT_EQ(4000, m_connection->serverItem().port);
+    m_scheduler.advance(10000);
+    EXPECT_EQ(0, m_sockets.requests());
+}
+
+TEST_F(OvraConnectionTest, LoginRecordsCarryAtMost28LatinCharacters)
+{
+    const QString longLogin = QString(40, QLatin1Char('L'));
+    create(item("10.0.0.1", 4000, longLogin, QString::fromUtf8("p\u20acw")));
+    m_sockets.last(0)->setState(IfMsgSocket::Connected);
+    m_sockets.last(1)->setState(IfMsgSocket::Connected);
+
+    const auto login0 = m_sockets.last(0)->sent(QOvraRecords::kLogin);
+    ASSERT_EQ(1u, login0.size());
+    const QByteArray record = login0[0].payload;
+    ASSERT_EQ(61, record.size());
+    EXPECT_EQ(QString(28, QLatin1Char('L')), cString(record.mid(0, 30)));
+    EXPECT_EQ(QByteArray(2, '\0'), record.mid(28, 2));
+    EXPECT_EQ("p?w", cString(record.mid(30, 30)));
+    EXPECT_EQ(char(0x40), record.at(60));
+
+    const auto login1 = m_sockets.last(1)->sent(QOvraRecords::kEventLogin);
+    ASSERT_EQ(1u, login1.size());
+    EXPECT_EQ(60, login1[0].payload.size());
+    EXPECT_EQ(record.left(60), login1[0].payload);
+}
+
+// An empty configured login and password stand for the core connection's
+// (single sign-on at the management server); the configured entry stays as
+// it was, and the password never reaches the log.
+TEST_F(OvraConnectionTest, EmptyCredentialsFallBackToTheCoreConnection)
+{
+    m_app->taskSchedulerThread()->start(QThread::InheritPriority);
+    ASSERT_TRUE(waitUntil([&] { return m_app->isStarted(); }));
+    ASSERT_TRUE(m_app->connectionManager()->connect("profile", "operator", "s3cret-pass"));
+
+    create(item("10.0.0.1", 4000, QString(), QString()));
+    m_sockets.last(0)->setState(IfMsgSocket::Connecting);
+    m_sockets.last(0)->setState(IfMsgSocket::Connected);
+    const auto login = m_sockets.last(0)->sent(QOvraRecords::kLogin);
+    ASSERT_EQ(1u, login.size());
+    EXPECT_EQ("operator", cString(login[0].payload.mid(0, 30)));
+    EXPECT_EQ("s3cret-pass", cString(login[0].payload.mid(30, 30)));
+    EXPECT_EQ(QString(), m_connection->serverItem().login);
+    EXPECT_EQ(QString(), m_connection->serverItem().password);
+
+    m_sockets.last(0)->deliver(QOvraRecords::kLoginReply, loginReply(1));
+    const QStringList lines = logLines();
+    EXPECT_TRUE(lines.filter("Access denied").size() == 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.filter("s3cret-pass").isEmpty());
+}
+
+TEST_F(OvraConnectionTest, StatusTextsFollowLinksAndLoginReplies)
+{
+    create(item("10.0.0.1", 4000));
+    FakeSocket* link0 = m_sockets.last(0);
+    FakeSocket* link1 = m_sockets.last(1);
+
+    link0->setState(IfMsgSocket::Connecting);
+    link1->setState(IfMsgSocket::Connecting);
+    EXPECT_EQ("Connecting...", m_connection->stateText());
+    const QStringList logged = logLines().filter("OVRA connection").filter("10.0.0.1").filter("Connecting...");
+    EXPECT_EQ(1, logged.size()) << logLines().join('\n').toStdString();
+
+    link0->setState(IfMsgSocket::Connected);
+    // A result the client does not know keeps the text it had.
+    link0->deliver(QOvraRecords::kLoginReply, loginReply(7));
+    EXPECT_EQ("Connecting...", m_connection->statusText(0));
+
+    link0->deliver(QOvraRecords::kLoginReply, loginReply(0, 0x3, 0x5, "Main Hall"));
+    EXPECT_EQ("Connected / Connecting...", m_connection->stateText());
+
+    link1->setState(IfMsgSocket::Connected);
+    link1->deliver(QOvraRecords::kEventLoginReply, loginReply(0));
+    EXPECT_EQ("Main Hall", m_connection->stateText());
+
+    struct Case
+    {
+        qint32 result;
+        const char* text;
+    };
+    const Case refusals[] = {{1, "Access denied"},
+                             {2, "Maximum connection count"},
+                             {3, "Time expired"},
+                             {4, "Time restriction"}};
+    for (const Case& c : refusals) {
+        link1->clearSent();
+        link1->deliver(QOvraRecords::kEventLoginReply, loginReply(c.result));
+        EXPECT_EQ(QString("Connected / ") + c.text, m_connection->stateText());
+        // Whatever the result, the event link is started.
+        EXPECT_EQ(1u, link1->sent(QOvraRecords::kEventStart).size());
+        EXPECT_EQ(1u, link1->sent(QOvraRecords::kEventStates).size());
+    }
+}
+
+TEST_F(OvraConnectionTest, SuccessfulLoginAsksForNamesStatesAndLiveVideo)
+{
+    create(item("10.0.0.1", 4000));
+    FakeSocket* link0 = m_sockets.last(0);
+    link0->setState(IfMsgSocket::Connected);
+    link0->clearSent();
+    QByteArray reply = loginReply(0, 0x1, 0x3, QByteArray(30, 'N'));
+    put32(reply, 16, quint32(0x80000001u)); // inputs 0 and 31
+    put32(reply, 20, quint32(0x2u));        // output 1
+    put32(reply, 32, quint32(0x4u));        // audio 2
+    link0->deliver(QOvraRecords::kLoginReply, reply);
+    EXPECT_EQ("Connected", m_connection->statusText(0));
+    FakeSocket* link1 = m_sockets.last(1);
+    link1->setState(IfMsgSocket::Connected);
+    link1->deliver(QOvraRecords::kEventLoginReply, loginReply(0));
+    // A name field without a zero byte gives its first 29 characters.
+    EXPECT_EQ(QString(29, QLatin1Char('N')), m_connection->stateText());
+
+    std::vector<std::pair<int, int>> names;
+    for (const SentRecord& record : link0->sent(QOvraRecords::kRequestName))
+        if (names.size() < 7)
+            names.emplace_back(quint8(record.payload.at(0)), quint8(record.payload.at(1)));
+    const std::vector<std::pair<int, int>> expected = {{1, 0}, {1, 1}, {5, 2}, {2, 0}, {2, 31}, {3, 1}, {4, 0}};
+    EXPECT_EQ(expected, names);
+    // Camera 1 is in the archive mask only: it is named and sized too.
+    const auto sizes = link0->sent(QOvraRecords::kStreamSize);
+    ASSERT_GE(sizes.size(), 2u);
+    EXPECT_EQ(44, sizes[0].payload.size());
+    EXPECT_EQ(0, qFromLittleEndian<qint32>(sizes[0].payload.constData()));
+    EXPECT_EQ(-1, qFromLittleEndian<qint32>(sizes[0].payload.constData() + 4));
+    EXPECT_EQ(1, qFromLittleEndian<qint32>(sizes[1].payload.constData()));
+    const auto session = link0->sent(QOvraRecords::kStartSession);
+    ASSERT_FALSE(session.empty());
+    EXPECT_EQ(1u, qFromLittleEndian<quint32>(session[0].payload.constData()));
+    const auto live = link0->sent(QOvraRecords::kLiveMask);
+    ASSERT_FALSE(live.empty());
+    EXPECT_EQ(0x1u, qFromLittleEndian<quint32>(live[0].payload.constData()));
+}
+
+TEST_F(OvraConnectionTest, AFailedLinkAloneIsRebuiltAfter3000Ms)
+{
+    create(item("10.0.0.1", 4000));
+    FakeSocket* link0 = m_sockets.last(0);
+    FakeSocket* link1 = m_sockets.last(1);
+    link0->setState(IfMsgSocket::Connected);
+    link1->setState(IfMsgSocket::Connected);
+
+    link0->setState(IfMsgSocket::Error, "Connection reset by peer");
+    EXPECT_EQ("Connection reset by peer", m_connection->statusText(0));
+    EXPECT_EQ(1, logLines().filter("Connection reset by peer").size());
+    m_scheduler.advance(2999);
+    EXPECT_EQ(1, m_sockets.count(0));
+    m_scheduler.advance(1);
+    ASSERT_EQ(2, m_sockets.count(0));
+    EXPECT_TRUE(link0->isClosed());
+    EXPECT_EQ(1, m_sockets.last(0)->connects());
+    EXPECT_EQ(4000, m_sockets.last(0)->port());
+    EXPECT_EQ(1, m_sockets.count(1));
+    EXPECT_FALSE(link1->isClosed());
+
+    // Link 1 on its own likewise.
+    link1->setState(IfMsgSocket::Error, "gone");
+    EXPECT_EQ("gone", m_connection->statusText(1));
+    m_scheduler.advance(3000);
+    EXPECT_EQ(2, m_sockets.count(1));
+    EXPECT_EQ(4001, m_sockets.last(1)->port());
+    EXPECT_EQ(2, m_sockets.count(0));
+}
+
+// A link whose socket cannot be created is tried again 3000 ms later, like a
+// link that failed, instead of never.
+TEST_F(OvraConnectionTest, ALinkWhoseSocketCannotBeCreatedIsRetried)
+{
+    m_sockets.failNext(3);
+    create(item("10.0.0.1", 4000));
+    EXPECT_EQ(2, m_sockets.requests());
+    EXPECT_EQ(0, m_sockets.created());
+    m_scheduler.advance(2999);
+    EXPECT_EQ(2, m_sockets.requests());
+    m_scheduler.advance(1);
+    // Link 0's second try fails once more, link 1's succeeds.
+    EXPECT_EQ(4, m_sockets.requests());
+    EXPECT_EQ(0, m_sockets.count(0));
+    EXPECT_EQ(1, m_sockets.count(1));
+    m_scheduler.advance(3000);
+    EXPECT_EQ(1, m_sockets.count(0));
+    EXPECT_EQ(1, m_sockets.last(0)->connects());
+    m_scheduler.advance(30000);
+    EXPECT_EQ(5, m_sockets.requests());
+}
+
+// Records shorter than their size or with bad channel numbers are read only
+// as far as they go (AddressSanitizer watches the reads).
+TEST_F(OvraConnectionTest, MalformedRecordsAreIgnoredWithoutReadingPastThem)
+{
+    create(item("10.0.0.1", 4000));
+    FakeSocket* link0 = m_sockets.last(0);
+    FakeSocket* link1 = m_sockets.last(1);
+    link0->setState(IfMsgSocket::Connected);
+    link1->setState(IfMsgSocket::Connected);
+
+    QByteArray header(21, '\0');
+    QByteArray tooLong = header;
+    put32(tooLong, 17, quint32(100));
+    QByteArray badChannel = header + QByteArray(16, '\1');
+    badChannel[14] = char(32);
+    put32(badChannel, 17, quint32(16));
+    QByteArray negative = header;
+    put32(negative, 17, quint32(-5));
+    const QByteArray cases0[] = {QByteArray(), QByteArray(3, '\x7f'), header.left(20), tooLong, badChannel,
+                                 negative};
+    for (const QByteArray& payload : cases0) {
+        for (quint32 type : {4u, 6u, 7u, 8u, 9u, 14u, 30u, 99u})
+            link0->deliver(type, payload);
+    }
+    QByteArray camera(35, '\0');
+    camera[0] = char(40);
+    link0->deliver(QOvraRecords::kCamera, camera);
+    for (const QByteArray& payload : {QByteArray(), QByteArray(5, '\xff'), QByteArray(300, '\xff')})
+        for (quint32 type : {10u, 21u, 37u, 42u, 43u})
+            link1->deliver(type, payload);
+    SUCCEED();
+}
