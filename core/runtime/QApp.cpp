@@ -2,6 +2,8 @@
 
 #include "PixkernLibrary.h"
 #include "QAudioChannel.h"
+#include "QCoreArchive.h"
+#include "QCoreArchiveMap.h"
 #include "QCoreClock.h"
 #include "QCoreCmdLine.h"
 #include "QCoreTask.h"
@@ -51,8 +53,9 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     m_threadPoolTask = std::make_unique<QCoreThreadPoolTask>(m_cmdLine.get());
     // PENDING (managers): the connection manager is built here.
     m_frameAllocator = std::make_unique<QMediaFrameAllocator>();
-    // PENDING (managers): the scheduler item factory and the archive are
-    // built here, in this order.
+    // PENDING (managers): the scheduler item factory is built here.
+    m_archive = std::make_unique<QCoreArchive>(
+        this, m_cmdLine->value(QStringLiteral("archiveReadersCount"), 1).toInt());
     m_housekeepingTask = std::make_unique<QCoreTask>(static_cast<IfTaskScheduler*>(m_taskScheduler.get()));
     m_housekeepingTask->setMethod(this, &QApp::housekeeping);
 }
@@ -62,8 +65,11 @@ QApp::~QApp()
     if (m_taskScheduler && m_taskScheduler->isRunning())
         stopTaskScheduler();
     m_housekeepingTask.reset();
-    // PENDING (managers): the archive, the scheduler item factory and the
-    // connection manager are deleted here, before the pools.
+    // The task-scheduler thread has ended: no member update of a composite
+    // stream is left to run.
+    m_archive.reset();
+    // PENDING (managers): the scheduler item factory and the connection
+    // manager are deleted here, before the pools.
     m_threadPoolTask.reset();
     m_threadPoolCpu.reset();
     m_deviceManager.reset();
@@ -101,7 +107,7 @@ IfIoManager* QApp::ioManager() { return &m_ioManager; }
 IfDeviceManager* QApp::deviceManager() { return m_deviceManager.get(); }
 IfSchedulerItemFactory* QApp::schedulerItemFactory() { return nullptr; }
 IfNetworkManager* QApp::networkManager() { return nullptr; }
-IfArchive* QApp::archive() { return nullptr; }
+IfArchive* QApp::archive() { return m_archive.get(); }
 QThread* QApp::taskSchedulerThread() { return m_taskScheduler.get(); }
 QThread* QApp::networkManagerThread() { return nullptr; }
 
@@ -158,7 +164,7 @@ void QApp::registerObjectFactories()
     file("output", new QObjectFactory<QOutput>(this));
     file("scheduler", new QObjectFactory<QObjectProxy>(this));
     file("ovra", new QObjectFactory<QObjectProxy>(this));
-    // PENDING (archive maps): the factory "map" (QCoreArchiveMap) is filed here.
+    file("map", new QObjectFactory<QCoreArchiveMap>(this));
 }
 
 void QApp::stopTaskScheduler()

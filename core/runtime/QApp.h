@@ -13,12 +13,13 @@
 #include <atomic>
 #include <memory>
 
+class QCoreArchive;
 class QCoreCmdLine;
 class QCoreTask;
 class QCoreTaskScheduler;
-class QDeviceManager;
 class QCoreThreadPoolCpu;
 class QCoreThreadPoolTask;
+class QDeviceManager;
 class QMediaFrameAllocator;
 
 // The core application object: builds and owns every manager of core, runs
@@ -89,5 +90,6 @@ private:
     std::unique_ptr<QCoreThreadPoolCpu> m_threadPoolCpu;
     std::unique_ptr<QCoreThreadPoolTask> m_threadPoolTask;
     std::unique_ptr<QMediaFrameAllocator> m_frameAllocator;
+    std::unique_ptr<QCoreArchive> m_archive;
     std::unique_ptr<QCoreTask> m_housekeepingTask;
 };

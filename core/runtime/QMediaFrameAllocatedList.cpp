@@ -4,6 +4,18 @@
 
 #include <algorithm>
 
+namespace {
+
+// The counters change only under the class's lock; they are atomic only so
+// that the statistics may read them without it. A plain load and store under
+// the lock spares the bus lock of a read-modify-write.
+inline void add(std::atomic<int>& counter, int delta)
+{
+    counter.store(counter.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+}
+
+} // namespace
+
 QMediaFrameAllocatedList::QMediaFrameAllocatedList(int classSize)
     : m_classSize(classSize)
 {
@@ -20,8 +32,8 @@ bool QMediaFrameAllocatedList::take(int size, IfFrame** out)
         if (!m_free.empty()) {
             frame = m_free.back();
             m_free.pop_back();
-            m_freeCount.fetch_sub(1, std::memory_order_relaxed);
-            m_inUse.fetch_add(1, std::memory_order_relaxed);
+            add(m_freeCount, -1);
+            add(m_inUse, 1);
             m_lowWater = std::min(m_lowWater, static_cast<int>(m_free.size()));
         }
     }
@@ -33,8 +45,9 @@ bool QMediaFrameAllocatedList::take(int size, IfFrame** out)
             delete frame;
             return false;
         }
-        m_created.fetch_add(1, std::memory_order_relaxed);
-        m_inUse.fetch_add(1, std::memory_order_relaxed);
+        QMutexLocker lock(&m_mutex);
+        add(m_created, 1);
+        add(m_inUse, 1);
     }
     frame->setSize(size);
     frame->incRef();
@@ -50,13 +63,13 @@ void QMediaFrameAllocatedList::giveBack(QMediaFrame* frame)
     std::shared_ptr<QMediaFrameAllocatedList> self;
     {
         QMutexLocker lock(&m_mutex);
-        m_inUse.fetch_sub(1, std::memory_order_relaxed);
+        add(m_inUse, -1);
         if (!m_closing) {
             m_free.push_back(frame);
-            m_freeCount.fetch_add(1, std::memory_order_relaxed);
+            add(m_freeCount, 1);
             return;
         }
-        m_created.fetch_sub(1, std::memory_order_relaxed);
+        add(m_created, -1);
         self = shared_from_this();
     }
     delete frame;
@@ -70,8 +83,8 @@ void QMediaFrameAllocatedList::trim()
         const int count = std::min(static_cast<int>(m_free.size()), m_lowWater);
         idle.assign(m_free.begin(), m_free.begin() + count);
         m_free.erase(m_free.begin(), m_free.begin() + count);
-        m_freeCount.fetch_sub(count, std::memory_order_relaxed);
-        m_created.fetch_sub(count, std::memory_order_relaxed);
+        add(m_freeCount, -count);
+        add(m_created, -count);
         // A frame returned from now on is not counted as idle before the
         // next trim has seen it free for a whole interval.
         m_lowWater = static_cast<int>(m_free.size());
@@ -86,8 +99,8 @@ void QMediaFrameAllocatedList::close()
         QMutexLocker lock(&m_mutex);
         m_closing = true;
         idle.swap(m_free);
-        m_freeCount.fetch_sub(static_cast<int>(idle.size()), std::memory_order_relaxed);
-        m_created.fetch_sub(static_cast<int>(idle.size()), std::memory_order_relaxed);
+        add(m_freeCount, -static_cast<int>(idle.size()));
+        add(m_created, -static_cast<int>(idle.size()));
         m_lowWater = 0;
     }
     destroy(idle);

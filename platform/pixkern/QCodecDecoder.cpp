@@ -7,6 +7,7 @@
 #include "QCodedFrame.h"
 #include "QSwsContextCache.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -174,10 +175,40 @@ IfFrame* QCodecDecoder::lentPicture(AVFrame* picture)
     return frame;
 }
 
+IfFrame* QCodecDecoder::allocPicture(int width, int height)
+{
+    if (width < 1 || height < 1)
+        return nullptr;
+    const qint64 w = width;
+    const qint64 h = height;
+    const qint64 strideY = (w + 2 * Border + RowAlignment - 1) & ~qint64(RowAlignment - 1);
+    const qint64 strideC = (w / 2 + 2 * Border + RowAlignment - 1) & ~qint64(RowAlignment - 1);
+    const qint64 planeY = (h + 2 * Border) * strideY;
+    const qint64 planeC = (h / 2 + 2 * Border) * strideC;
+    const qint64 total = planeY + 2 * planeC;
+    if (total > INT_MAX)
+        return nullptr;
+    IfFrame* frame = nullptr;
+    if (!m_allocator->alloc(static_cast<int>(total), &frame))
+        return nullptr;
+    IfFrameMeta* meta = frame->meta();
+    meta->setFormat(IfFrameMeta::FormatYuv420);
+    meta->setWidth(width);
+    meta->setHeight(height);
+    IfFrameRaw* raw = frame->raw();
+    raw->setStride(0, static_cast<int>(strideY));
+    raw->setStride(1, static_cast<int>(strideC));
+    raw->setStride(2, static_cast<int>(strideC));
+    raw->setOffset(0, static_cast<int>(Border * (strideY + 1)));
+    raw->setOffset(1, static_cast<int>(planeY + Border * (strideC + 1)));
+    raw->setOffset(2, static_cast<int>(planeY + planeC + Border * (strideC + 1)));
+    return frame;
+}
+
 IfFrame* QCodecDecoder::copyPicture(AVFrame* picture)
 {
-    IfFrame* frame = nullptr;
-    if (!m_allocator->allocVideo(&frame, picture->width, picture->height, Border))
+    IfFrame* frame = allocPicture(picture->width, picture->height);
+    if (!frame)
         return nullptr;
     IfFrameRaw* raw = frame->raw();
     uint8_t* target[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -251,8 +282,8 @@ bool QCodecDecoder::lend(AVFrame* picture)
     int align[AV_NUM_DATA_POINTERS] = {};
     avcodec_align_dimensions2(m_context, &codedWidth, &codedHeight, align);
 
-    IfFrame* frame = nullptr;
-    if (!m_allocator->allocVideo(&frame, width, height, Border))
+    IfFrame* frame = allocPicture(width, height);
+    if (!frame)
         return false;
     IfFrameRaw* raw = frame->raw();
     uint8_t* base = frame->data();

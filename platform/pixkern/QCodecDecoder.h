@@ -13,19 +13,21 @@ struct AVFrame;
 struct AVPacket;
 
 // Decodes coded video frames with libavcodec into YUV 4:2:0 frames of the
-// frame allocator. Where the picture size allows, the codec decodes straight
-// into allocator frames (their rows then start on the codec's alignment);
-// otherwise, and for full-range or other sampled pictures, each picture is
-// copied or converted into one. Used by one thread at a time.
+// frame allocator. The codec decodes straight into allocator frames; a
+// full-range or otherwise sampled picture, or one the codec placed
+// differently, is copied or converted into one. Used by one thread at a time.
+//
+// Decoded pictures have the plane layout of the allocator's video frames
+// with a border of 64 pixels, except that rows are padded to a multiple of
+// 64 bytes rather than 32: every row and plane then starts on the widest
+// vector alignment, as the codecs need to write into them.
 class QCodecDecoder
 {
     Q_DISABLE_COPY(QCodecDecoder)
 
 public:
-    // Pixels of border around every decoded picture: a multiple of the
-    // widest vector alignment, so that rows and planes of the picture start
-    // aligned whenever the strides are.
     static constexpr int Border = 64;
+    static constexpr int RowAlignment = 64;
 
     explicit QCodecDecoder(IfFrameAllocator* allocator);
     ~QCodecDecoder();
@@ -64,6 +66,8 @@ private:
     static int getBuffer(AVCodecContext* context, AVFrame* picture, int flags);
     static void releaseLent(void* opaque, uint8_t* data);
 
+    // A picture frame of that size in the layout above, or null.
+    IfFrame* allocPicture(int width, int height);
     bool open(int format);
     void close();
     bool lend(AVFrame* picture);

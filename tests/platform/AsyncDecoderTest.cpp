@@ -26,8 +26,7 @@ struct Codec
     int height;
 };
 
-// The three coded formats; the sizes take both ways into a frame (the codec
-// decoding straight into it, or a copy).
+// The three coded formats.
 const Codec kCodecs[] = {
     {"mpeg4", 1, 352, 288},
     {"libx264", 2, 640, 360},
@@ -123,12 +122,9 @@ TEST_F(AsyncDecoderTest, DeliversEveryPictureOfEachFormatInOrder)
         const TestClip clip = encodeTestClip({codec.encoder, codec.width, codec.height, 24, 8});
         ASSERT_EQ(24u, clip.packets.size()) << "the encoder is missing";
         QIfPtr<TestSink> sink(new TestSink);
-        {
-            QIfPtr<QAsyncDecoder> decoder = makeDecoder(&m_scheduler, sink.get());
-            feed(decoder.get(), sink.get(), clip, codec, 0, 24);
-            decoder->cancel();
-        }
-        const auto frames = sink->frames();
+        QIfPtr<QAsyncDecoder> decoder = makeDecoder(&m_scheduler, sink.get());
+        feed(decoder.get(), sink.get(), clip, codec, 0, 24);
+        auto frames = sink->frames();
         ASSERT_EQ(24u, frames.size());
         for (int i = 0; i < 24; ++i) {
             SCOPED_TRACE(i);
@@ -140,9 +136,10 @@ TEST_F(AsyncDecoderTest, DeliversEveryPictureOfEachFormatInOrder)
             EXPECT_EQ(codec.height, meta->height());
             EXPECT_EQ(1000 + i, meta->time());
             EXPECT_EQ(3, meta->channel());
-            // The allocator's picture layout, border 64.
-            const int strideY = (codec.width + 128 + 31) & ~31;
-            const int strideC = (codec.width / 2 + 128 + 31) & ~31;
+            // The allocator's picture layout with a border of 64, rows
+            // padded to 64 bytes.
+            const int strideY = (codec.width + 128 + 63) & ~63;
+            const int strideC = (codec.width / 2 + 128 + 63) & ~63;
             const int planeY = (codec.height + 128) * strideY;
             const int planeC = (codec.height / 2 + 128) * strideC;
             EXPECT_EQ(strideY, raw->stride(0));
@@ -155,6 +152,14 @@ TEST_F(AsyncDecoderTest, DeliversEveryPictureOfEachFormatInOrder)
         }
         for (QThread* thread : sink->threads())
             EXPECT_EQ(static_cast<QThread*>(&m_scheduler), thread);
+        // The codec decodes straight into allocator frames and keeps its
+        // reference pictures among them until it goes.
+        frames.clear();
+        sink->clear();
+        const int held = m_allocator.framesInUse();
+        EXPECT_GT(held, 0);
+        decoder->cancel();
+        EXPECT_EQ(0, m_allocator.framesInUse());
     }
 }
 
@@ -171,7 +176,6 @@ TEST_F(AsyncDecoderTest, KeepsOrderPerDecoderOnAPoolOfThreads)
     std::vector<Stream> streams;
     for (const Codec& codec : kCodecs) {
         Stream stream;
-        // 640 x 480 lets each codec decode straight into allocator frames.
         stream.codec = {codec.encoder, codec.format, 640, 480};
         stream.clip = encodeTestClip({codec.encoder, 640, 480, 30, 10});
         ASSERT_EQ(30u, stream.clip.packets.size()) << codec.encoder;
@@ -200,12 +204,7 @@ TEST_F(AsyncDecoderTest, KeepsOrderPerDecoderOnAPoolOfThreads)
                 EXPECT_LT(meanDifference(frames[size_t(i)].get(), stream.clip.pictures[size_t(i)]), 2.5) << i;
             }
         }
-        // The codec decodes straight into allocator frames and keeps its
-        // reference pictures among them until it goes.
-        stream.sink->clear();
-        const int held = m_allocator.framesInUse();
         stream.decoder->cancel();
-        EXPECT_LT(m_allocator.framesInUse(), held);
     }
     pool.waitForDone();
     streams.clear();

@@ -14,8 +14,9 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-TestPicture makeTestPicture(int width, int height, int index)
+TestPicture makeTestPicture(int width, int height, int index, bool grain)
 {
+    uint32_t seed = 0x9e3779b9u * uint32_t(index + 1);
     TestPicture picture;
     picture.width = width;
     picture.height = height;
@@ -31,6 +32,10 @@ TestPicture makeTestPicture(int width, int height, int index)
             int value = 40 + ((x + index * 4) % width) * 120 / width + y * 40 / height;
             if (x >= boxX && x < boxX + 32 && y >= boxY && y < boxY + 32)
                 value = 220;
+            if (grain) {
+                seed = seed * 1664525u + 1013904223u;
+                value += int(seed >> 28) - 8;
+            }
             picture.y[size_t(y) * width + x] = static_cast<uint8_t>(value);
         }
     }
@@ -59,19 +64,28 @@ TestClip encodeTestClip(const TestClipOptions& options)
     context->pix_fmt = options.fullRange ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
     context->color_range = options.fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     context->thread_count = 1;
+    if (options.bitRate > 0) {
+        context->bit_rate = options.bitRate;
+        context->rc_max_rate = options.bitRate;
+        context->rc_buffer_size = options.bitRate;
+    }
     if (options.encoder == "mpeg4") {
-        context->flags |= AV_CODEC_FLAG_QSCALE;
-        context->global_quality = FF_QP2LAMBDA * 2;
+        if (options.bitRate <= 0) {
+            context->flags |= AV_CODEC_FLAG_QSCALE;
+            context->global_quality = FF_QP2LAMBDA * 2;
+        }
     } else if (options.encoder == "libx264") {
         av_opt_set(context->priv_data, "preset", "veryfast", 0);
         av_opt_set(context->priv_data, "tune", "zerolatency", 0);
-        av_opt_set(context->priv_data, "crf", "16", 0);
+        if (options.bitRate <= 0)
+            av_opt_set(context->priv_data, "crf", "16", 0);
         // Key frames only where asked for.
         av_opt_set(context->priv_data, "x264-params", "scenecut=0", 0);
     } else if (options.encoder == "libx265") {
         av_opt_set(context->priv_data, "preset", "ultrafast", 0);
         av_opt_set(context->priv_data, "tune", "zerolatency", 0);
-        av_opt_set(context->priv_data, "crf", "16", 0);
+        if (options.bitRate <= 0)
+            av_opt_set(context->priv_data, "crf", "16", 0);
         const std::string params = "log-level=none:bframes=0:keyint=" + std::to_string(options.keyInterval)
             + ":min-keyint=" + std::to_string(options.keyInterval) + ":scenecut=0";
         av_opt_set(context->priv_data, "x265-params", params.c_str(), 0);
@@ -94,7 +108,7 @@ TestClip encodeTestClip(const TestClipOptions& options)
         }
     };
     for (int i = 0; i < options.frames; ++i) {
-        TestPicture picture = makeTestPicture(options.width, options.height, i);
+        TestPicture picture = makeTestPicture(options.width, options.height, i, options.grain);
         if (options.fullRange) {
             // The same picture spread over the full range, so that a decoder
             // that forgets the range shows it.
@@ -125,7 +139,7 @@ TestClip encodeTestClip(const TestClipOptions& options)
         // What the decoder is expected to give: the studio-range original.
         clip.pictures.clear();
         for (int i = 0; i < options.frames; ++i)
-            clip.pictures.push_back(makeTestPicture(options.width, options.height, i));
+            clip.pictures.push_back(makeTestPicture(options.width, options.height, i, options.grain));
     }
     return clip;
 }

@@ -38,10 +38,15 @@ struct TestClipOptions
     int keyInterval = 10;
     // Encode studio-range pictures as full-range (JPEG) ones.
     bool fullRange = false;
+    // Bits per second instead of a fixed quality (0: fixed quality).
+    int bitRate = 0;
+    // Fine grain over the pictures, so that a bit rate is really spent.
+    bool grain = false;
 };
 
-// Moving gradients and a moving box; picture `index` of a clip.
-TestPicture makeTestPicture(int width, int height, int index);
+// Moving gradients and a moving box; picture `index` of a clip, with or
+// without grain.
+TestPicture makeTestPicture(int width, int height, int index, bool grain = false);
 
 // Encodes a clip; empty packets when the encoder is missing or fails.
 TestClip encodeTestClip(const TestClipOptions& options);

@@ -40,6 +40,7 @@ public:
             QMutexLocker lock(&m_mutex);
             m_frames.emplace_back(frame);
             m_threads.push_back(QThread::currentThread());
+            ++m_delivered;
             m_changed.wakeAll();
         }
         m_inside = false;
@@ -48,11 +49,12 @@ public:
 
     void cancel() override {}
 
-    // Waits (up to 30 s) until `count` frames arrived.
+    // Waits (up to 30 s) until `count` frames arrived since the sink was
+    // made (frames let go with clear count too).
     bool waitFor(size_t count)
     {
         QMutexLocker lock(&m_mutex);
-        while (m_frames.size() < count) {
+        while (m_delivered < count) {
             if (!m_changed.wait(&m_mutex, 30000))
                 return false;
         }
@@ -73,10 +75,11 @@ public:
         }
     }
 
+    // Frames arrived since the sink was made.
     size_t count()
     {
         QMutexLocker lock(&m_mutex);
-        return m_frames.size();
+        return m_delivered;
     }
 
     std::vector<QIfPtr<IfFrame>> frames()
@@ -104,6 +107,7 @@ private:
     QWaitCondition m_changed;
     std::vector<QIfPtr<IfFrame>> m_frames;
     std::vector<QThread*> m_threads;
+    size_t m_delivered = 0;
     std::atomic<bool> m_inside{false};
     std::atomic<bool> m_overlapped{false};
 };

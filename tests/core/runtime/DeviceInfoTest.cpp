@@ -1,4 +1,4 @@
-#include "ManualTaskScheduler.h"
+#include "ClockedTaskScheduler.h"
 #include "NotifyJournal.h"
 #include "QDeviceInfo.h"
 #include "QDeviceManager.h"
@@ -47,7 +47,7 @@ protected:
         return held;
     }
 
-    ManualTaskScheduler m_scheduler;
+    ClockedTaskScheduler m_scheduler;
     QDeviceManager m_manager{&m_scheduler};
 };
 

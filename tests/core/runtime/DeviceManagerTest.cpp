@@ -1,4 +1,4 @@
-#include "ManualTaskScheduler.h"
+#include "ClockedTaskScheduler.h"
 #include "NotifyJournal.h"
 #include "QDeviceInfo.h"
 #include "QDeviceManager.h"
@@ -27,7 +27,7 @@ public:
         return held;
     }
 
-    ManualTaskScheduler m_scheduler;
+    ClockedTaskScheduler m_scheduler;
     QDeviceManager m_manager{&m_scheduler};
     NotifyJournal m_managerJournal{m_manager.changeNotify()};
 };
