@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -171,6 +172,9 @@ int main(int argc, char** argv)
     const int frames = argc > 1 ? std::atoi(argv[1]) : 250;
     const int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
     const int bitRate = argc > 3 ? std::atoi(argv[3]) : 6000000;
+    // "bare", "async" or "sync" runs only that kind (for counting
+    // instructions of one kind with perf stat).
+    const std::string only = argc > 4 ? argv[4] : "";
     initPixkernLibrary();
 
     TestClipOptions options{"libx264", kWidth, kHeight, frames, 50};
@@ -190,6 +194,17 @@ int main(int argc, char** argv)
     QMediaFrameAllocator allocator;
     std::vector<double> bareWall, asyncWall, syncWall, bareCpu, asyncCpu, syncCpu;
     // Warm-up, then alternating rounds so all see the same machine state.
+    if (!only.empty()) {
+        for (int round = 0; round < rounds; ++round) {
+            const Rate rate = only == "bare" ? bareLoop(clip)
+                : only == "async"            ? asyncDecoder(allocator, clip)
+                                             : syncDecoder(allocator, clip);
+            std::printf("round %2d: %s %6.1f fps (%6.1f per cpu s)\n", round + 1, only.c_str(), rate.wall,
+                        rate.processor);
+        }
+        exitPixkernLibrary();
+        return 0;
+    }
     bareLoop(clip);
     asyncDecoder(allocator, clip);
     for (int round = 0; round < rounds; ++round) {

@@ -68,6 +68,10 @@ bool QMediaFrameAllocator::allocVideo(IfFrame** out, int width, int height, int 
 {
     if (width < 1 || height < 1 || border < 0)
         return false;
+    // No side can exceed the largest frame; this also keeps the products
+    // below within 64 bits.
+    if (width > LargestFrame || height > LargestFrame || border > LargestFrame)
+        return false;
     // 64-bit arithmetic: absurd sizes must fail in alloc, not wrap around.
     const qint64 w = width;
     const qint64 h = height;

@@ -177,7 +177,7 @@ IfFrame* QCodecDecoder::lentPicture(AVFrame* picture)
 
 IfFrame* QCodecDecoder::allocPicture(int width, int height)
 {
-    if (width < 1 || height < 1)
+    if (width < 1 || height < 1 || width > INT_MAX / 4 || height > INT_MAX / 4)
         return nullptr;
     const qint64 w = width;
     const qint64 h = height;

@@ -4,6 +4,7 @@
 #include "PixkernLibrary.h"
 #include "QAsyncDecoder.h"
 #include "QCoreTaskScheduler.h"
+#include "QCoreThreadPoolCpu.h"
 #include "QIfPtr.h"
 #include "QMediaFrameAllocator.h"
 #include "TestClip.h"
@@ -165,7 +166,8 @@ TEST_F(AsyncDecoderTest, DeliversEveryPictureOfEachFormatInOrder)
 
 TEST_F(AsyncDecoderTest, KeepsOrderPerDecoderOnAPoolOfThreads)
 {
-    TestPool pool(4);
+    // The application's CPU pool: tasks run side by side on all cores.
+    QCoreThreadPoolCpu pool(nullptr);
     struct Stream
     {
         Codec codec;

@@ -157,7 +157,8 @@ IfFrame* makeCodedFrame(IfFrameAllocator* allocator, const std::vector<uint8_t>&
     std::memset(d + s - 300, 0x00, 100);
     std::memset(d + s - 200, 0x01, 100);
     std::memset(d + s - 100, 0xff, 100);
-    std::memcpy(d, bitstream.data(), bitstream.size());
+    if (!bitstream.empty())
+        std::memcpy(d, bitstream.data(), bitstream.size());
     // Bytes that belong to no picture; a start code among them would corrupt
     // a decoder that took them for bitstream.
     const unsigned char unrelated[8] = {0x00, 0x00, 0x01, 0xb6, 0x00, 0x00, 0x01, 0x65};

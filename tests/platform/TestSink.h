@@ -4,15 +4,12 @@
 #include "IfFrameMeta.h"
 #include "IfMediaObjectAsync.h"
 #include "IfTask.h"
-#include "IfTaskQueue.h"
 #include "QCoreRefCounted.h"
 #include "QIfPtr.h"
 #include "QueryAnswer.h"
 
 #include <QMutex>
-#include <QRunnable>
 #include <QThread>
-#include <QThreadPool>
 #include <QWaitCondition>
 
 #include <atomic>
@@ -122,30 +119,4 @@ public:
 
 private:
     std::function<void()> m_call;
-};
-
-// A task queue served by several threads, as the application's CPU pool:
-// tasks may run side by side and in any order.
-class TestPool final : public IfTaskQueue
-{
-public:
-    explicit TestPool(int threads) { m_pool.setMaxThreadCount(threads); }
-    ~TestPool() { m_pool.waitForDone(); }
-
-    bool query(const Uuid&, void** out) override { return QueryAnswer::refuse(out); }
-
-    bool post(IfTask* task) override
-    {
-        task->incRef();
-        m_pool.start([task] {
-            task->execute();
-            task->decRef();
-        });
-        return true;
-    }
-
-    void waitForDone() { m_pool.waitForDone(); }
-
-private:
-    QThreadPool m_pool;
 };
