@@ -1,5 +1,8 @@
 #include "QApp.h"
 
+#include "PixkernLibrary.h"
+#include "QCoreArchive.h"
+#include "QCoreArchiveMap.h"
 #include "QCoreClock.h"
 #include "QCoreCmdLine.h"
 #include "QCoreConnectionManager.h"
@@ -8,9 +11,11 @@
 #include "QCoreThreadPoolCpu.h"
 #include "QCoreThreadPoolTask.h"
 #include "QIfPtr.h"
+#include "QMediaFrameAllocator.h"
 #include "QNetworkManager.h"
 #include "QObjectFactory.h"
 #include "QObjectProxy.h"
+#include "QSchedulerItemFactory.h"
 #include "QueryAnswer.h"
 
 #include <QCoreApplication>
@@ -31,7 +36,7 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     , m_arguments(arguments)
 {
     QCoreClock::init();
-    // PENDING (media library): initPixkernLibrary() is called here.
+    initPixkernLibrary();
     m_cmdLine = std::make_unique<QCoreCmdLine>(appDir, arguments);
     m_cmdLine->load();
     m_dataDir = QDir::homePath() + "/" + QCoreApplication::applicationName();
@@ -47,8 +52,10 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     m_threadPoolCpu = std::make_unique<QCoreThreadPoolCpu>(m_cmdLine.get());
     m_threadPoolTask = std::make_unique<QCoreThreadPoolTask>(m_cmdLine.get());
     m_connectionManager = std::make_unique<QCoreConnectionManager>(m_taskScheduler.get(), this);
-    // PENDING (managers): the frame allocator, the scheduler item factory and
-    // the archive are built here, in this order.
+    m_frameAllocator = std::make_unique<QMediaFrameAllocator>();
+    m_schedulerItemFactory = std::make_unique<QSchedulerItemFactory>(this);
+    m_archive = std::make_unique<QCoreArchive>(
+        this, m_cmdLine->value(QStringLiteral("archiveReadersCount"), 1).toInt());
     m_housekeepingTask = std::make_unique<QCoreTask>(static_cast<IfTaskScheduler*>(m_taskScheduler.get()));
     m_housekeepingTask->setMethod(this, &QApp::housekeeping);
 }
@@ -58,8 +65,10 @@ QApp::~QApp()
     if (m_taskScheduler && m_taskScheduler->isRunning())
         stopTaskScheduler();
     m_housekeepingTask.reset();
-    // PENDING (managers): the archive and the scheduler item factory are
-    // deleted here, before the connection manager.
+    // The task-scheduler thread has ended: no member update of a composite
+    // stream is left to run.
+    m_archive.reset();
+    m_schedulerItemFactory.reset();
     m_connectionManager.reset();
     m_threadPoolTask.reset();
     m_threadPoolCpu.reset();
@@ -68,6 +77,9 @@ QApp::~QApp()
     m_networkManager.reset();
     m_cmdLine.reset();
     addLog("-----------------\n Core app exited\n-----------------");
+    // Last, once no core thread can take frames any more. Frames still held
+    // elsewhere keep their size class and are freed when they are released.
+    m_frameAllocator.reset();
 }
 
 bool QApp::_query(const Uuid& id, void** out)
@@ -88,14 +100,14 @@ IfObjectManager* QApp::objectManager() { return &m_objectManager; }
 IfTaskQueue* QApp::threadPoolCpu() { return m_threadPoolCpu.get(); }
 IfTaskQueue* QApp::threadPoolTask() { return m_threadPoolTask.get(); }
 IfTaskScheduler* QApp::taskScheduler() { return m_taskScheduler.get(); }
-IfFrameAllocator* QApp::frameAllocator() { return nullptr; }
+IfFrameAllocator* QApp::frameAllocator() { return m_frameAllocator.get(); }
 IfConnectionManager* QApp::connectionManager() { return m_connectionManager.get(); }
 IfSettingsManager* QApp::settingsManager() { return &m_settingsManager; }
 IfIoManager* QApp::ioManager() { return &m_ioManager; }
 IfDeviceManager* QApp::deviceManager() { return nullptr; }
-IfSchedulerItemFactory* QApp::schedulerItemFactory() { return nullptr; }
+IfSchedulerItemFactory* QApp::schedulerItemFactory() { return m_schedulerItemFactory.get(); }
 IfNetworkManager* QApp::networkManager() { return m_networkManager.get(); }
-IfArchive* QApp::archive() { return nullptr; }
+IfArchive* QApp::archive() { return m_archive.get(); }
 QThread* QApp::taskSchedulerThread() { return m_taskScheduler.get(); }
 QThread* QApp::networkManagerThread() { return m_networkManager.get(); }
 
@@ -147,14 +159,14 @@ void QApp::onConnected()
     m_settingsManager.setProfile(m_connectionManager->connectionId());
     m_pluginManager.loadSettingsAll();
     m_networkManager->connectAll();
-    // PENDING (scheduler): onConnected of the scheduler item factory, then
-    // loadTasks of the scheduler service.
+    m_schedulerItemFactory->onConnected();
+    // PENDING (scheduler service): loadTasks of the scheduler service.
 }
 
 void QApp::onDisconnected()
 {
-    // PENDING (scheduler): unloadTasks of the scheduler service, then
-    // onDisconnected of the scheduler item factory.
+    // PENDING (scheduler service): unloadTasks of the scheduler service.
+    m_schedulerItemFactory->onDisconnected();
     m_networkManager->disconnectAll();
     m_pluginManager.saveSettingsAll();
     m_settingsManager.clearProfile();
@@ -168,12 +180,12 @@ void QApp::registerObjectFactories()
         m_objectManager.registerObject(QString::fromLatin1(word), held.get());
     };
     file("object", new QObjectFactory<QObjectProxy>(this));
-    // PENDING (channels, archive maps): the factories "video" (QVideoChannel),
-    // "audio" (QAudioChannel), "input" (QInput) and "output" (QOutput) are
-    // filed here, between "object" and "scheduler", and "map"
-    // (QCoreArchiveMap) after "ovra".
+    // PENDING (channels): the factories "video" (QVideoChannel), "audio"
+    // (QAudioChannel), "input" (QInput) and "output" (QOutput) are filed
+    // here, between "object" and "scheduler".
     file("scheduler", new QObjectFactory<QObjectProxy>(this));
     file("ovra", new QObjectFactory<QObjectProxy>(this));
+    file("map", new QObjectFactory<QCoreArchiveMap>(this));
 }
 
 void QApp::stopTaskScheduler()
@@ -183,7 +195,8 @@ void QApp::stopTaskScheduler()
 
 void QApp::housekeeping()
 {
-    // PENDING (frame allocator): trim of the idle pooled frames goes here.
+    // Frames that stayed idle since the previous run go back to the system.
+    m_frameAllocator->trim();
     m_housekeepingTask->start(kHousekeepingIntervalMsecs);
 }
 

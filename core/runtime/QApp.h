@@ -15,13 +15,16 @@
 #include <atomic>
 #include <memory>
 
+class QCoreArchive;
 class QCoreCmdLine;
 class QCoreConnectionManager;
 class QCoreTask;
 class QCoreTaskScheduler;
 class QCoreThreadPoolCpu;
 class QCoreThreadPoolTask;
+class QMediaFrameAllocator;
 class QNetworkManager;
+class QSchedulerItemFactory;
 
 // The core application object: builds and owns every manager of core, runs
 // its start and stop sequences in its own task-scheduler thread and offers
@@ -95,6 +98,9 @@ private:
     std::unique_ptr<QCoreThreadPoolCpu> m_threadPoolCpu;
     std::unique_ptr<QCoreThreadPoolTask> m_threadPoolTask;
     std::unique_ptr<QCoreConnectionManager> m_connectionManager;
+    std::unique_ptr<QMediaFrameAllocator> m_frameAllocator;
+    std::unique_ptr<QSchedulerItemFactory> m_schedulerItemFactory;
+    std::unique_ptr<QCoreArchive> m_archive;
     std::unique_ptr<QNetworkManager> m_networkManager;
     std::unique_ptr<QCoreTask> m_housekeepingTask;
 };

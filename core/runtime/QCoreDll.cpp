@@ -1,6 +1,7 @@
 #include "QCoreDll.h"
 
 #include "IfApp.h"
+#include "PixkernLibrary.h"
 #include "QApp.h"
 #include "QueryAnswer.h"
 
@@ -51,7 +52,7 @@ void QCoreDll::stop()
     if (!m_app)
         return;
     m_app->stopTaskScheduler();
-    // >>> Media library: exitPixkernLibrary() joins here with the media library.
+    exitPixkernLibrary();
     delete m_app;
     m_app = nullptr;
 }

@@ -70,7 +70,7 @@ TEST(MsgObjectTest, MessageAnswersItsOwnIdIfMsgIfMsgBaseAndIfUnknownObject)
 TEST(MsgObjectTest, CommandAnswersItsOwnIdIfCmdIfCmdBaseIfMsgBaseAndIfUnknownObject)
 {
     IfGetSchedulerTasks* command = allocate<QGetSchedulerTasks>();
-    expectAnswers(command, {{"own", IID_IfGetSchedulerTasks, true},
+    expectAnswers(command, {{"own", msgtest::IID_IfGetSchedulerTasks, true},
                             {"IfCmd", IfCmd::IID, true},
                             {"IfCmdBase", IfCmdBase::IID, true},
                             {"IfMsgBase", IfMsgBase::IID, true},
@@ -78,7 +78,7 @@ TEST(MsgObjectTest, CommandAnswersItsOwnIdIfCmdIfCmdBaseIfMsgBaseAndIfUnknownObj
                             {"IfUnknownInterface", IfUnknownInterface::IID, false},
                             {"IfMsg", IfMsg::IID, false},
                             {"another command", IID_IfLoginCmd, false}});
-    EXPECT_EQ(*command->iid(), IID_IfGetSchedulerTasks);
+    EXPECT_EQ(*command->iid(), msgtest::IID_IfGetSchedulerTasks);
     EXPECT_STREQ(command->name(), "GetSchedulerTasks");
     EXPECT_TRUE(command->isCommand());
     EXPECT_TRUE(command->isPending());

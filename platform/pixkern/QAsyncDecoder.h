@@ -1,0 +1,79 @@
+#pragma once
+
+#include "IfFrame.h"
+#include "IfMediaObjectAsync.h"
+#include "PixkernExport.h"
+#include "QCoreRefCounted.h"
+#include "QIfPtr.h"
+
+#include <QMutex>
+
+#include <deque>
+#include <memory>
+
+class IfFrameAllocator;
+class IfTaskQueue;
+class QCodecDecoder;
+
+// An asynchronous decoder. `process` queues a frame and returns at once; a
+// task on the given queue decodes the queued frames one at a time, so they
+// reach the sink's `process` in order even on a pool of many threads.
+// Coded video (formats 1, 2 and 5) is decoded into YUV 4:2:0 frames of the
+// allocator; text and audio frames pass through unchanged, in their place.
+//
+// The decoder never builds up latency: with more than a few coded frames
+// waiting it drops the oldest ones up to the newest key frame, or all
+// waiting delta frames and every following one up to the next key frame.
+// After `cancel` nothing more is decoded or delivered, the sink is released
+// and `process` refuses frames.
+class PIXKERN_EXPORT QAsyncDecoder final : public QCoreRefCounted<IfMediaObjectAsync>
+{
+    Q_DISABLE_COPY(QAsyncDecoder)
+
+public:
+    // Coded frames that may wait for the decoder.
+    static constexpr int MaxBacklog = 4;
+
+    QAsyncDecoder(IfFrameAllocator* allocator, IfTaskQueue* queue, IfMediaObjectAsync* sink);
+
+    bool query(const Uuid& id, void** out) override { return _query(id, out); }
+    // False for a null frame, a format it does not take, after cancel, or
+    // when the queue refuses work. A delta frame dropped while the decoder
+    // waits for a key frame counts as taken.
+    bool process(IfFrame* frame) override;
+    void cancel() override;
+
+    virtual bool _query(const Uuid& id, void** out);
+
+private:
+    class Task;
+
+    struct Waiting
+    {
+        QIfPtr<IfFrame> frame;
+        // A coded frame's kind; pass-through frames count as headers.
+        int kind = 0;
+        bool coded = false;
+    };
+
+    ~QAsyncDecoder() override;
+
+    // The work of one task: one waiting frame.
+    void run();
+    // Drops what exceeds the backlog; under the lock.
+    void limitBacklog(std::deque<Waiting>* dropped);
+    // After cancel, once no task runs: lets go of the sink and the codec.
+    void releaseAfterCancel();
+
+    IfTaskQueue* m_queue;
+    QMutex m_mutex;
+    std::deque<Waiting> m_waiting;
+    // A task is queued or running; only one at a time.
+    bool m_scheduled = false;
+    bool m_cancelled = false;
+    bool m_waitForKey = true;
+    int m_lastFormat = 0;
+    QIfPtr<IfMediaObjectAsync> m_sink;
+    // Used only by the one running task (or once no task can run).
+    std::unique_ptr<QCodecDecoder> m_codec;
+};
