@@ -157,11 +157,15 @@ TEST_F(AsyncDecoderTest, DeliversEveryPictureOfEachFormatInOrder)
         for (QThread* thread : sink->threads())
             EXPECT_EQ(static_cast<QThread*>(&m_scheduler), thread);
         // The codec decodes straight into allocator frames and keeps its
-        // reference pictures among them until it goes.
+        // reference pictures among them until it goes; Motion JPEG keeps no
+        // references, and its full-range pictures are converted copies.
         frames.clear();
         sink->clear();
         const int held = m_allocator.framesInUse();
-        EXPECT_GT(held, 0);
+        if (codec.format == kMjpeg.format)
+            EXPECT_EQ(0, held);
+        else
+            EXPECT_GT(held, 0);
         decoder->cancel();
         EXPECT_EQ(0, m_allocator.framesInUse());
     }
