@@ -33,7 +33,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-constexpr int kFormatH264 = 2;
+constexpr int kFormatH264 = 5;
 
 double processorSeconds()
 {

@@ -103,18 +103,6 @@ QCodedFrame::Kind classifyH264(const unsigned char* data, int size)
     return QCodedFrame::Header;
 }
 
-QCodedFrame::Kind classifyH265(const unsigned char* data, int size)
-{
-    for (int at = nextUnit(data, size, 0); at >= 0 && at < size; at = nextUnit(data, size, at)) {
-        const int type = (data[at] >> 1) & 0x3f;
-        if (type <= 31) {
-            // Video coding layer: intra random access points are 16 to 23.
-            return type >= 16 && type <= 23 ? QCodedFrame::Key : QCodedFrame::Delta;
-        }
-    }
-    return QCodedFrame::Header;
-}
-
 QCodedFrame::Kind classifyMpeg4(const unsigned char* data, int size)
 {
     for (int at = nextUnit(data, size, 0); at >= 0 && at + 1 < size; at = nextUnit(data, size, at)) {
@@ -133,10 +121,10 @@ int QCodedFrame::codecOf(int format)
     switch (format) {
     case Mpeg4:
         return AV_CODEC_ID_MPEG4;
+    case Mjpeg:
+        return AV_CODEC_ID_MJPEG;
     case H264:
         return AV_CODEC_ID_H264;
-    case H265:
-        return AV_CODEC_ID_HEVC;
     default:
         return AV_CODEC_ID_NONE;
     }
@@ -158,8 +146,9 @@ QCodedFrame::Kind QCodedFrame::classify(int format, const unsigned char* data, i
     switch (format) {
     case H264:
         return classifyH264(data, size);
-    case H265:
-        return classifyH265(data, size);
+    case Mjpeg:
+        // Each picture is coded on its own.
+        return Key;
     case Mpeg4:
         return classifyMpeg4(data, size);
     default:

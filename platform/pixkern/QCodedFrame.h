@@ -13,8 +13,8 @@ public:
     enum Format
     {
         Mpeg4 = 1, // MPEG-4 Part 2
-        H264 = 2,
-        H265 = 5,
+        Mjpeg = 2, // Motion JPEG: every picture stands alone
+        H264 = 5,
     };
 
     enum Kind
@@ -29,7 +29,7 @@ public:
 
     static constexpr int TrailerBytes = 8 + 300;
 
-    static bool isCoded(int format) { return format == Mpeg4 || format == H264 || format == H265; }
+    static bool isCoded(int format) { return format == Mpeg4 || format == Mjpeg || format == H264; }
     // The libavcodec codec id of a coded format, 0 (none) for others.
     static int codecOf(int format);
     // Bytes of bitstream in the frame, 0 when there are none.

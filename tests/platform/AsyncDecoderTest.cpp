@@ -30,9 +30,12 @@ struct Codec
 // The three coded formats.
 const Codec kCodecs[] = {
     {"mpeg4", 1, 352, 288},
-    {"libx264", 2, 640, 360},
-    {"libx265", 5, 320, 240},
+    {"mjpeg", 2, 320, 240},
+    {"libx264", 5, 640, 360},
 };
+const Codec& kMpeg4 = kCodecs[0];
+const Codec& kMjpeg = kCodecs[1];
+const Codec& kH264 = kCodecs[2];
 
 class AsyncDecoderTest : public testing::Test
 {
@@ -154,11 +157,15 @@ TEST_F(AsyncDecoderTest, DeliversEveryPictureOfEachFormatInOrder)
         for (QThread* thread : sink->threads())
             EXPECT_EQ(static_cast<QThread*>(&m_scheduler), thread);
         // The codec decodes straight into allocator frames and keeps its
-        // reference pictures among them until it goes.
+        // reference pictures among them until it goes; Motion JPEG keeps no
+        // references, and its full-range pictures are converted copies.
         frames.clear();
         sink->clear();
         const int held = m_allocator.framesInUse();
-        EXPECT_GT(held, 0);
+        if (codec.format == kMjpeg.format)
+            EXPECT_EQ(0, held);
+        else
+            EXPECT_GT(held, 0);
         decoder->cancel();
         EXPECT_EQ(0, m_allocator.framesInUse());
     }
@@ -215,7 +222,7 @@ TEST_F(AsyncDecoderTest, KeepsOrderPerDecoderOnAPoolOfThreads)
 
 TEST_F(AsyncDecoderTest, FallingBehindDropsDeltaFramesUpToTheNextKeyFrame)
 {
-    const Codec codec = kCodecs[1];
+    const Codec codec = kH264;
     const TestClip clip = encodeTestClip({codec.encoder, codec.width, codec.height, 30, 10});
     ASSERT_EQ(30u, clip.packets.size());
     QIfPtr<TestSink> sink(new TestSink);
@@ -246,9 +253,39 @@ TEST_F(AsyncDecoderTest, FallingBehindDropsDeltaFramesUpToTheNextKeyFrame)
         EXPECT_LT(meanDifference(frames[i].get(), clip.pictures[size_t(expected[i])]), 2.5) << expected[i];
 }
 
+TEST_F(AsyncDecoderTest, FallingBehindOnMotionJpegKeepsOnlyTheNewestPictures)
+{
+    const Codec codec = kMjpeg;
+    const TestClip clip = encodeTestClip({codec.encoder, codec.width, codec.height, 20, 10});
+    ASSERT_EQ(20u, clip.packets.size());
+    QIfPtr<TestSink> sink(new TestSink);
+    QIfPtr<QAsyncDecoder> decoder = makeDecoder(&m_scheduler, sink.get());
+
+    // Every picture stands alone: joining in the middle loses nothing.
+    feed(decoder.get(), sink.get(), clip, codec, 3, 6);
+    // A backlog past its limit keeps only its newest picture: 10 of 6 to 10,
+    // 14 of 10 to 14, 18 of 14 to 18.
+    auto gate = block();
+    for (int i = 6; i <= 18; ++i)
+        EXPECT_TRUE(decoder->process(coded(clip, i, codec).get()));
+    gate->release();
+    ASSERT_TRUE(sink->waitFor(4));
+    settle();
+    feed(decoder.get(), sink.get(), clip, codec, 19, 20);
+
+    const auto frames = sink->frames();
+    std::vector<int> delivered;
+    for (const auto& frame : frames)
+        delivered.push_back(static_cast<int>(frame->meta()->time() - 1000));
+    const std::vector<int> expected = {3, 4, 5, 18, 19};
+    EXPECT_EQ(expected, delivered);
+    for (size_t i = 0; i < frames.size() && i < expected.size(); ++i)
+        EXPECT_LT(meanDifference(frames[i].get(), clip.pictures[size_t(expected[i])]), 2.5) << expected[i];
+}
+
 TEST_F(AsyncDecoderTest, WaitsForAKeyFrameAtTheStart)
 {
-    const Codec codec = kCodecs[0];
+    const Codec codec = kMpeg4;
     const TestClip clip = encodeTestClip({codec.encoder, codec.width, codec.height, 12, 5});
     ASSERT_EQ(12u, clip.packets.size());
     QIfPtr<TestSink> sink(new TestSink);
@@ -268,7 +305,7 @@ TEST_F(AsyncDecoderTest, WaitsForAKeyFrameAtTheStart)
 
 TEST_F(AsyncDecoderTest, PassesTextAndAudioThroughInTheirPlace)
 {
-    const Codec codec = kCodecs[1];
+    const Codec codec = kH264;
     const TestClip clip = encodeTestClip({codec.encoder, codec.width, codec.height, 2, 10});
     ASSERT_EQ(2u, clip.packets.size());
     QIfPtr<TestSink> sink(new TestSink);
@@ -318,7 +355,7 @@ TEST_F(AsyncDecoderTest, RefusesWhatItCannotTake)
 
 TEST_F(AsyncDecoderTest, SurvivesDamagedAndShortBitstreams)
 {
-    const Codec codec = kCodecs[1];
+    const Codec codec = kH264;
     const TestClip clip = encodeTestClip({codec.encoder, codec.width, codec.height, 10, 10});
     ASSERT_EQ(10u, clip.packets.size());
     QIfPtr<TestSink> sink(new TestSink);
@@ -353,20 +390,20 @@ TEST_F(AsyncDecoderTest, FollowsAChangeOfFormatAndSize)
 {
     QIfPtr<TestSink> sink(new TestSink);
     QIfPtr<QAsyncDecoder> decoder = makeDecoder(&m_scheduler, sink.get());
-    const TestClip first = encodeTestClip({kCodecs[1].encoder, kCodecs[1].width, kCodecs[1].height, 5, 5});
-    const TestClip second = encodeTestClip({kCodecs[0].encoder, kCodecs[0].width, kCodecs[0].height, 5, 5});
-    feed(decoder.get(), sink.get(), first, kCodecs[1], 0, 5);
-    feed(decoder.get(), sink.get(), second, kCodecs[0], 0, 5);
+    const TestClip first = encodeTestClip({kH264.encoder, kH264.width, kH264.height, 5, 5});
+    const TestClip second = encodeTestClip({kMpeg4.encoder, kMpeg4.width, kMpeg4.height, 5, 5});
+    feed(decoder.get(), sink.get(), first, kH264, 0, 5);
+    feed(decoder.get(), sink.get(), second, kMpeg4, 0, 5);
     const auto frames = sink->frames();
     ASSERT_EQ(10u, frames.size());
-    EXPECT_EQ(kCodecs[1].width, frames[4]->meta()->width());
-    EXPECT_EQ(kCodecs[0].width, frames[5]->meta()->width());
+    EXPECT_EQ(kH264.width, frames[4]->meta()->width());
+    EXPECT_EQ(kMpeg4.width, frames[5]->meta()->width());
     EXPECT_LT(meanDifference(frames[9].get(), second.pictures[4]), 2.5);
 }
 
 TEST_F(AsyncDecoderTest, ConvertsFullRangePicturesToStudioRange)
 {
-    const Codec codec = kCodecs[1];
+    const Codec codec = kH264;
     TestClipOptions options{codec.encoder, codec.width, codec.height, 3, 10};
     options.fullRange = true;
     const TestClip clip = encodeTestClip(options);
@@ -380,7 +417,7 @@ TEST_F(AsyncDecoderTest, ConvertsFullRangePicturesToStudioRange)
 
 TEST_F(AsyncDecoderTest, CancelStopsPendingWorkAndLetsGoOfTheSink)
 {
-    const Codec codec = kCodecs[1];
+    const Codec codec = kH264;
     const TestClip clip = encodeTestClip({codec.encoder, codec.width, codec.height, 3, 10});
     ASSERT_EQ(3u, clip.packets.size());
     QIfPtr<TestSink> sink(new TestSink);

@@ -14,7 +14,7 @@ TEST(Decoder, DecodesEachCodedFrameInTheCallingThread)
 {
     initPixkernLibrary();
     QMediaFrameAllocator allocator;
-    const TestClip clip = encodeTestClip({"libx265", 296, 152, 6, 3});
+    const TestClip clip = encodeTestClip({"libx264", 296, 152, 6, 3});
     ASSERT_EQ(6u, clip.packets.size());
     {
         QDecoder decoder(&allocator);

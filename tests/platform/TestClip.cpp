@@ -54,6 +54,8 @@ TestClip encodeTestClip(const TestClipOptions& options)
     const AVCodec* codec = avcodec_find_encoder_by_name(options.encoder.c_str());
     if (!codec)
         return clip;
+    // Motion JPEG takes full-range pictures only.
+    const bool fullRange = options.fullRange || options.encoder == "mjpeg";
     AVCodecContext* context = avcodec_alloc_context3(codec);
     context->width = options.width;
     context->height = options.height;
@@ -61,15 +63,15 @@ TestClip encodeTestClip(const TestClipOptions& options)
     context->framerate = {25, 1};
     context->gop_size = options.keyInterval;
     context->max_b_frames = 0;
-    context->pix_fmt = options.fullRange ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
-    context->color_range = options.fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    context->pix_fmt = fullRange ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+    context->color_range = fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     context->thread_count = 1;
     if (options.bitRate > 0) {
         context->bit_rate = options.bitRate;
         context->rc_max_rate = options.bitRate;
         context->rc_buffer_size = options.bitRate;
     }
-    if (options.encoder == "mpeg4") {
+    if (options.encoder == "mpeg4" || options.encoder == "mjpeg") {
         if (options.bitRate <= 0) {
             context->flags |= AV_CODEC_FLAG_QSCALE;
             context->global_quality = FF_QP2LAMBDA * 2;
@@ -81,14 +83,6 @@ TestClip encodeTestClip(const TestClipOptions& options)
             av_opt_set(context->priv_data, "crf", "16", 0);
         // Key frames only where asked for.
         av_opt_set(context->priv_data, "x264-params", "scenecut=0", 0);
-    } else if (options.encoder == "libx265") {
-        av_opt_set(context->priv_data, "preset", "ultrafast", 0);
-        av_opt_set(context->priv_data, "tune", "zerolatency", 0);
-        if (options.bitRate <= 0)
-            av_opt_set(context->priv_data, "crf", "16", 0);
-        const std::string params = "log-level=none:bframes=0:keyint=" + std::to_string(options.keyInterval)
-            + ":min-keyint=" + std::to_string(options.keyInterval) + ":scenecut=0";
-        av_opt_set(context->priv_data, "x265-params", params.c_str(), 0);
     }
     if (avcodec_open2(context, codec, nullptr) < 0) {
         avcodec_free_context(&context);
@@ -109,11 +103,15 @@ TestClip encodeTestClip(const TestClipOptions& options)
     };
     for (int i = 0; i < options.frames; ++i) {
         TestPicture picture = makeTestPicture(options.width, options.height, i, options.grain);
-        if (options.fullRange) {
+        if (fullRange) {
             // The same picture spread over the full range, so that a decoder
             // that forgets the range shows it.
             for (auto& value : picture.y)
                 value = static_cast<uint8_t>(std::lround((value - 16) * 255.0 / 219.0));
+            for (auto* plane : {&picture.u, &picture.v}) {
+                for (auto& value : *plane)
+                    value = static_cast<uint8_t>(std::lround((value - 128) * 255.0 / 224.0 + 128));
+            }
         }
         av_frame_make_writable(frame);
         const int chromaWidth = (options.width + 1) / 2;
@@ -135,7 +133,7 @@ TestClip encodeTestClip(const TestClipOptions& options)
     av_packet_free(&packet);
     av_frame_free(&frame);
     avcodec_free_context(&context);
-    if (options.fullRange) {
+    if (fullRange) {
         // What the decoder is expected to give: the studio-range original.
         clip.pictures.clear();
         for (int i = 0; i < options.frames; ++i)

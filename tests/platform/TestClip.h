@@ -29,14 +29,15 @@ struct TestClip
 
 struct TestClipOptions
 {
-    // "mpeg4", "libx264" or "libx265".
+    // "mpeg4", "mjpeg" or "libx264".
     std::string encoder;
     int width = 320;
     int height = 240;
     int frames = 20;
     // Pictures between key frames.
     int keyInterval = 10;
-    // Encode studio-range pictures as full-range (JPEG) ones.
+    // Encode studio-range pictures as full-range (JPEG) ones; "mjpeg" always
+    // does.
     bool fullRange = false;
     // Bits per second instead of a fixed quality (0: fixed quality).
     int bitRate = 0;

@@ -74,8 +74,6 @@ const char* OvraSimClipEncoder::encoderName(int codec)
         return "mpeg4";
     case CodecH264:
         return "libx264";
-    case CodecH265:
-        return "libx265";
     default:
         return nullptr;
     }
@@ -110,20 +108,12 @@ OvraSimClip OvraSimClipEncoder::encode(int camera, int codec, int width, int hei
         // Fixed fine quantiser: flat pictures stay close to their colours.
         c->flags |= AV_CODEC_FLAG_QSCALE;
         c->global_quality = FF_QP2LAMBDA * 2;
-    } else if (codec == CodecH264) {
-        setOption(c, "preset", "ultrafast");
-        setOption(c, "tune", "zerolatency");
-        setOption(c, "crf", "18");
-        setOption(c, "forced-idr", "1");
-        setOption(c, "x264-params", "scenecut=0:bframes=0:keyint=" + key + ":min-keyint=" + key);
     } else {
         setOption(c, "preset", "ultrafast");
         setOption(c, "tune", "zerolatency");
         setOption(c, "crf", "18");
         setOption(c, "forced-idr", "1");
-        setOption(c, "x265-params",
-                  "log-level=error:pools=none:frame-threads=1:scenecut=0:bframes=0:open-gop=0"
-                  ":repeat-headers=1:keyint=" + key + ":min-keyint=" + key);
+        setOption(c, "x264-params", "scenecut=0:bframes=0:keyint=" + key + ":min-keyint=" + key);
     }
 
     int rc = avcodec_open2(c, encoder, nullptr);

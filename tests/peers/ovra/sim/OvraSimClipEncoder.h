@@ -5,7 +5,7 @@
 namespace ovrasim {
 
 // Encodes the clip of one camera in-process with libavcodec: format 1 with
-// "mpeg4", 2 with "libx264", 5 with "libx265"; no B-frames, a key frame every
+// "mpeg4", 5 with "libx264"; no B-frames, a key frame every
 // keyInterval frames and at the start. Throws std::runtime_error on failure.
 class OvraSimClipEncoder
 {

@@ -34,10 +34,8 @@ int OvraSimCommandLine::codecFromText(const std::string& text)
 {
     if (text == "mpeg4" || text == "1")
         return CodecMpeg4;
-    if (text == "h264" || text == "2")
+    if (text == "h264" || text == "5")
         return CodecH264;
-    if (text == "h265" || text == "hevc" || text == "5")
-        return CodecH265;
     return 0;
 }
 
@@ -47,7 +45,7 @@ std::string OvraSimCommandLine::usage()
            "  --address A          listen address (127.0.0.1)\n"
            "  --port P             link 0 on P, link 1 on P+1 (0: a free pair, printed)\n"
            "  --cameras N          cameras, 0..32 (4)\n"
-           "  --codec C            codec of every camera: mpeg4, h264, h265 or 1, 2, 5 (h264)\n"
+           "  --codec C            codec of every camera: mpeg4, h264 or 1, 5 (h264)\n"
            "  --codecs C,C,...     codec per camera, overrides --codec\n"
            "  --width W --height H picture size, multiples of 8 (352 x 288)\n"
            "  --fps F              frames per second, 1..60 (25)\n"

@@ -22,7 +22,7 @@ public:
     // Arguments without the program name.
     static Result parse(const std::vector<std::string>& arguments);
     static std::string usage();
-    // "mpeg4", "h264", "h265" or the numbers 1, 2, 5; 0 when unknown.
+    // "mpeg4", "h264" or the numbers 1, 5; 0 when unknown.
     static int codecFromText(const std::string& text);
 
 private:

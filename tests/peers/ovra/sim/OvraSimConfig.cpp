@@ -63,8 +63,8 @@ std::string OvraSimConfig::validate() const
         || outputs.size() > kMaxChannels || audio.size() > kMaxChannels)
         return "at most 32 cameras, inputs, outputs and audio channels";
     for (const OvraSimCamera& camera : cameras) {
-        if (camera.codec != CodecMpeg4 && camera.codec != CodecH264 && camera.codec != CodecH265)
-            return "codec " + std::to_string(camera.codec) + " is none of 1, 2, 5";
+        if (camera.codec != CodecMpeg4 && camera.codec != CodecH264)
+            return "codec " + std::to_string(camera.codec) + " is neither 1 nor 5";
     }
     // The codec word carries the size in units of 16, or of 8 with its unit bit.
     if (width < 64 || height < 64 || width % 8 != 0 || height % 8 != 0)

@@ -11,8 +11,7 @@ namespace ovrasim {
 enum OvraSimCodec : int
 {
     CodecMpeg4 = 1, // MPEG-4 Part 2, encoder "mpeg4"
-    CodecH264 = 2,  // encoder "libx264"
-    CodecH265 = 5,  // encoder "libx265"
+    CodecH264 = 5,  // encoder "libx264"
 };
 
 // One camera of the simulated recording server.

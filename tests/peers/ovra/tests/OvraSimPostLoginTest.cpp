@@ -18,7 +18,7 @@ OvraSimConfig deviceConfig()
 {
     OvraSimConfig config;
     config.encodeVideo = false;
-    config.cameras = {{"Entrance", 0x01, 2}, {"Yard", 0x05, 2}, {"Hall", 0x00, 2}};
+    config.cameras = {{"Entrance", 0x01, 5}, {"Yard", 0x05, 5}, {"Hall", 0x00, 5}};
     config.liveMask = 0x3;    // cameras 0 and 1
     config.archiveMask = 0x6; // cameras 1 and 2
     config.inputs = {"Door", "Window"};

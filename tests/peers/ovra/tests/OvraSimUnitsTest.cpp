@@ -92,9 +92,9 @@ TEST(OvraSimRecords, CodecWordCarriesCodecAndSize)
     };
     const Case cases[] = {
         {1, 352, 288, 0x29, 0x01, 18, 22}, // units of 16
-        {2, 160, 128, 20, 0x02, 8, 10},
+        {5, 160, 128, 23, 0x05, 8, 10},
         {5, 200, 104, uint8_t(0x85 + 13 + 25), 0x85, 13, 25}, // units of 8
-        {2, 4080, 2032, uint8_t(2 + 127 + 255), 0x02, 127, 255},
+        {5, 4080, 2032, uint8_t(5 + 127 + 255), 0x05, 127, 255},
     };
     for (const Case& c : cases) {
         const uint32_t w = OvraSimRecords::codecWord(c.codec, c.width, c.height);
@@ -142,7 +142,7 @@ TEST(OvraSimCommandLine, ReadsTheProgramOptions)
     EXPECT_EQ(2u, defaults.config.inputs.size());
     EXPECT_FALSE(defaults.config.checkCredentials);
 
-    const auto full = parse({"--port", "40000", "--cameras", "3", "--codec", "h265", "--codecs", "mpeg4,2",
+    const auto full = parse({"--port", "40000", "--cameras", "3", "--codec", "mpeg4", "--codecs", "h264,1,5",
                              "--width", "640", "--height", "480", "--fps", "10", "--inputs", "0", "--outputs", "5",
                              "--audio", "1", "--name", "Lab", "--login-result", "2", "--event-login-result", "4",
                              "--login", "op", "--password", "pw", "--key-interval", "5", "--clip-frames", "20",
@@ -151,9 +151,9 @@ TEST(OvraSimCommandLine, ReadsTheProgramOptions)
     const OvraSimConfig& c = full.config;
     EXPECT_EQ(40000, c.port);
     ASSERT_EQ(3u, c.cameras.size());
-    EXPECT_EQ(CodecMpeg4, c.cameras[0].codec);
-    EXPECT_EQ(CodecH264, c.cameras[1].codec);
-    EXPECT_EQ(CodecH265, c.cameras[2].codec);
+    EXPECT_EQ(CodecH264, c.cameras[0].codec);
+    EXPECT_EQ(CodecMpeg4, c.cameras[1].codec);
+    EXPECT_EQ(CodecH264, c.cameras[2].codec);
     EXPECT_EQ("Camera 3", c.cameras[2].name);
     EXPECT_EQ(640, c.width);
     EXPECT_EQ(480, c.height);
@@ -178,7 +178,9 @@ TEST(OvraSimCommandLine, ReadsTheProgramOptions)
         {"--port", "65535"},             // no room for link 1
         {"--cameras", "33"},
         {"--codec", "vp8"},
-        {"--codecs", "1,,2"},
+        {"--codec", "2"},                // no codec of the server
+        {"--codec", "h265"},
+        {"--codecs", "1,,5"},
         {"--width", "100"},              // no multiple of 8
         {"--fps", "0"},
         {"--fps", "12x"},

@@ -85,7 +85,7 @@ protected:
     {
         av_log_set_level(AV_LOG_ERROR);
         OvraSimConfig config = OvraSimConfig::standard(0, 0);
-        config.cameras = {{"Mpeg4", 0, 1}, {"H264", 0, 2}, {"H265", 0, 5}};
+        config.cameras = {{"Mpeg4", 0, 1}, {"H264", 0, 5}, {"Mpeg4 again", 0, 1}};
         config.width = kWidth;
         config.height = kHeight;
         config.frameRate = kFrameRate;
@@ -137,7 +137,7 @@ TEST_F(OvraSimVideo, FramesCarryEachCameraClipAndDecodeToItsPicture)
         frames[f.channel].push_back(f);
     }
 
-    const int codecs[] = {1, 2, 5};
+    const int codecs[] = {1, 5, 1};
     for (int camera = 0; camera < 3; ++camera) {
         SCOPED_TRACE("camera " + std::to_string(camera));
         const ovrasim::OvraSimClip* clip = s_server->clip(camera);

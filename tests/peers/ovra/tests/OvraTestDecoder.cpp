@@ -14,10 +14,8 @@ AVCodecID codecId(int codec)
     switch (codec) {
     case 1:
         return AV_CODEC_ID_MPEG4;
-    case 2:
-        return AV_CODEC_ID_H264;
     case 5:
-        return AV_CODEC_ID_HEVC;
+        return AV_CODEC_ID_H264;
     default:
         return AV_CODEC_ID_NONE;
     }

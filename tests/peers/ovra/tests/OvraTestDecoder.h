@@ -28,7 +28,7 @@ struct OvraTestPicture
 class OvraTestDecoder
 {
 public:
-    // codec as on the wire: 1 MPEG-4 Part 2, 2 H.264, 5 H.265.
+    // codec as on the wire: 1 MPEG-4 Part 2, 5 H.264.
     explicit OvraTestDecoder(int codec);
     ~OvraTestDecoder();
     OvraTestDecoder(const OvraTestDecoder&) = delete;
