@@ -36,6 +36,7 @@ public:
     void swap(QCoreTaskQueue& other);
 
     bool isEmpty() const { return m_immediate.empty() && m_timed.empty(); }
+    bool hasTimed() const { return !m_timed.empty(); }
 
     static constexpr qint64 kIdleDelayMsecs = 30000;
 

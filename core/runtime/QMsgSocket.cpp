@@ -1,0 +1,363 @@
+#include "QMsgSocket.h"
+
+#include "IfMsgSocketObserver.h"
+#include "QIfPtr.h"
+#include "QNetworkThreadCheck.h"
+#include "QueryAnswer.h"
+
+#include <QtEndian>
+
+#include <boost/asio/read.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/write.hpp>
+
+using boost::asio::ip::tcp;
+using boost::system::error_code;
+
+QMsgSocket::QMsgSocket(boost::asio::io_context& context, int id, IfMsgSocketObserver* observer,
+                       boost::asio::ssl::context* tls, quint32 maxFrameLength)
+    : m_context(context)
+    , m_id(id)
+    , m_observer(observer)
+    , m_tlsContext(tls)
+    , m_socket(context)
+    , m_resolver(context)
+    , m_maxFrameLength(maxFrameLength)
+{
+}
+
+QMsgSocket::~QMsgSocket() = default;
+
+bool QMsgSocket::_query(const Uuid& id, void** out)
+{
+    if (!out)
+        return false;
+    if (id == IfUnknownObject::IID || id == IfMsgSocket::IID)
+        return QueryAnswer::giveCounted<IfMsgSocket>(out, this);
+    return QueryAnswer::refuse(out);
+}
+
+void QMsgSocket::setObserver(IfMsgSocketObserver* observer, int id)
+{
+    KOV_ASSERT_NETWORK_THREAD(m_context, "QMsgSocket::setObserver");
+    m_observer = observer;
+    m_id = id;
+}
+
+void QMsgSocket::setSendBufferSize(int bytes)
+{
+    KOV_ASSERT_NETWORK_THREAD(m_context, "QMsgSocket::setSendBufferSize");
+    error_code error;
+    m_socket.set_option(tcp::socket::send_buffer_size(bytes), error);
+    if (error)
+        handleError(error);
+}
+
+void QMsgSocket::setReceiveBufferSize(int bytes)
+{
+    KOV_ASSERT_NETWORK_THREAD(m_context, "QMsgSocket::setReceiveBufferSize");
+    error_code error;
+    m_socket.set_option(tcp::socket::receive_buffer_size(bytes), error);
+    if (error)
+        handleError(error);
+}
+
+bool QMsgSocket::send(quint32 type, const void* data, quint32 length)
+{
+    KOV_ASSERT_NETWORK_THREAD(m_context, "QMsgSocket::send");
+    constexpr size_t kHeaderSize = 8;
+    if (length > m_sendBuffer.capacity() - kHeaderSize || !m_sendBuffer.makeRoom(kHeaderSize + length))
+        return false;
+    const quint32 header[2] = {qToLittleEndian(type), qToLittleEndian(length)};
+    m_sendBuffer.append(header, kHeaderSize);
+    if (length > 0)
+        m_sendBuffer.append(data, length);
+    startWrite();
+    return true;
+}
+
+void QMsgSocket::connect(const char* host, quint16 port)
+{
+    KOV_ASSERT_NETWORK_THREAD(m_context, "QMsgSocket::connect");
+    dropStream();
+    const unsigned generation = m_generation;
+    if (m_state != Connecting)
+        setState(Connecting);
+    if (!isCurrent(generation) || m_state != Connecting)
+        return;
+    m_resolver.async_resolve(host ? host : "", std::to_string(port), tcp::resolver::address_configured,
+                             [self = QIfPtr<QMsgSocket>(this), generation](const error_code& error,
+                                                                           Results results) {
+                                 self->onResolved(generation, error, results);
+                             });
+}
+
+void QMsgSocket::onResolved(unsigned generation, const error_code& error, const Results& results)
+{
+    if (!isCurrent(generation) || m_state != Connecting)
+        return;
+    if (error) {
+        handleError(error);
+        return;
+    }
+    m_endpoints = results;
+    m_nextEndpoint = m_endpoints.begin();
+    if (m_nextEndpoint == m_endpoints.end()) {
+        handleError(boost::asio::error::host_not_found);
+        return;
+    }
+    connectNext(generation);
+}
+
+void QMsgSocket::connectNext(unsigned generation)
+{
+    const tcp::endpoint endpoint = m_nextEndpoint->endpoint();
+    ++m_nextEndpoint;
+    m_socket.async_connect(endpoint, [self = QIfPtr<QMsgSocket>(this), generation](const error_code& error) {
+        self->onConnected(generation, error);
+    });
+}
+
+void QMsgSocket::onConnected(unsigned generation, const error_code& error)
+{
+    if (!isCurrent(generation) || m_state != Connecting)
+        return;
+    setReceiveBufferSize(kConnectReceiveBufferSize);
+    if (m_state == Error)
+        return;
+    if (error) {
+        if (m_nextEndpoint != m_endpoints.end()) {
+            error_code ignored;
+            m_socket.close(ignored);
+            connectNext(generation);
+        } else {
+            handleError(error);
+        }
+        return;
+    }
+    m_streamUsed = true;
+    setState(Connected);
+    startStream(generation, true);
+}
+
+void QMsgSocket::startAccepted()
+{
+    m_streamUsed = true;
+    setState(Connected);
+    startStream(m_generation, false);
+}
+
+void QMsgSocket::startStream(unsigned generation, bool client)
+{
+    // The observer may have closed or reconnected from onState.
+    if (!isCurrent(generation) || !m_socket.is_open())
+        return;
+    if (m_tlsContext) {
+        m_tls = std::make_shared<Tls>(m_socket, *m_tlsContext);
+        const auto kind = client ? Tls::client : Tls::server;
+        m_tls->async_handshake(kind, [self = QIfPtr<QMsgSocket>(this), generation, tls = m_tls](const error_code& error) {
+            if (!self->isCurrent(generation))
+                return;
+            if (error) {
+                self->handleError(error);
+                self->close();
+                return;
+            }
+            self->m_streamReady = true;
+            self->readHeader(generation);
+            self->startWrite();
+        });
+        return;
+    }
+    m_streamReady = true;
+    startWrite();
+    readHeader(generation);
+}
+
+void QMsgSocket::readHeader(unsigned generation)
+{
+    if (!m_socket.is_open() && m_state != Connected)
+        return;
+    auto handler = [self = QIfPtr<QMsgSocket>(this), generation, tls = m_tls](const error_code& error, size_t) {
+        self->onHeader(generation, error);
+    };
+    const auto buffer = boost::asio::buffer(m_header, sizeof(m_header));
+    if (m_tls)
+        boost::asio::async_read(*m_tls, buffer, std::move(handler));
+    else
+        boost::asio::async_read(m_socket, buffer, std::move(handler));
+}
+
+void QMsgSocket::onHeader(unsigned generation, const error_code& error)
+{
+    if (!isCurrent(generation))
+        return;
+    if (error) {
+        handleError(error);
+        return;
+    }
+    m_currentType = qFromLittleEndian(m_header[0]);
+    const quint32 length = qFromLittleEndian(m_header[1]);
+    m_header[0] = m_header[1] = 0;
+    // The peer chooses the length: a limit keeps it from making us allocate
+    // gigabytes. The stream is out of step from here on; the owner closes it.
+    if (length > m_maxFrameLength) {
+        handleError("Frame length " + std::to_string(length) + " exceeds the limit of "
+                    + std::to_string(m_maxFrameLength) + " bytes");
+        return;
+    }
+    if (length > m_receiveCapacity) {
+        m_receive.reset();
+        m_receive.reset(new char[length]);
+        m_receiveCapacity = length;
+    }
+    m_receiveLength = length;
+    if (length == 0) {
+        onPayload(generation, error_code());
+        return;
+    }
+    auto handler = [self = QIfPtr<QMsgSocket>(this), generation, tls = m_tls](const error_code& error, size_t) {
+        self->onPayload(generation, error);
+    };
+    const auto buffer = boost::asio::buffer(m_receive.get(), length);
+    if (m_tls)
+        boost::asio::async_read(*m_tls, buffer, std::move(handler));
+    else
+        boost::asio::async_read(m_socket, buffer, std::move(handler));
+}
+
+void QMsgSocket::onPayload(unsigned generation, const error_code& error)
+{
+    if (!isCurrent(generation))
+        return;
+    if (error) {
+        handleError(error);
+        return;
+    }
+    if (m_observer)
+        m_observer->onData(m_id, m_currentType, m_receive.get(), m_receiveLength);
+    m_currentType = 0;
+    if (isCurrent(generation))
+        readHeader(generation);
+}
+
+void QMsgSocket::startWrite()
+{
+    if (m_sendBuffer.readable() == 0 || !m_socket.is_open() || !m_writeIdle || m_state != Connected
+        || !m_streamReady)
+        return;
+    m_writeIdle = false;
+    auto handler = [self = QIfPtr<QMsgSocket>(this), generation = m_generation, tls = m_tls](
+                       const error_code& error, size_t bytes) { self->onWritten(generation, error, bytes); };
+    const auto buffer = boost::asio::buffer(m_sendBuffer.readData(), m_sendBuffer.readable());
+    if (m_tls)
+        boost::asio::async_write(*m_tls, buffer, std::move(handler));
+    else
+        boost::asio::async_write(m_socket, buffer, std::move(handler));
+}
+
+void QMsgSocket::onWritten(unsigned generation, const error_code& error, size_t bytes)
+{
+    if (!isCurrent(generation))
+        return;
+    if (error) {
+        // The write stays marked as under way: nothing more goes out.
+        handleError(error);
+        return;
+    }
+    m_sendBuffer.consume(bytes);
+    m_writeIdle = true;
+    startWrite();
+}
+
+void QMsgSocket::disconnect()
+{
+    KOV_ASSERT_NETWORK_THREAD(m_context, "QMsgSocket::disconnect");
+    if (!m_socket.is_open()) {
+        m_observer = nullptr;
+        return;
+    }
+    if (m_tls) {
+        m_tls->async_shutdown([self = QIfPtr<QMsgSocket>(this), generation = m_generation, tls = m_tls](
+                                  const error_code& error) {
+            if (!self->isCurrent(generation))
+                return;
+            if (error)
+                self->handleError(error);
+            else
+                self->shutdownTcp();
+            self->close();
+        });
+        return;
+    }
+    shutdownTcp();
+    close();
+}
+
+void QMsgSocket::shutdownTcp()
+{
+    error_code error;
+    m_socket.shutdown(tcp::socket::shutdown_both, error);
+    if (error)
+        handleError(error);
+}
+
+void QMsgSocket::close()
+{
+    KOV_ASSERT_NETWORK_THREAD(m_context, "QMsgSocket::close");
+    error_code error;
+    m_socket.close(error);
+    if (m_state != Error) {
+        if (error)
+            handleError(error);
+        else if (m_state != Closed)
+            setState(Closed);
+    }
+    m_resolver.cancel();
+    m_observer = nullptr;
+    // Pending operations of the closed stream complete with an abort error
+    // (state 4, nobody told). Bytes queued for it must not reach a later one.
+    if (m_streamUsed) {
+        m_sendBuffer.clear();
+        m_streamUsed = false;
+    }
+    m_writeIdle = true;
+    m_streamReady = false;
+}
+
+void QMsgSocket::dropStream()
+{
+    ++m_generation;
+    error_code ignored;
+    if (m_socket.is_open())
+        m_socket.close(ignored);
+    m_resolver.cancel();
+    m_tls.reset();
+    if (m_streamUsed) {
+        m_sendBuffer.clear();
+        m_streamUsed = false;
+    }
+    m_writeIdle = true;
+    m_streamReady = false;
+}
+
+void QMsgSocket::handleError(const error_code& error)
+{
+    handleError(error.message());
+}
+
+void QMsgSocket::handleError(const std::string& text)
+{
+    m_errorText = text;
+    if (m_state != Error)
+        setState(Error);
+}
+
+void QMsgSocket::setState(int state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    if (m_observer)
+        m_observer->onState(m_id, state);
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "IfMsgSocket.h"
+#include "QCoreRefCounted.h"
+#include "QMsgSendBuffer.h"
+
+#include <boost/asio/ip/tcp.hpp>
+
+#include <memory>
+#include <string>
+
+namespace boost { namespace asio { namespace ssl {
+class context;
+template <typename Stream> class stream;
+} } }
+
+class IfMsgSocketObserver;
+
+// A framed TCP connection: resolves and connects to each address in turn,
+// reads an 8-byte header and then the payload into one buffer handed to the
+// observer, and drains a 4 MiB send buffer with one write at a time. Lives on
+// the network thread and takes no locks; every pending operation holds a
+// reference, so the socket lives until its last operation has completed.
+class QMsgSocket final : public QCoreRefCounted<IfMsgSocket>
+{
+    Q_DISABLE_COPY(QMsgSocket)
+
+public:
+    // Received frames announcing more payload than this are an error.
+    static constexpr quint32 kDefaultMaxFrameLength = 64u * 1024u * 1024u;
+    // The system receive buffer of a connecting socket.
+    static constexpr int kConnectReceiveBufferSize = 64000;
+
+    // `tls` (may be null: plain TCP) must outlive the socket.
+    QMsgSocket(boost::asio::io_context& context, int id, IfMsgSocketObserver* observer,
+               boost::asio::ssl::context* tls = nullptr, quint32 maxFrameLength = kDefaultMaxFrameLength);
+    ~QMsgSocket() override;
+
+    // IfMsgSocket
+    bool query(const Uuid& id, void** out) override { return _query(id, out); }
+    int id() override { return m_id; }
+    int state() override { return m_state; }
+    const char* errorText() override { return m_errorText.c_str(); }
+    void setObserver(IfMsgSocketObserver* observer, int id) override;
+    void setSendBufferSize(int bytes) override;
+    void setReceiveBufferSize(int bytes) override;
+    bool send(quint32 type, const void* data, quint32 length) override;
+    void connect(const char* host, quint16 port) override;
+    void disconnect() override;
+    void close() override;
+
+    void setMaxFrameLength(quint32 bytes) { m_maxFrameLength = bytes; }
+    quint32 maxFrameLength() const { return m_maxFrameLength; }
+
+    // Used by the message server: the TCP socket to accept into, and the
+    // start of an accepted connection.
+    boost::asio::ip::tcp::socket& tcpSocket() { return m_socket; }
+    void startAccepted();
+
+    virtual bool _query(const Uuid& id, void** out);
+
+private:
+    using Tls = boost::asio::ssl::stream<boost::asio::ip::tcp::socket&>;
+    using Results = boost::asio::ip::tcp::resolver::results_type;
+
+    void onResolved(unsigned generation, const boost::system::error_code& error, const Results& results);
+    void connectNext(unsigned generation);
+    void onConnected(unsigned generation, const boost::system::error_code& error);
+    void startStream(unsigned generation, bool client);
+    void readHeader(unsigned generation);
+    void onHeader(unsigned generation, const boost::system::error_code& error);
+    void onPayload(unsigned generation, const boost::system::error_code& error);
+    void startWrite();
+    void onWritten(unsigned generation, const boost::system::error_code& error, size_t bytes);
+    void shutdownTcp();
+    // Forgets the previous connection's stream: pending operations of it are
+    // ignored when they complete, and bytes queued for it are dropped once it
+    // has carried data (a part-written frame would corrupt the next stream).
+    void dropStream();
+    void handleError(const boost::system::error_code& error);
+    void handleError(const std::string& text);
+    void setState(int state);
+    bool isCurrent(unsigned generation) const { return generation == m_generation; }
+
+    boost::asio::io_context& m_context;
+    int m_id;
+    int m_state = Idle;
+    std::string m_errorText;
+    IfMsgSocketObserver* m_observer;
+    boost::asio::ssl::context* m_tlsContext;
+    boost::asio::ip::tcp::socket m_socket;
+    // Shared with the pending TLS operations, which use it until they end.
+    std::shared_ptr<Tls> m_tls;
+    boost::asio::ip::tcp::resolver m_resolver;
+    Results m_endpoints;
+    Results::const_iterator m_nextEndpoint;
+    QMsgSendBuffer m_sendBuffer;
+    bool m_writeIdle = true;
+    // The stream carried data (connected or accepted).
+    bool m_streamUsed = false;
+    // The loops run (after the TLS handshake, when there is one).
+    bool m_streamReady = false;
+    unsigned m_generation = 0;
+    quint32 m_maxFrameLength;
+    quint32 m_header[2] = {0, 0};
+    quint32 m_currentType = 0;
+    // The payload of the frame being read; grows to the largest frame seen.
+    std::unique_ptr<char[]> m_receive;
+    size_t m_receiveCapacity = 0;
+    quint32 m_receiveLength = 0;
+};

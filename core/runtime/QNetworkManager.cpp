@@ -1,0 +1,157 @@
+#include "QNetworkManager.h"
+
+#include "IfAppLog.h"
+#include "IfNetworkPlugin.h"
+#include "QNetworkThreadCheck.h"
+
+#include <QString>
+
+#include <cstring>
+#include <exception>
+
+namespace {
+
+const QString kLogId = QStringLiteral("networkPlugins");
+const QString kCore = QStringLiteral("Core");
+
+} // namespace
+
+QNetworkManager::QNetworkManager(IfAppLog* log, QObject* parent)
+    : QThread(parent)
+    , m_log(log)
+    , m_socketFactory(m_context)
+    , m_serverFactory(m_context)
+    , m_scheduler(m_context)
+    , m_function(&m_scheduler)
+{
+}
+
+QNetworkManager::~QNetworkManager()
+{
+    if (isRunning())
+        stop();
+}
+
+void* QNetworkManager::qt_metacast(const char* name)
+{
+    if (!name)
+        return nullptr;
+    if (std::strcmp(name, "QNetworkManager") == 0)
+        return this;
+    if (std::strcmp(name, "IfNetworkManager") == 0)
+        return static_cast<IfNetworkManager*>(this);
+    return QThread::qt_metacast(name);
+}
+
+void QNetworkManager::addPlugin(IfNetworkPlugin* plugin)
+{
+    // The thread reads the list without a lock while it runs.
+    if (isRunning() || !plugin)
+        return;
+    m_plugins.append(plugin);
+    addLog(QString("Network plugin: %1 was added").arg(QString::fromUtf8(plugin->name())), kLogId, kCore);
+}
+
+void QNetworkManager::removePlugin(IfNetworkPlugin* plugin)
+{
+    if (isRunning() || !m_plugins.removeOne(plugin))
+        return;
+    addLog(QString("Network plugin: %1 was deleted").arg(QString::fromUtf8(plugin->name())), kLogId, kCore);
+}
+
+void QNetworkManager::setMaxFrameLength(quint32 bytes)
+{
+    if (isRunning())
+        return;
+    m_socketFactory.setMaxFrameLength(bytes);
+    m_serverFactory.setMaxFrameLength(bytes);
+}
+
+void QNetworkManager::run()
+{
+    const QNetworkThreadCheck networkThread(m_context);
+    m_running = true;
+    {
+        QMutexLocker lock(&m_guardMutex);
+        if (!m_stopping)
+            m_workGuard.emplace(m_context.get_executor());
+    }
+    m_context.restart();
+
+    const QList<IfNetworkPlugin*> plugins = m_plugins;
+    for (IfNetworkPlugin* plugin : plugins) {
+        plugin->init(&m_scheduler, &m_socketFactory, &m_serverFactory);
+        addLog(QString("Network plugin: %1 was initialized").arg(QString::fromUtf8(plugin->name())), kLogId, kCore);
+    }
+
+    try {
+        m_context.run();
+    } catch (const std::exception& error) {
+        addLog(QString::fromLocal8Bit(error.what()), kLogId, QString());
+    }
+
+    for (IfNetworkPlugin* plugin : plugins) {
+        plugin->exit();
+        addLog(QString("Network plugin: %1 exited").arg(QString::fromUtf8(plugin->name())), kLogId, kCore);
+    }
+    m_scheduler.clear();
+    {
+        QMutexLocker lock(&m_guardMutex);
+        m_workGuard.reset();
+    }
+    m_running = false;
+}
+
+void QNetworkManager::stop()
+{
+    KOV_ASSERT_NOT_NETWORK_THREAD(m_context, "QNetworkManager::stop");
+    {
+        QMutexLocker lock(&m_guardMutex);
+        m_stopping = true;
+        m_workGuard.reset();
+    }
+    wait();
+    QMutexLocker lock(&m_guardMutex);
+    m_stopping = false;
+}
+
+bool QNetworkManager::connectAll()
+{
+    KOV_ASSERT_NOT_NETWORK_THREAD(m_context, "QNetworkManager::connectAll");
+    addLog(QStringLiteral("Connecting network plugins..."), kLogId, QString());
+    // A call posted to a thread that no longer runs would never return.
+    const bool ok = isRunning() && m_function.call(this, &QNetworkManager::connectPlugins);
+    addLog(ok ? QStringLiteral("Network plugins connected sucessfully.") : QStringLiteral("Connecting error !"),
+           kLogId, QString());
+    return ok;
+}
+
+bool QNetworkManager::disconnectAll()
+{
+    KOV_ASSERT_NOT_NETWORK_THREAD(m_context, "QNetworkManager::disconnectAll");
+    addLog(QStringLiteral("Disconnecting network plugins ..."), kLogId, kCore);
+    const bool ok = isRunning() && m_function.call(this, &QNetworkManager::disconnectPlugins);
+    addLog(ok ? QStringLiteral("Network plugins disconnected sucessfully.") : QStringLiteral("Disconnecting error !"),
+           kLogId, QString());
+    return ok;
+}
+
+bool QNetworkManager::connectPlugins()
+{
+    for (IfNetworkPlugin* plugin : m_plugins)
+        plugin->connect();
+    return true;
+}
+
+bool QNetworkManager::disconnectPlugins()
+{
+    for (auto it = m_plugins.crbegin(); it != m_plugins.crend(); ++it)
+        (*it)->disconnect();
+    return true;
+}
+
+void QNetworkManager::addLog(const QString& text, const QString& id, const QString& address)
+{
+    if (m_log)
+        m_log->add(text, id, address);
+}
