@@ -287,26 +287,33 @@ TEST_F(SettingsFileManager, ALostConnectionEndsItsCommandsAndFailsLaterOnes)
     EXPECT_EQ(IfCmdBase::Failed, list->state());
 }
 
-TEST_F(SettingsFileManager, TheServersOwnCommandIsAnsweredFailedAtOnce)
+// The server's own commands are not served: answered failed at once and not
+// kept, whether core knows the type (failed by the proxy) or not (failed by
+// the command socket).
+TEST_F(SettingsFileManager, TheServersOwnCommandsAreAnsweredFailedAtOnce)
 {
-    MgmtConfig config;
-    config.commandAfterLogin = true;
-    config.commandClassId = mgmtsim::kGetFileList;
-    auto& server = startServer(config);
-    QIfPtr<IfLoginCmd> login = this->login(server.port());
-    ASSERT_TRUE(run(login.get()));
+    const mgmtsim::MgmtClassId unknown = mgmtsim::MgmtClassId::make(0x01234567, 0x89AB, 0xCDEF, {1, 2, 3, 4, 5, 6, 7, 8});
+    for (const mgmtsim::MgmtClassId& classId : {mgmtsim::kGetFileList, unknown}) {
+        SCOPED_TRACE(classId.text());
+        MgmtConfig config;
+        config.commandAfterLogin = true;
+        config.commandClassId = classId;
+        auto& server = startServer(config);
+        QIfPtr<IfLoginCmd> login = this->login(server.port());
+        ASSERT_TRUE(run(login.get()));
 
-    ASSERT_TRUE(server.log().waitFor(
-        [](const Entries& e) { return countFrames(e, Event::Received, 3, "GetFileList") == 1; }));
-    const Entries entries = server.log().entries();
-    const MgmtLogEntry* own = findFrame(entries, Event::Sent, 2, "GetFileList");
-    const MgmtLogEntry* answer = findFrame(entries, Event::Received, 3, "GetFileList");
-    ASSERT_NE(nullptr, own);
-    EXPECT_EQ(own->requestId, answer->requestId);
-    EXPECT_EQ(2, answer->result);
-    EXPECT_EQ((std::vector<uint8_t>(answer->payload.begin() + 20, answer->payload.end())), std::vector<uint8_t>{'2'});
+        ASSERT_TRUE(server.log().waitFor([](const Entries& e) { return countFrames(e, Event::Received, 3) == 1; }));
+        const Entries entries = server.log().entries();
+        const MgmtLogEntry* own = findFrame(entries, Event::Sent, 2, classId.typeName().empty() ? classId.text() : "GetFileList");
+        ASSERT_NE(nullptr, own);
+        const MgmtLogEntry* answer = findFrame(entries, Event::Received, 3, own->command);
+        ASSERT_NE(nullptr, answer);
+        EXPECT_EQ(own->requestId, answer->requestId);
+        EXPECT_EQ(2, answer->result);
+        EXPECT_EQ((std::vector<uint8_t>(answer->payload.begin() + 20, answer->payload.end())), std::vector<uint8_t>{'2'});
 
-    // The connection still serves our commands.
-    QIfPtr<IfGetFileList> list = create<IfGetFileList>("GetFileList");
-    EXPECT_TRUE(run(list.get()));
+        // The connection still serves our commands.
+        QIfPtr<IfGetFileList> list = create<IfGetFileList>("GetFileList");
+        EXPECT_TRUE(run(list.get()));
+    }
 }
