@@ -2,17 +2,20 @@
 
 #include "QCoreClock.h"
 #include "QCoreCmdLine.h"
+#include "QCoreConnectionManager.h"
 #include "QCoreTask.h"
 #include "QCoreTaskScheduler.h"
 #include "QCoreThreadPoolCpu.h"
 #include "QCoreThreadPoolTask.h"
 #include "QIfPtr.h"
+#include "QNetworkManager.h"
 #include "QObjectFactory.h"
 #include "QObjectProxy.h"
 #include "QueryAnswer.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 
 namespace {
 
@@ -22,6 +25,7 @@ constexpr qint64 kHousekeepingIntervalMsecs = 10000;
 
 QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     : m_log((flags & 0xff) != 0, QString(), appDir)
+    , m_pluginManager(this)
     , m_settingsManager(&m_log)
     , m_appDir(appDir)
     , m_arguments(arguments)
@@ -35,15 +39,16 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     if (m_cmdLine->contains(QStringLiteral("log_size")))
         m_log.setMaxFileSize(m_cmdLine->value(QStringLiteral("log_size"), 0).toInt());
     addLog("----------------------\n Core app initialized\n----------------------");
-    // PENDING (network manager).
+    m_networkManager = std::make_unique<QNetworkManager>(&m_log);
     m_settingsManager.setBasePath(m_cmdLine->value(QStringLiteral("settings_path"), m_dataDir).toString());
 
     m_taskScheduler = std::make_unique<QCoreTaskScheduler>(this);
     // PENDING (device manager): built here, before the pools.
     m_threadPoolCpu = std::make_unique<QCoreThreadPoolCpu>(m_cmdLine.get());
     m_threadPoolTask = std::make_unique<QCoreThreadPoolTask>(m_cmdLine.get());
-    // PENDING (managers): the connection manager, the frame allocator, the
-    // scheduler item factory and the archive are built here, in this order.
+    m_connectionManager = std::make_unique<QCoreConnectionManager>(m_taskScheduler.get(), this);
+    // PENDING (managers): the frame allocator, the scheduler item factory and
+    // the archive are built here, in this order.
     m_housekeepingTask = std::make_unique<QCoreTask>(static_cast<IfTaskScheduler*>(m_taskScheduler.get()));
     m_housekeepingTask->setMethod(this, &QApp::housekeeping);
 }
@@ -53,13 +58,14 @@ QApp::~QApp()
     if (m_taskScheduler && m_taskScheduler->isRunning())
         stopTaskScheduler();
     m_housekeepingTask.reset();
-    // PENDING (managers): the archive, the scheduler item factory and the
-    // connection manager are deleted here, before the pools.
+    // PENDING (managers): the archive and the scheduler item factory are
+    // deleted here, before the connection manager.
+    m_connectionManager.reset();
     m_threadPoolTask.reset();
     m_threadPoolCpu.reset();
     // PENDING (device manager): deleted here, before the task scheduler.
     m_taskScheduler.reset();
-    // PENDING (network manager): deleted here.
+    m_networkManager.reset();
     m_cmdLine.reset();
     addLog("-----------------\n Core app exited\n-----------------");
 }
@@ -77,21 +83,21 @@ bool QApp::_query(const Uuid& id, void** out)
 // answer null until their manager joins the application object.
 IfCmdLine* QApp::cmdLine() { return m_cmdLine.get(); }
 IfAppLog* QApp::log() { return &m_log; }
-IfPluginManager* QApp::pluginManager() { return nullptr; }
+IfPluginManager* QApp::pluginManager() { return &m_pluginManager; }
 IfObjectManager* QApp::objectManager() { return &m_objectManager; }
 IfTaskQueue* QApp::threadPoolCpu() { return m_threadPoolCpu.get(); }
 IfTaskQueue* QApp::threadPoolTask() { return m_threadPoolTask.get(); }
 IfTaskScheduler* QApp::taskScheduler() { return m_taskScheduler.get(); }
 IfFrameAllocator* QApp::frameAllocator() { return nullptr; }
-IfConnectionManager* QApp::connectionManager() { return nullptr; }
+IfConnectionManager* QApp::connectionManager() { return m_connectionManager.get(); }
 IfSettingsManager* QApp::settingsManager() { return &m_settingsManager; }
 IfIoManager* QApp::ioManager() { return &m_ioManager; }
 IfDeviceManager* QApp::deviceManager() { return nullptr; }
 IfSchedulerItemFactory* QApp::schedulerItemFactory() { return nullptr; }
-IfNetworkManager* QApp::networkManager() { return nullptr; }
+IfNetworkManager* QApp::networkManager() { return m_networkManager.get(); }
 IfArchive* QApp::archive() { return nullptr; }
 QThread* QApp::taskSchedulerThread() { return m_taskScheduler.get(); }
-QThread* QApp::networkManagerThread() { return nullptr; }
+QThread* QApp::networkManagerThread() { return m_networkManager.get(); }
 
 void QApp::onStarted()
 {
@@ -100,14 +106,17 @@ void QApp::onStarted()
     // and action factories are registered with the scheduler item factory.
     addLog("Starting core app ...");
     addLog("Settings path: \"" + m_settingsManager.basePath() + "\"");
-    // PENDING (plug-ins): the two built-in plug-ins are built and added, then
-    // "/coreplugins" is loaded.
+    // PENDING (built-in plug-ins): the Ovra device plug-in and then the
+    // command client plug-in are built here and added to the plug-in manager
+    // under the names they report.
+    m_pluginManager.load(m_appDir + "/coreplugins");
     m_objectManager.init();
     // PENDING (scheduler): the scheduler service is built here; it registers
     // its command allocators with the IO manager.
     m_ioManager.close();
-    // PENDING (network manager, plug-ins): the network thread is started and
-    // startAll of the plug-ins runs here, in this order.
+    // The plug-ins registered their network plug-ins while being initialised.
+    m_networkManager->start(QThread::InheritPriority);
+    m_pluginManager.startAll();
     m_objectManager.start();
     addLog("Core app started.");
     m_started = true;
@@ -119,17 +128,36 @@ void QApp::onStopped()
     // PENDING (scheduler): the scheduler service is deleted first.
     addLog("Stopping core app ...");
     m_objectManager.stop();
-    // PENDING (plug-ins): stopAll of the plug-ins.
+    m_pluginManager.stopAll();
     m_threadPoolCpu->waitForDone();
     m_threadPoolTask->waitForDone();
     m_taskScheduler->clear();
-    // PENDING (network manager): stopped here.
+    m_networkManager->stop();
     m_ioManager.deleteAllocators();
     m_objectManager.clear();
-    // PENDING (plug-ins): exitAll of the plug-ins, then deletion of the Ovra
-    // device plug-in and of the command client plug-in.
+    m_pluginManager.exitAll();
+    // PENDING (built-in plug-ins): the Ovra device plug-in and then the
+    // command client plug-in are deleted here.
     addLog("Core app stopped ...");
     m_started = false;
+}
+
+void QApp::onConnected()
+{
+    m_settingsManager.setProfile(m_connectionManager->connectionId());
+    m_pluginManager.loadSettingsAll();
+    m_networkManager->connectAll();
+    // PENDING (scheduler): onConnected of the scheduler item factory, then
+    // loadTasks of the scheduler service.
+}
+
+void QApp::onDisconnected()
+{
+    // PENDING (scheduler): unloadTasks of the scheduler service, then
+    // onDisconnected of the scheduler item factory.
+    m_networkManager->disconnectAll();
+    m_pluginManager.saveSettingsAll();
+    m_settingsManager.clearProfile();
 }
 
 void QApp::registerObjectFactories()

@@ -2,8 +2,10 @@
 
 #include "IfApp.h"
 #include "IfTaskSchedulerObserver.h"
+#include "QCoreConnectionManagerObserver.h"
 #include "QCoreLog.h"
 #include "QCoreObjectManager.h"
+#include "QCorePluginManager.h"
 #include "QCoreSettingsManager.h"
 #include "QIoManager.h"
 
@@ -14,15 +16,18 @@
 #include <memory>
 
 class QCoreCmdLine;
+class QCoreConnectionManager;
 class QCoreTask;
 class QCoreTaskScheduler;
 class QCoreThreadPoolCpu;
 class QCoreThreadPoolTask;
+class QNetworkManager;
 
 // The core application object: builds and owns every manager of core, runs
 // its start and stop sequences in its own task-scheduler thread and offers
-// the managers through IfApp.
-class QApp final : public IfApp, public IfTaskSchedulerObserver
+// the managers through IfApp; brings the rest of core up and down with the
+// core connection.
+class QApp final : public IfApp, public IfTaskSchedulerObserver, public QCoreConnectionManagerObserver
 {
     Q_DISABLE_COPY(QApp)
 
@@ -54,6 +59,11 @@ public:
     void onStarted() override;
     void onStopped() override;
 
+    // QCoreConnectionManagerObserver, in the task-scheduler thread: the
+    // connection-up and connection-down steps.
+    void onConnected() override;
+    void onDisconnected() override;
+
     // Ends the task-scheduler thread; the stop sequence runs in it first.
     void stopTaskScheduler();
 
@@ -71,8 +81,7 @@ private:
 
     // Built first and destroyed last, so that every other part can log.
     QCoreLog m_log;
-    // PENDING (plug-in manager): the plug-in manager is a member here,
-    // between the log and the object manager.
+    QCorePluginManager m_pluginManager;
     QCoreObjectManager m_objectManager;
     QCoreSettingsManager m_settingsManager;
     QIoManager m_ioManager;
@@ -85,5 +94,7 @@ private:
     std::unique_ptr<QCoreTaskScheduler> m_taskScheduler;
     std::unique_ptr<QCoreThreadPoolCpu> m_threadPoolCpu;
     std::unique_ptr<QCoreThreadPoolTask> m_threadPoolTask;
+    std::unique_ptr<QCoreConnectionManager> m_connectionManager;
+    std::unique_ptr<QNetworkManager> m_networkManager;
     std::unique_ptr<QCoreTask> m_housekeepingTask;
 };
