@@ -11,6 +11,7 @@
 #include "QNetworkManager.h"
 #include "QObjectFactory.h"
 #include "QObjectProxy.h"
+#include "QPluginCmdClient.h"
 #include "QueryAnswer.h"
 
 #include <QCoreApplication>
@@ -106,9 +107,11 @@ void QApp::onStarted()
     // and action factories are registered with the scheduler item factory.
     addLog("Starting core app ...");
     addLog("Settings path: \"" + m_settingsManager.basePath() + "\"");
-    // PENDING (built-in plug-ins): the Ovra device plug-in and then the
-    // command client plug-in are built here and added to the plug-in manager
-    // under the names they report.
+    // PENDING (Ovra device plug-in): the Ovra device plug-in is built here,
+    // before the command client, and added under the name it reports; it is
+    // deleted at the end of the stop sequence, before the command client.
+    m_pluginCmdClient = std::make_unique<QPluginCmdClient>();
+    m_pluginManager.addPlugin(QString::fromWCharArray(m_pluginCmdClient->name()), m_pluginCmdClient.get());
     m_pluginManager.load(m_appDir + "/coreplugins");
     m_objectManager.init();
     // PENDING (scheduler): the scheduler service is built here; it registers
@@ -136,8 +139,7 @@ void QApp::onStopped()
     m_ioManager.deleteAllocators();
     m_objectManager.clear();
     m_pluginManager.exitAll();
-    // PENDING (built-in plug-ins): the Ovra device plug-in and then the
-    // command client plug-in are deleted here.
+    m_pluginCmdClient.reset();
     addLog("Core app stopped ...");
     m_started = false;
 }

@@ -22,6 +22,7 @@ class QCoreTaskScheduler;
 class QCoreThreadPoolCpu;
 class QCoreThreadPoolTask;
 class QNetworkManager;
+class QPluginCmdClient;
 
 // The core application object: builds and owns every manager of core, runs
 // its start and stop sequences in its own task-scheduler thread and offers
@@ -97,4 +98,7 @@ private:
     std::unique_ptr<QCoreConnectionManager> m_connectionManager;
     std::unique_ptr<QNetworkManager> m_networkManager;
     std::unique_ptr<QCoreTask> m_housekeepingTask;
+    // The built-in plug-ins: built in the start sequence, deleted at the end
+    // of the stop sequence.
+    std::unique_ptr<QPluginCmdClient> m_pluginCmdClient;
 };
