@@ -11,15 +11,8 @@
 #include "IfObjectProxy.h"
 #include "MgmtServer.h"
 #include "QApp.h"
-#include "QCmdClientConnectionManager.h"
-#include "QConnectionManagerMessages.h"
+#include "QCoreCallback.h"
 #include "QIfPtr.h"
-#include "IfNetworkPlugin.h"
-#include "IfTask.h"
-#include "IfTaskScheduler.h"
-#include "QCoreRefCounted.h"
-#include "QNetworkManager.h"
-#include "QueryAnswer.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -32,7 +25,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -61,43 +53,26 @@ inline bool waitDone(IfCmdBase* command)
     return waitUntil([command] { return command->isDone(); });
 }
 
-// Keeps the network thread busy from the moment it runs until it is
-// opened, so that what is posted meanwhile runs back to back afterwards.
-class NetworkGate final : public QCoreRefCounted<IfTask>
+// Holds the thread that ends a command, from the moment the command ends
+// until the gate opens: what is queued there meanwhile then runs back to back.
+class CommandGate
 {
 public:
-    bool query(const Uuid& id, void** out) override
-    {
-        if (out && (id == IfUnknownObject::IID || id == IfTask::IID))
-            return QueryAnswer::giveCounted<IfTask>(out, this);
-        return QueryAnswer::refuse(out);
-    }
-    void execute() override
-    {
-        m_entered.release();
-        m_open.acquire();
-    }
-    bool waitEntered() { return m_entered.tryAcquire(1, kTimeoutMs); }
+    explicit CommandGate(IfCmdBase* command) { m_callbacks.connect(command->notify(), this, &CommandGate::hold); }
+    bool waitHeld() { return m_held.tryAcquire(1, kTimeoutMs); }
     void open() { m_open.release(); }
 
 private:
-    QSemaphore m_entered;
+    void hold()
+    {
+        m_held.release();
+        m_open.acquire();
+    }
+
+    QSemaphore m_held;
     QSemaphore m_open;
-};
-
-// A network plug-in that only learns the network scheduler.
-class SchedulerProbe final : public IfNetworkPlugin
-{
-public:
-    const char* name() override { return "test probe"; }
-    void init(IfTaskScheduler* scheduler, IfMsgSocketFactory*, IfMsgServerFactory*) override { m_scheduler = scheduler; }
-    void connect() override {}
-    void disconnect() override {}
-    void exit() override { m_scheduler = nullptr; }
-    IfTaskScheduler* scheduler() const { return m_scheduler; }
-
-private:
-    std::atomic<IfTaskScheduler*> m_scheduler{nullptr};
+    // Direct: the callback runs in the thread that ends the command.
+    QCoreCallback m_callbacks;
 };
 
 class CmdClientFixture : public ::testing::Test
@@ -106,19 +81,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
+        // The whole core: its start sequence builds the command client, whose
+        // network part offers "object.SettingsFileManager" on the network thread.
         m_app = std::make_unique<QApp>(m_dir.path(), QStringList{"kov", "-log_path", m_dir.filePath("logs"),
                                                                  "-settings_path", m_dir.filePath("settings")},
                                        0);
-        QConnectionManagerMessages::registerAllocators(m_app->ioManager());
         m_app->taskSchedulerThread()->start();
         ASSERT_TRUE(waitUntil([this] { return m_app->isStarted(); }));
-
-        m_network = std::make_unique<QNetworkManager>(m_app->log());
-        m_client = std::make_unique<QCmdClientConnectionManager>(m_app.get());
-        m_network->addPlugin(m_client.get());
-        m_network->addPlugin(&m_probe);
-        m_network->start();
-        ASSERT_TRUE(waitUntil([this] { return m_probe.scheduler() != nullptr; }));
 
         void* out = nullptr;
         ASSERT_TRUE(m_app->objectManager()->queryObject("object.SettingsFileManager", IfObjectProxy::IID, &out));
@@ -128,15 +97,9 @@ protected:
 
     void TearDown() override
     {
-        if (m_client)
-            m_client->stop();
-        if (m_network)
-            m_network->stop();
         m_proxy.reset();
-        if (m_app)
+        if (m_app && m_app->taskSchedulerThread()->isRunning())
             m_app->stopTaskScheduler();
-        m_network.reset();
-        m_client.reset();
         m_app.reset();
     }
 
@@ -185,15 +148,6 @@ protected:
 
     void send(IfMsgBase* message) { m_proxy->send(message); }
 
-    // Holds the network thread until the gate opens.
-    QIfPtr<NetworkGate> holdNetworkThread()
-    {
-        QIfPtr<NetworkGate> gate(new NetworkGate);
-        m_probe.scheduler()->post(gate.get());
-        EXPECT_TRUE(gate->waitEntered());
-        return gate;
-    }
-
     // Sends `command` and waits until it ends; true when it succeeded.
     bool run(IfCmdBase* command)
     {
@@ -218,9 +172,6 @@ protected:
 
     QTemporaryDir m_dir;
     std::unique_ptr<QApp> m_app;
-    std::unique_ptr<QNetworkManager> m_network;
-    std::unique_ptr<QCmdClientConnectionManager> m_client;
-    SchedulerProbe m_probe;
     QIfPtr<IfObjectProxy> m_proxy;
     std::unique_ptr<mgmtsim::MgmtServer> m_server;
 };

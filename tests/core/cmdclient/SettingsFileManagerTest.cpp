@@ -213,14 +213,43 @@ TEST_F(SettingsFileManager, CloseCancelsTheWaitingCommandAndTellsTheServer)
     EXPECT_EQ(20u, cancel->payload.size());
 }
 
+TEST_F(SettingsFileManager, StoppingCoreCancelsTheWaitingCommandAndCloses)
+{
+    MgmtConfig config;
+    config.holdAnswers = 2;
+    auto& server = startServer(config, {{"core/alpha", "first file"}});
+    QIfPtr<IfLoginCmd> login = this->login(server.port());
+    ASSERT_TRUE(run(login.get()));
+    QIfPtr<IfGetFile> get = create<IfGetFile>("GetFile");
+    cmdRequest(get.get())->fileId = "alpha";
+    send(get.get());
+    ASSERT_TRUE(server.log().waitFor([](const Entries& e) { return countFrames(e, Event::Received, 2, "GetFile") == 1; }));
+
+    m_proxy.reset();
+    m_app->stopTaskScheduler();
+    EXPECT_EQ(IfCmdBase::Cancelled, get->state());
+    EXPECT_TRUE(server.log().waitFor([](const Entries& e) {
+        return countFrames(e, Event::Received, 3, "GetFile") == 1 && countEvents(e, Event::Closed) == 1;
+    }));
+
+    QStringList steps;
+    for (const QString& line : logLines()) {
+        if (line.contains("| pluginCoreCmdClient "))
+            steps.append(line.section('|', 3).trimmed());
+    }
+    EXPECT_EQ((QStringList{"started", "stopped", "exited"}), steps);
+}
+
 // Each of these used to leave the command pending for ever; the control's
 // settings-file client waits on every command it sends.
 TEST_F(SettingsFileManager, CommandsThatCannotBeServedFailAtOnce)
 {
     auto& server = startServer({}, {{"core/alpha", "first file"}});
 
-    // Before any login.
+    // Before any login. It fails on the network thread, which the gate then
+    // holds while two logins queue up behind it.
     QIfPtr<IfGetFileList> early = create<IfGetFileList>("GetFileList");
+    CommandGate gate(early.get());
     EXPECT_FALSE(run(early.get()));
     EXPECT_EQ(IfCmdBase::Failed, early->state());
 
@@ -228,10 +257,10 @@ TEST_F(SettingsFileManager, CommandsThatCannotBeServedFailAtOnce)
     // serves both in one go, before the first address is even resolved.
     QIfPtr<IfLoginCmd> first = login(server.port());
     QIfPtr<IfLoginCmd> second = login(server.port());
-    QIfPtr<NetworkGate> gate = holdNetworkThread();
+    ASSERT_TRUE(gate.waitHeld());
     send(first.get());
     send(second.get());
-    gate->open();
+    gate.open();
     ASSERT_TRUE(waitDone(first.get()) && waitDone(second.get()));
     EXPECT_EQ(IfCmdBase::Failed, first->state());
     EXPECT_EQ(IfCmdBase::Succeeded, second->state());

@@ -69,7 +69,7 @@ TEST(ConnectionApp, PluginsAndTheNetworkComeUpAndGoDownWithTheConnectionInOrder)
         ASSERT_TRUE(connection->connect("site1", "operator", "secret")) << round;
         // The profile is current before the plug-ins load their settings.
         EXPECT_EQ((QStringList{"alpha | loadSettings", "loopback | loadSettings valid [core]",
-                               "networkPlugins | Connecting network plugins...", "loopback | connect [network]",
+                               "pluginCoreCmdClient | load settings", "networkPlugins | Connecting network plugins...", "loopback | connect [network]",
                                "networkPlugins | Network plugins connected sucessfully.", "test | connected",
                                "test | changed"}),
                   tail.entries().mid(before))
@@ -82,7 +82,8 @@ TEST(ConnectionApp, PluginsAndTheNetworkComeUpAndGoDownWithTheConnectionInOrder)
         EXPECT_EQ((QStringList{"test | disconnecting", "networkPlugins | Disconnecting network plugins ...",
                                "loopback | disconnect [network]",
                                "networkPlugins | Network plugins disconnected sucessfully.",
-                               "loopback | saveSettings valid [core]", "alpha | saveSettings", "test | changed"}),
+                               "pluginCoreCmdClient | save settings", "loopback | saveSettings valid [core]",
+                               "alpha | saveSettings", "test | changed"}),
                   tail.entries().mid(connected))
             << round;
         EXPECT_FALSE(settings->isCurrentProfile("site1"));
@@ -92,8 +93,13 @@ TEST(ConnectionApp, PluginsAndTheNetworkComeUpAndGoDownWithTheConnectionInOrder)
         static_cast<Callback*>(callback.get())->disconnect();
     const int running = tail.entries().size();
     app.stopTaskScheduler();
-    EXPECT_EQ((QStringList{" | Stopping core app ...", "loopback | stop [core]", "alpha | stop",
+    // The built-in command client takes part too; its network part was
+    // registered first, while the built-in plug-ins were initialised.
+    EXPECT_EQ((QStringList{" | Stopping core app ...", "pluginCoreCmdClient | stopped", "loopback | stop [core]",
+                           "alpha | stop", "networkPlugins | Network plugin: CmdClientConnectionManager exited",
                            "loopback | network exit [network]", "networkPlugins | Network plugin: loopback exited",
+                           "networkPlugins | Network plugin: CmdClientConnectionManager was deleted",
+                           "pluginCoreCmdClient | exited", "corePlugins | pluginCoreCmdClient: exited",
                            "loopback | exit [core]", "networkPlugins | Network plugin: loopback was deleted",
                            "corePlugins | loopback: exited", "alpha | exit", "corePlugins | alpha: exited",
                            " | Core app stopped ..."}),

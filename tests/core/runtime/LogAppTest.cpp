@@ -66,9 +66,10 @@ TEST(LogApp, StartAndStopAreLoggedFromCore)
     QByteArray expected;
     for (const QString& text : texts)
         expected += "| " + QByteArray(30, ' ') + " | Core                 | " + text.toLatin1() + "\r\n";
+    // The lines of core itself; the built-in plug-ins log under their own ids.
     QByteArray found;
     for (const QByteArray& line : readFile(dir.filePath("logs/log1.txt")).split('\n')) {
-        if (!line.isEmpty())
+        if (!line.isEmpty() && line.mid(20).startsWith("| " + QByteArray(30, ' ') + " | Core "))
             found += line.mid(20) + "\n";   // without the time stamp
     }
     EXPECT_EQ(expected, found);
