@@ -34,6 +34,8 @@ bool QMsgSendBuffer::makeRoom(size_t n)
 
 void QMsgSendBuffer::append(const void* data, size_t n)
 {
+    if (n == 0)
+        return;
     const bool second = hasSecondRegion();
     std::memcpy(m_write, data, n);
     m_write += n;

@@ -57,8 +57,12 @@ bool QMsgServer::listenOn(const boost::asio::ip::address& address)
 {
     error_code error;
     m_acceptor.open(address.is_v4() ? tcp::v4() : tcp::v6(), error);
-    if (!error)
-        m_acceptor.bind(tcp::endpoint(address, m_port), error);
+    if (error) {
+        // Also when it is open already: a running listener stays as it is.
+        serverError(error);
+        return false;
+    }
+    m_acceptor.bind(tcp::endpoint(address, m_port), error);
     if (!error)
         m_acceptor.set_option(tcp::acceptor::reuse_address(true), error);
     if (!error) {
@@ -68,7 +72,7 @@ bool QMsgServer::listenOn(const boost::asio::ip::address& address)
     }
     if (error) {
         serverError(error);
-        // A later listen starts from a closed acceptor again.
+        // What this call opened is closed again, so a later listen can retry.
         error_code ignored;
         m_acceptor.close(ignored);
         return false;

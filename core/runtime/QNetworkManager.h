@@ -47,6 +47,9 @@ public:
 
     // The largest payload a received frame may announce (64 MiB unless set)
     // for every socket created afterwards. Set before the thread starts.
+    // PENDING (command line): the application object passes the option that
+    // names this limit here, once that option exists; until then the
+    // default holds.
     void setMaxFrameLength(quint32 bytes);
 
     // Qt's cast by name answers this class and IfNetworkManager.

@@ -30,6 +30,12 @@ struct RoomCase
     size_t writeAfter;   // write offset after a granted makeRoom
 };
 
+void PrintTo(const RoomCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+
 class SendBufferRoom : public ::testing::TestWithParam<RoomCase>
 {
 };

@@ -158,6 +158,12 @@ struct ListenFailure
     boost::system::error_code expected;
 };
 
+void PrintTo(const ListenFailure& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+
 class MsgServerListenFailure : public MsgServerTest, public ::testing::WithParamInterface<ListenFailure>
 {
 };
@@ -173,6 +179,10 @@ TEST_P(MsgServerListenFailure, FailsWithTheErrorStateAndTheSystemText)
     EXPECT_EQ(IfMsgServer::Error, net.call([this] { return server->state(); }));
     EXPECT_EQ(c.expected.message(), net.call([this] { return std::string(server->errorText()); }));
     EXPECT_EQ((std::vector<int>{IfMsgServer::Error}), events.states());
+
+    // The failed listen left nothing open: the server can listen again.
+    EXPECT_NE(0, listenOnFreePort());
+    EXPECT_EQ((std::vector<int>{IfMsgServer::Error, IfMsgServer::Listening}), events.states());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,6 +193,18 @@ INSTANTIATE_TEST_SUITE_P(
         ListenFailure{"NotAnAddress", "no.such.address", false,
                       boost::system::error_code(EINVAL, boost::system::system_category())}),
     [](const ::testing::TestParamInfo<ListenFailure>& info) { return std::string(info.param.name); });
+
+TEST_F(MsgServerTest, ListenWhileListeningFailsAndKeepsTheListener)
+{
+    create(3);
+    const quint16 port = listenOnFreePort();
+    EXPECT_FALSE(net.call([this] { return server->listen(closedPort()); }));
+    EXPECT_EQ(boost::system::error_code(boost::asio::error::already_open).message(),
+              net.call([this] { return std::string(server->errorText()); }));
+    RawPeer peer;
+    ASSERT_TRUE(peer.connect(port));
+    EXPECT_TRUE(events.waitForAccepted(1));
+}
 
 TEST_F(MsgServerTest, CloseReportsClosedAndDropsBothObservers)
 {

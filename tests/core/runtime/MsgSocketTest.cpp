@@ -80,6 +80,12 @@ struct FramingCase
     size_t piece;  // the peer writes the byte stream in pieces of this size
 };
 
+void PrintTo(const FramingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+
 class MsgSocketFraming : public MsgSocketTest, public ::testing::WithParamInterface<FramingCase>
 {
 };
@@ -194,6 +200,12 @@ struct LimitCase
     quint32 announced;
     bool accepted;
 };
+
+void PrintTo(const LimitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 
 class MsgSocketLengthLimit : public MsgSocketTest, public ::testing::WithParamInterface<LimitCase>
 {
