@@ -19,6 +19,7 @@
 #include "QObjectFactory.h"
 #include "QObjectProxy.h"
 #include "QOutput.h"
+#include "QPluginCmdClient.h"
 #include "QPluginCoreDeviceOvra.h"
 #include "QScheduler.h"
 #include "QSchedulerBuiltins.h"
@@ -129,8 +130,8 @@ void QApp::onStarted()
     addLog("Settings path: \"" + m_settingsManager.basePath() + "\"");
     m_ovraPlugin = std::make_unique<QPluginCoreDeviceOvra>();
     m_pluginManager.addPlugin(QString::fromWCharArray(m_ovraPlugin->name()), m_ovraPlugin.get());
-    // PENDING (command client): the command client plug-in is built here and
-    // added to the plug-in manager under the name it reports.
+    m_pluginCmdClient = std::make_unique<QPluginCmdClient>();
+    m_pluginManager.addPlugin(QString::fromWCharArray(m_pluginCmdClient->name()), m_pluginCmdClient.get());
     m_pluginManager.load(m_appDir + "/coreplugins");
     m_objectManager.init();
     // Before the IO manager closes: it registers its command allocators.
@@ -159,7 +160,7 @@ void QApp::onStopped()
     m_objectManager.clear();
     m_pluginManager.exitAll();
     m_ovraPlugin.reset();
-    // PENDING (command client): the command client plug-in is deleted here.
+    m_pluginCmdClient.reset();
     addLog("Core app stopped ...");
     m_started = false;
 }

@@ -25,6 +25,7 @@ class QCoreThreadPoolTask;
 class QDeviceManager;
 class QMediaFrameAllocator;
 class QNetworkManager;
+class QPluginCmdClient;
 class QPluginCoreDeviceOvra;
 class QScheduler;
 class QSchedulerItemFactory;
@@ -113,4 +114,7 @@ private:
     // Built in the start sequence, deleted in the stop sequence.
     std::unique_ptr<QPluginCoreDeviceOvra> m_ovraPlugin;
     std::unique_ptr<QCoreTask> m_housekeepingTask;
+    // The built-in plug-ins: built in the start sequence, deleted at the end
+    // of the stop sequence.
+    std::unique_ptr<QPluginCmdClient> m_pluginCmdClient;
 };

@@ -69,7 +69,7 @@ TEST(ConnectionApp, PluginsAndTheNetworkComeUpAndGoDownWithTheConnectionInOrder)
         ASSERT_TRUE(connection->connect("site1", "operator", "secret")) << round;
         // The profile is current before the plug-ins load their settings.
         EXPECT_EQ((QStringList{"alpha | loadSettings", "loopback | loadSettings valid [core]",
-                               "pluginCoreDeviceOvra | load settings",
+                               "pluginCoreCmdClient | load settings", "pluginCoreDeviceOvra | load settings",
                                "networkPlugins | Connecting network plugins...", "loopback | connect [network]",
                                "networkPlugins | Network plugins connected sucessfully.", "test | connected",
                                "test | changed"}),
@@ -83,7 +83,7 @@ TEST(ConnectionApp, PluginsAndTheNetworkComeUpAndGoDownWithTheConnectionInOrder)
         EXPECT_EQ((QStringList{"test | disconnecting", "networkPlugins | Disconnecting network plugins ...",
                                "loopback | disconnect [network]",
                                "networkPlugins | Network plugins disconnected sucessfully.",
-                               "pluginCoreDeviceOvra | save settings", "loopback | saveSettings valid [core]", "alpha | saveSettings", "test | changed"}),
+                               "pluginCoreDeviceOvra | save settings", "pluginCoreCmdClient | save settings", "loopback | saveSettings valid [core]", "alpha | saveSettings", "test | changed"}),
                   tail.entries().mid(connected))
             << round;
         EXPECT_FALSE(settings->isCurrentProfile("site1"));
@@ -93,13 +93,16 @@ TEST(ConnectionApp, PluginsAndTheNetworkComeUpAndGoDownWithTheConnectionInOrder)
         static_cast<Callback*>(callback.get())->disconnect();
     const int running = tail.entries().size();
     app.stopTaskScheduler();
-    // The built-in Ovra plug-in takes part by its name and its network
-    // plug-in by the order it was added in.
-    EXPECT_EQ((QStringList{" | Stopping core app ...", "pluginCoreDeviceOvra | stopped", "loopback | stop [core]",
-                           "alpha | stop", "networkPlugins | Network plugin: OvraConnectionManager exited",
+    // The built-in plug-ins take part by their names and their network
+    // plug-ins by the order they were added in.
+    EXPECT_EQ((QStringList{" | Stopping core app ...", "pluginCoreDeviceOvra | stopped", "pluginCoreCmdClient | stopped", "loopback | stop [core]",
+                           "alpha | stop", "networkPlugins | Network plugin: CmdClientConnectionManager exited",
+                           "networkPlugins | Network plugin: OvraConnectionManager exited",
                            "loopback | network exit [network]", "networkPlugins | Network plugin: loopback exited",
                            "networkPlugins | Network plugin: OvraConnectionManager was deleted",
                            "pluginCoreDeviceOvra | exited", "corePlugins | pluginCoreDeviceOvra: exited",
+                           "networkPlugins | Network plugin: CmdClientConnectionManager was deleted",
+                           "pluginCoreCmdClient | exited", "corePlugins | pluginCoreCmdClient: exited",
                            "loopback | exit [core]", "networkPlugins | Network plugin: loopback was deleted",
                            "corePlugins | loopback: exited", "alpha | exit", "corePlugins | alpha: exited",
                            " | Core app stopped ..."}),

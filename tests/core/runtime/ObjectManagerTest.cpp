@@ -342,7 +342,9 @@ TEST(ObjectManagerTest, AppFilesProxyFactoriesAndDrivesTheLifeCycle)
     EXPECT_EQ(journal, std::vector<std::string>({"plugin.Managed:init", "plugin.Managed:start"}));
     EXPECT_EQ(seen, manager);
 
-    for (const char* name : {"object.SettingsFileManager", "scheduler.kov", "ovra.OvraConnectionManager.kov"}) {
+    // "object.SettingsFileManager" is served by the built-in command client
+    // once the network thread runs; this name has no provider.
+    for (const char* name : {"object.Unserved", "scheduler.kov", "ovra.OvraConnectionManager.kov"}) {
         void* out = nullptr;
         ASSERT_TRUE(manager->queryObject(name, IfObjectProxy::IID, &out)) << name;
         auto* proxy = static_cast<IfObjectProxy*>(out);

@@ -1,0 +1,52 @@
+#include "QCmdClientConnectionManager.h"
+
+#include "IfTaskScheduler.h"
+#include "QCoreFunction.h"
+#include "QSettingsFileManagerProxy.h"
+
+#include <QThread>
+
+QCmdClientConnectionManager::QCmdClientConnectionManager(IfApp* app)
+    : m_app(app)
+{
+}
+
+QCmdClientConnectionManager::~QCmdClientConnectionManager() = default;
+
+void QCmdClientConnectionManager::init(IfTaskScheduler* scheduler, IfMsgSocketFactory* sockets,
+                                       IfMsgServerFactory* servers)
+{
+    m_scheduler = scheduler;
+    m_sockets = sockets;
+    m_servers = servers;
+    m_proxy = std::make_unique<QSettingsFileManagerProxy>(m_app, m_sockets, m_scheduler);
+    m_thread = QThread::currentThread();
+    m_running = true;
+}
+
+void QCmdClientConnectionManager::exit()
+{
+    m_running = false;
+    m_proxy.reset();
+    m_thread = nullptr;
+}
+
+void QCmdClientConnectionManager::stop()
+{
+    if (!m_running)
+        return;
+    if (QThread::currentThread() == m_thread.load()) {
+        closeConnection();
+        return;
+    }
+    // The sockets belong to the network thread: the close runs there.
+    QCoreFunction function(m_scheduler);
+    function.call(this, &QCmdClientConnectionManager::closeConnection);
+}
+
+bool QCmdClientConnectionManager::closeConnection()
+{
+    if (m_proxy)
+        m_proxy->closeConnection();
+    return true;
+}
