@@ -54,6 +54,13 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
         m_log.setMaxFileSize(m_cmdLine->value(QStringLiteral("log_size"), 0).toInt());
     addLog("----------------------\n Core app initialized\n----------------------");
     m_networkManager = std::make_unique<QNetworkManager>(&m_log);
+    // A peer's frame header may announce any length: refuse what is above
+    // this limit rather than allocate it.
+    if (m_cmdLine->contains(QStringLiteral("maxFrameLength"))) {
+        const qint64 limit = m_cmdLine->value(QStringLiteral("maxFrameLength"), 0).toLongLong();
+        if (limit > 0 && limit <= 0xffffffffLL)
+            m_networkManager->setMaxFrameLength(quint32(limit));
+    }
     m_settingsManager.setBasePath(m_cmdLine->value(QStringLiteral("settings_path"), m_dataDir).toString());
 
     m_taskScheduler = std::make_unique<QCoreTaskScheduler>(this);

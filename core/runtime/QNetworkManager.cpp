@@ -67,6 +67,11 @@ void QNetworkManager::setMaxFrameLength(quint32 bytes)
     m_serverFactory.setMaxFrameLength(bytes);
 }
 
+quint32 QNetworkManager::maxFrameLength() const
+{
+    return m_socketFactory.maxFrameLength();
+}
+
 void QNetworkManager::run()
 {
     const QNetworkThreadCheck networkThread(m_context);

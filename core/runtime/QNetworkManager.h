@@ -46,11 +46,10 @@ public:
     bool disconnectAll();
 
     // The largest payload a received frame may announce (64 MiB unless set)
-    // for every socket created afterwards. Set before the thread starts.
-    // PENDING (command line): the application object passes the option that
-    // names this limit here, once that option exists; until then the
-    // default holds.
+    // for every socket created afterwards. Set before the thread starts; the
+    // application object passes the option "maxFrameLength".
     void setMaxFrameLength(quint32 bytes);
+    quint32 maxFrameLength() const;
 
     // Qt's cast by name answers this class and IfNetworkManager.
     void* qt_metacast(const char* name) override;

@@ -2,6 +2,7 @@
 #include "IfTask.h"
 #include "IfTaskScheduler.h"
 #include "QApp.h"
+#include "QNetworkManager.h"
 #include "QCoreRefCounted.h"
 #include "QCoreTaskScheduler.h"
 #include "QIfPtr.h"
@@ -75,4 +76,25 @@ TEST(App, AnswersIfAppWithoutAReference)
     EXPECT_EQ(nullptr, out);
     EXPECT_FALSE(app.query(IfApp::IID, nullptr));
     EXPECT_TRUE(app.dataDir().endsWith('/' + QCoreApplication::applicationName()));
+}
+
+TEST(App, FrameLengthLimitComesFromItsOption)
+{
+    struct Case { const char* value; quint32 limit; };
+    const Case cases[] = {
+        {nullptr, 64u * 1024 * 1024},   // absent: the default
+        {"1000", 1000},
+        {"-5", 64u * 1024 * 1024},      // not a length: the default stays
+        {"abc", 64u * 1024 * 1024},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QStringList arguments{"kov", "-log_path", dir.filePath("logs")};
+        if (c.value)
+            arguments << "-maxFrameLength" << c.value;
+        QApp app(dir.path(), arguments, 0);
+        auto* network = static_cast<QNetworkManager*>(app.networkManagerThread());
+        EXPECT_EQ(c.limit, network->maxFrameLength()) << (c.value ? c.value : "absent");
+    }
 }
