@@ -1,4 +1,4 @@
-#include "ClockedTaskScheduler.h"
+#include "ManualTaskScheduler.h"
 #include "NotifyJournal.h"
 #include "QDeviceInfo.h"
 #include "QDeviceManager.h"
@@ -27,7 +27,7 @@ public:
         return held;
     }
 
-    ClockedTaskScheduler m_scheduler;
+    ManualTaskScheduler m_scheduler;
     QDeviceManager m_manager{&m_scheduler};
     NotifyJournal m_managerJournal{m_manager.changeNotify()};
 };

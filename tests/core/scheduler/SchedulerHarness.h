@@ -8,7 +8,7 @@
 // "SetOutput" commands it is sent; and a helper that sends a command to
 // "scheduler.kov" and runs the scheduler until the command is done.
 
-#include "../runtime/ClockedTaskScheduler.h"
+#include "../runtime/ManualTaskScheduler.h"
 #include "IfApp.h"
 #include "IfMsgBase.h"
 #include "IfObjectProxyObserver.h"
@@ -110,7 +110,7 @@ public:
     QString settingsFile() const;
     QScheduler* scheduler() { return m_scheduler.get(); }
     QSchedulerItemFactory& itemFactory() { return m_itemFactory; }
-    ClockedTaskScheduler& clock() { return m_clock; }
+    ManualTaskScheduler& clock() { return m_clock; }
 
     // IfApp
     bool query(const Uuid& id, void** out) override;
@@ -134,7 +134,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    ClockedTaskScheduler m_clock;
+    ManualTaskScheduler m_clock;
     QCoreObjectManager m_objects;
     QCoreSettingsManager m_settings;
     QIoManager m_io;
