@@ -228,7 +228,7 @@ private:
     std::vector<Call> m_calls;
 };
 
-constexpr int kCodec = 2; // H.264
+constexpr int kCodec = 5; // H.264
 constexpr int kWidth = 176;
 constexpr int kHeight = 144;
 constexpr int kClipFrames = 10;
@@ -238,8 +238,14 @@ class OvraObserverTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_clip = new ovrasim::OvraSimClip(
-            ovrasim::OvraSimClipEncoder::encode(0, kCodec, kWidth, kHeight, 25, kClipFrames, kClipFrames));
+        // A failure here would only mark the tests skipped; SetUp turns a
+        // missing clip into a failure of each test instead.
+        try {
+            s_clip = new ovrasim::OvraSimClip(
+                ovrasim::OvraSimClipEncoder::encode(0, kCodec, kWidth, kHeight, 25, kClipFrames, kClipFrames));
+        } catch (const std::exception& error) {
+            s_clipError = error.what();
+        }
     }
 
     static void TearDownTestSuite()
@@ -250,6 +256,7 @@ protected:
 
     void SetUp() override
     {
+        ASSERT_TRUE(s_clip) << "the test clip could not be encoded: " << s_clipError;
         ASSERT_TRUE(m_dir.isValid());
         m_app = std::make_unique<QApp>(m_dir.path(), QStringList{"kov", "-log_path", m_dir.filePath("logs")}, 0);
         m_app->taskSchedulerThread()->start(QThread::InheritPriority);
@@ -309,6 +316,7 @@ protected:
     static bool onCpuPool(QThread* thread) { return thread && thread->objectName() == "Thread (pooled)"; }
 
     static inline ovrasim::OvraSimClip* s_clip = nullptr;
+    static inline std::string s_clipError;
     QTemporaryDir m_dir;
     std::unique_ptr<QApp> m_app;
 };

@@ -25,6 +25,10 @@ protected:
             if (server)
                 server->close();
             server.reset();
+            // The server observer holds the accepted sockets; they must be
+            // closed before the recorders they report to go away.
+            for (auto& entry : events.takeAccepted())
+                entry.second->close();
             for (auto& entry : sockets.takeAccepted())
                 entry.second->close();
             return 0;

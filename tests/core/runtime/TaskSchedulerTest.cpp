@@ -139,13 +139,12 @@ TEST(TaskScheduler, DueAndImmediateOrderFollowsTheQueueRules)
     scheduler.post(QIfPtr<IfTask>(new Call([&gate] { gate.hold(); })).get());
     gate.waitEntered();
 
-    // Two tasks with one delay run in address order, not posting order; a
-    // negative delay is due at once; immediate and due tasks alternate.
-    auto a = recordTask(journal, 1);
-    auto b = recordTask(journal, 2);
-    const int lowFirst = a.get() < b.get() ? 1 : 2;
-    scheduler.postDelayed(20, a.get() < b.get() ? b.get() : a.get());
-    scheduler.postDelayed(20, a.get() < b.get() ? a.get() : b.get());
+    // A negative delay is due at once; immediate and due tasks alternate.
+    // (Ties between equal due times are the queue's own business and are
+    // checked there; here the delays differ so the order cannot depend on
+    // how many milliseconds pass between the posts.)
+    scheduler.postDelayed(20, recordTask(journal, 1).get());
+    scheduler.postDelayed(21, recordTask(journal, 2).get());
     scheduler.postDelayed(-100, recordTask(journal, 3).get());
     scheduler.post(recordTask(journal, 4).get());
     scheduler.post(recordTask(journal, 5).get());
@@ -155,7 +154,7 @@ TEST(TaskScheduler, DueAndImmediateOrderFollowsTheQueueRules)
     ASSERT_TRUE(journal.waitFor(5));
     scheduler.stop();
     // The gate task was immediate, so a due task goes first, then they alternate.
-    const std::vector<int> expected{3, 4, lowFirst, 5, 3 - lowFirst};
+    const std::vector<int> expected{3, 4, 1, 5, 2};
     EXPECT_EQ(expected, journal.entries());
 }
 
