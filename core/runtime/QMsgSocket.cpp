@@ -265,6 +265,10 @@ void QMsgSocket::onWritten(unsigned generation, const error_code& error, size_t 
         handleError(error);
         return;
     }
+    // A close between the completion and this handler has emptied the buffer
+    // and marked writing idle: the bytes written are no longer in it.
+    if (m_writeIdle)
+        return;
     m_sendBuffer.consume(bytes);
     m_writeIdle = true;
     startWrite();

@@ -1,7 +1,9 @@
 #include "QCoreTaskQueue.h"
 
 #include "IfTask.h"
+#include "IfTaskCancellable.h"
 #include "QCoreClock.h"
+#include "QIfPtr.h"
 
 namespace {
 
@@ -90,6 +92,18 @@ void QCoreTaskQueue::swap(QCoreTaskQueue& other)
     std::swap(m_lastWasImmediate, other.m_lastWasImmediate);
     m_immediate.swap(other.m_immediate);
     m_timed.swap(other.m_timed);
+}
+
+void QCoreTaskQueue::cancelAll()
+{
+    const auto cancel = [](IfTask* task) {
+        if (const auto cancellable = QIfPtr<IfTaskCancellable>::queryFrom(task))
+            cancellable->cancel();
+    };
+    for (IfTask* task : m_immediate)
+        cancel(task);
+    for (auto& entry : m_timed)
+        cancel(entry.second);
 }
 
 void QCoreTaskQueue::clear()

@@ -32,6 +32,10 @@ public:
     // 30000 when nothing is timed.
     qint64 nextDelay() const;
     void clear();
+    // Cancels every queued task that can be cancelled (a synchronous call
+    // whose caller waits for it), so that no caller waits for a task that
+    // will never run. The entries stay queued.
+    void cancelAll();
     // Exchanges the contents, so an owner can release tasks outside its lock.
     void swap(QCoreTaskQueue& other);
 

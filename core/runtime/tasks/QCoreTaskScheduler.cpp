@@ -66,7 +66,9 @@ void QCoreTaskScheduler::clear()
         QMutexLocker lock(&m_mutex);
         m_queue.swap(dropped);
     }
-    // `dropped` releases its tasks here, outside the lock.
+    // A caller waiting for a dropped call gets its fallback rather than
+    // waiting for ever; `dropped` releases its tasks here, outside the lock.
+    dropped.cancelAll();
 }
 
 void QCoreTaskScheduler::run()

@@ -168,6 +168,27 @@ TEST_F(FunctionTaskTest, CancelWakesAWaitingCaller)
     gate.release();
 }
 
+TEST_F(FunctionTaskTest, ClearingTheQueueWakesCallersOfDroppedCalls)
+{
+    block();
+    // One immediate and one timed call, both waited for without a limit.
+    QIfPtr<QCoreFunctionTask0<int, Target>> now(new QCoreFunctionTask0<int, Target>(&target, &Target::answer));
+    QIfPtr<QCoreFunctionTask0<int, Target>> later(new QCoreFunctionTask0<int, Target>(&target, &Target::answer));
+    scheduler.post(now.get());
+    scheduler.postDelayed(60000, later.get());
+    std::atomic<int> first{0}, second{0};
+    std::thread waiter1([&] { first = now->wait(QCoreFunctionTaskBase<int>::kForever, -1); });
+    std::thread waiter2([&] { second = later->wait(QCoreFunctionTaskBase<int>::kForever, -2); });
+    scheduler.clear();
+    waiter1.join();
+    waiter2.join();
+    EXPECT_EQ(first, -1);
+    EXPECT_EQ(second, -2);
+    gate.release();
+    QCoreFunction(&scheduler).call(&target, &Target::ping);
+    EXPECT_EQ(target.calls, (std::vector<QString>{"long", "ping"})) << "a dropped call must never run";
+}
+
 TEST_F(FunctionTaskTest, WaitRunsOutIntoTheFallback)
 {
     block();
