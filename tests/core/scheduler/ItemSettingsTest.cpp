@@ -18,9 +18,11 @@ class ItemSettingsTest : public ItemFixture
 TEST_F(ItemSettingsTest, ItemsStoreTheirConfigurationUnderTheirKeys)
 {
     device.serveVideo(1);
-    QBitArray week(kSchedulerWeekSlots);
-    week.setBit(3);
-    week.setBit(671);
+    // Quarter hours 3 and 671 ticked, as the stored bits.
+    char bits[kSchedulerWeekSlots / 8] = {};
+    bits[0] = 0x08;
+    bits[83] = char(0x80);
+    const QBitArray week = QBitArray::fromBits(bits, kSchedulerWeekSlots);
     const struct
     {
         const char* type;
