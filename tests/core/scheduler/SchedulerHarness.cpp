@@ -16,6 +16,7 @@
 #include "QScheduler.h"
 #include "QVideoChannel.h"
 #include "QSchedulerBuiltins.h"
+#include "QSchedulerWallClock.h"
 #include "QueryAnswer.h"
 
 #include <QBitArray>
@@ -32,6 +33,11 @@ public:
     // Called under the proxy's lock: records and completes, nothing more.
     void handle(IfMsgBase* message) override
     {
+        const QIfPtr<IfPtzPresetRecallMsg> recall = QIfPtr<IfPtzPresetRecallMsg>::queryFrom(message);
+        if (recall) {
+            m_device->recalled.append(qMakePair(m_name, msgBody(recall.get())->position));
+            return;
+        }
         const QIfPtr<IfSetOutput> command = QIfPtr<IfSetOutput>::queryFrom(message);
         if (!command)
             return;
@@ -108,6 +114,20 @@ void FakeDevice::serveOutput(int index)
     provider(outputName(index), IfOutputService::IID);
 }
 
+void FakeDevice::serveVideo(int index)
+{
+    provider(videoName(index), IfVideoChannelService::IID);
+}
+
+void FakeDevice::setAttached(bool attached)
+{
+    Provider* device = provider(m_device, IfObjectProxyService::IID);
+    if (!attached)
+        device->detach();
+    else if (!device->service())
+        device->attach(m_objects, m_device);
+}
+
 void FakeDevice::setOutput(int index, bool active)
 {
     const QString name = outputName(index);
@@ -161,6 +181,18 @@ void FakeDevice::setSignal(int index, bool signal)
     }
 }
 
+void FakeDevice::setVideoName(int index, const QString& name)
+{
+    const QString object = videoName(index);
+    provider(object, IfVideoChannelService::IID);
+    void* out = nullptr;
+    if (m_objects->queryObject(object, IfVideoChannelService::IID, &out)) {
+        QIfPtr<IfVideoChannelService> service;
+        service.adopt(static_cast<IfVideoChannelService*>(out));
+        service->setName(name);
+    }
+}
+
 void FakeDevice::setConnected(IfDeviceManager* devices, bool connected, int outputs, int inputs)
 {
     IfDeviceInfo* out = nullptr;
@@ -176,7 +208,8 @@ void FakeDevice::setConnected(IfDeviceManager* devices, bool connected, int outp
 }
 
 SchedulerHarness::SchedulerHarness()
-    : m_itemFactory(this)
+    : m_log(false, m_dir.path() + QStringLiteral("/logs"), m_dir.path())
+    , m_itemFactory(this)
 {
     m_settings.setBasePath(m_dir.path());
     m_settings.setProfile(QStringLiteral("test"));
@@ -190,6 +223,7 @@ SchedulerHarness::SchedulerHarness()
     file("input", new QObjectFactory<QInput>(this));
     file("output", new QObjectFactory<QOutput>(this));
     file("scheduler", new QObjectFactory<QObjectProxy>(this));
+    file("ovra", new QObjectFactory<QObjectProxy>(this));
     QSchedulerBuiltins::registerFactories(this, &m_itemFactory);
     m_objects.init();
     m_scheduler = std::make_unique<QScheduler>(this);
@@ -200,6 +234,7 @@ SchedulerHarness::SchedulerHarness()
 
 SchedulerHarness::~SchedulerHarness()
 {
+    QSchedulerWallClock::setSource({});
     m_scheduler.reset();
     m_objects.stop();
     m_clock.drop();
@@ -248,6 +283,19 @@ int SchedulerHarness::run(IfMsgBase* command)
     for (int turn = 0; turn < 100 && !cmd->isDone(); ++turn)
         m_clock.advance(0);
     return cmd->state();
+}
+
+void SchedulerHarness::setWallClock(const QDateTime& start)
+{
+    const qint64 offset = start.toMSecsSinceEpoch() - m_clock.now();
+    QSchedulerWallClock::setSource([this, offset] { return offset + m_clock.now(); });
+}
+
+QStringList SchedulerHarness::logLines()
+{
+    QStringList lines;
+    m_log.lines(&lines, 0);
+    return lines;
 }
 
 QString SchedulerHarness::settingsFile() const

@@ -12,6 +12,7 @@
 #include "IfApp.h"
 #include "IfMsgBase.h"
 #include "IfObjectProxyObserver.h"
+#include "QCoreLog.h"
 #include "QCoreObjectManager.h"
 #include "QCoreSettingsManager.h"
 #include "QDeviceManager.h"
@@ -19,6 +20,7 @@
 #include "QIoManager.h"
 #include "QSchedulerItemFactory.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -32,9 +34,11 @@ class QScheduler;
 
 namespace schedtest {
 
-// The provider of the outputs and inputs of one fake device. Every
-// "SetOutput" sent to one of its outputs is recorded as (output, on) and
-// succeeds; the output's state changes only when the test reports it.
+// The provider of the outputs, inputs, video channels and the device object
+// of one fake device. Every "SetOutput" sent to one of its outputs is
+// recorded as (output, on) and succeeds; the output's state changes only
+// when the test reports it. Every "PtzPresetRecallMsg" sent to one of its
+// video channels is recorded as (channel, preset).
 class FakeDevice final
 {
 public:
@@ -54,16 +58,25 @@ public:
     void setInput(int index, bool active);
     // Attaches as provider without reporting anything.
     void serveOutput(int index);
+    void serveVideo(int index);
+    // Attaches as provider of the device's own object (named as the
+    // device) or detaches from it.
+    void setAttached(bool attached);
     // Reports the motion mask or the signal state of video channel `index`.
     void setMotion(int index, quint32 mask);
     void setSignal(int index, bool signal);
+    // Gives video channel `index` its display name.
+    void setVideoName(int index, const QString& name);
     // Connects or disconnects the device's record in the device manager,
     // with `outputs` outputs and `inputs` inputs in its first channel set.
     void setConnected(IfDeviceManager* devices, bool connected, int outputs = 0, int inputs = 0);
     static QString videoName(const QString& device, int index);
+    QString videoName(int index) const { return videoName(m_device, index); }
 
     // The "SetOutput" commands received, in order.
     QList<QPair<QString, bool>> switched;
+    // The "PtzPresetRecallMsg" messages received, in order.
+    QList<QPair<QString, int>> recalled;
 
 private:
     class Provider;
@@ -105,6 +118,12 @@ public:
 
     // Moves the virtual clock on, running what falls due.
     void advance(qint64 ms) { m_clock.advance(ms); }
+    // Makes the scheduler's wall clock read `start` now and move on with
+    // the virtual clock, until the harness goes.
+    void setWallClock(const QDateTime& start);
+
+    // The lines logged so far.
+    QStringList logLines();
 
     // The scheduler's settings file and its content.
     QString settingsFile() const;
@@ -115,7 +134,7 @@ public:
     // IfApp
     bool query(const Uuid& id, void** out) override;
     IfCmdLine* cmdLine() override { return nullptr; }
-    IfAppLog* log() override { return nullptr; }
+    IfAppLog* log() override { return &m_log; }
     IfPluginManager* pluginManager() override { return nullptr; }
     IfObjectManager* objectManager() override { return &m_objects; }
     IfTaskQueue* threadPoolCpu() override { return nullptr; }
@@ -134,6 +153,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QCoreLog m_log;
     ManualTaskScheduler m_clock;
     QCoreObjectManager m_objects;
     QCoreSettingsManager m_settings;

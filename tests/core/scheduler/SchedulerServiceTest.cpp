@@ -214,14 +214,30 @@ TEST_F(SchedulerServiceTest, FactoryListHoldsTheCoreGroupsAndTypes)
     EXPECT_EQ(listed(res->events),
               QStringList({"inputs=Input", "SchedulerInputEvent|Input activated|input|SchedulerInputEventConfig",
                            "outputs=Output",
-                           "SchedulerOutputEvent|Output activated|output|SchedulerOutputEventConfig"}));
+                           "SchedulerOutputEvent|Output activated|output|SchedulerOutputEventConfig", "time=Time",
+                           "SchedulerDatesEvent|Date range|calendar|SchedulerDatesEventConfig",
+                           "TimeTableEvent|Time table|time_table|TimeTableEventConfig", "system=System",
+                           "NoDeviceEvent|No connection|server|SchedulerNoDeviceConfig", "video=Video",
+                           "VideoMotionEvent|Motion detected|video|VideoMotionConfig",
+                           "VideoNoMotionEvent|No motion detected|video|VideoMotionConfig",
+                           "VideoNoSignalEvent|No video signal|video|VideoNoSignalConfig"}));
     EXPECT_EQ(listed(res->conditions),
               QStringList({"inputs=Input", "SchedulerInputCondition|Input is active|input|SchedulerInputEventConfig",
                            "outputs=Output",
-                           "SchedulerOutputCondition|Output is active|output|SchedulerOutputEventConfig"}));
+                           "SchedulerOutputCondition|Output is active|output|SchedulerOutputEventConfig",
+                           "time=Time", "SchedulerDatesCondition|Date range|calendar|SchedulerDatesEventConfig",
+                           "TimeTableCondition|Time range|time_table|TimeTableEventConfig", "system=System",
+                           "NoDeviceCondition|No connection|server|SchedulerNoDeviceConfig", "video=Video",
+                           "VideoMotionCondition|Motion detected|video|VideoMotionConfig",
+                           "VideoNoMotionCondition|No motion detected|video|VideoMotionConfig",
+                           "VideoNoSignalCondition|No video signal|video|VideoNoSignalConfig"}));
     EXPECT_EQ(listed(res->actions),
               QStringList({"outputs=Output",
-                           "SchedulerOutputAction|Activate output|output|SchedulerOutputActionConfig"}));
+                           "SchedulerOutputAction|Activate output|output|SchedulerOutputActionConfig", "ptz=PTZ",
+                           "SchedulerPtzPreset|Recall preset|preset_save|SchedulerPtzPresetActionConfig",
+                           "SchedulerPtzPresets|Recall preset and return|preset_save|SchedulerPtzPresetsActionConfig",
+                           "system=System",
+                           "SchedulerStartProgram|Execute program|run|SchedulerStartProgramActionConfig"}));
 }
 
 TEST(SchedulerItemIdTest, NewNumberIsTheHighestOfExactlyThatTypePlusOne)
