@@ -406,6 +406,35 @@ TEST_F(OvraArchiveTest, RepliesToAnOlderSeekAreIgnored)
     ASSERT_TRUE(compositeAt(kT + 200));
 }
 
+// A stream whose cameras nobody watches holds the server to one frame and
+// cannot deliver; only forward play is served; the last buffered frame
+// stepped over leaves the stream waiting.
+TEST_F(OvraArchiveTest, UnwatchedStreamsBackwardPlayAndAnEmptyBuffer)
+{
+    FakeSocket* watched = openStream0();
+    FakeSocket* unwatched = archiveSocket(1);
+    logIn(unwatched, R::kLoginReply);
+    const qint32 id = seek(watched, kT);
+    EXPECT_TRUE(unwatched->sent(R::kSeek).empty());
+    ASSERT_EQ(1u, frameRequests(unwatched).size());
+    EXPECT_EQ(1, frameRequests(unwatched)[0].first);
+
+    watched->deliver(R::kFrame, archiveFrame(0, kT + 100, id, 0));
+    watched->deliver(R::kFrame, archiveFrame(0, kT + 200, id, 1));
+    ASSERT_TRUE(compositeAt(kT + 200));
+
+    composite()->setMode(1);
+    EXPECT_EQ(IfMediaStream::kCannotDeliver, composite()->nextTime());
+    composite()->setMode(0);
+    EXPECT_EQ(kT + 200, composite()->nextTime());
+
+    ASSERT_TRUE(composite()->step());
+    EXPECT_EQ(kT + 200, composite()->currentTime());
+    EXPECT_TRUE(compositeAt(0));
+    EXPECT_EQ(0, m_player.heard().last());
+    EXPECT_FALSE(composite()->step());
+}
+
 TEST_F(OvraArchiveTest, MalformedFramesAreDroppedOrInvalidateTheStream)
 {
     FakeSocket* socket = openStream0();

@@ -19,6 +19,7 @@
 #include "OvraSimRecording.h"
 #include "QCoreCallback.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 
 #include <atomic>
@@ -189,12 +190,27 @@ TEST_F(OvraArchiveLive, TheMapRangeOpensFourConnectionsAndTheMapShowsTheRecordin
     ASSERT_EQ(1u, request.size());
     EXPECT_EQ(0x800005DCu, request[0].u32(0));
 
+    // The server drops the map connection and an archive connection: both
+    // come back 3000 ms later, and the map is asked for again.
+    const auto mapStart = m_sim->log().records(0, 15);
+    const auto archiveStart = m_sim->log().records(1, 1000);
+    ASSERT_EQ(1u, mapStart.size());
+    ASSERT_EQ(3u, archiveStart.size());
+    const auto before = m_sim->log().lastSeq();
+    QElapsedTimer timer;
+    timer.start();
+    m_sim->closeConnection(mapStart[0].connection);
+    m_sim->closeConnection(archiveStart[1].connection);
+    ASSERT_TRUE(m_sim->log().waitForRecord(0, 16, 30s, before).has_value());
+    ASSERT_TRUE(m_sim->log().waitForRecord(1, 1000, 30s, before).has_value());
+    EXPECT_GE(timer.elapsed(), 2900);
+    EXPECT_TRUE(waitUntil([&] { return changes.count == 2; }));
+
     m_reader->setMapRange(0, 0);
     EXPECT_TRUE(waitUntil([&] {
         return openConnections(ovrasim::OvraSimRole::Archive) == 0 && openConnections(ovrasim::OvraSimRole::Map) == 0;
     }));
-    EXPECT_EQ(1, m_sim->connectionCount(0));
-    EXPECT_EQ(1, m_sim->connectionCount(1));
+    EXPECT_TRUE(waitUntil([&] { return m_sim->connectionCount(0) == 1 && m_sim->connectionCount(1) == 1; }));
 }
 
 TEST_F(OvraArchiveLive, APlayerSeeksAndStepsThroughTheRecordedFrames)
