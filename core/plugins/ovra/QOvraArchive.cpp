@@ -15,15 +15,13 @@
 #include <QSize>
 
 QOvraArchive::QOvraArchive(IfApp* app, IfTaskScheduler* scheduler, IfMsgSocketFactory* sockets,
-                           const QOvraServerItem& login, IfDeviceInfo* device, quint32 cameraMask, int readerNumber,
-                           qint64 reconnectDelayMs)
+                           const QOvraServerItem& login, IfDeviceInfo* device, quint32 cameraMask, int readerNumber)
     : m_app(app)
     , m_readerNumber(readerNumber)
     , m_login(login)
     , m_reader(nullptr)
     , m_scheduler(scheduler)
     , m_sockets(sockets)
-    , m_reconnectDelayMs(reconnectDelayMs)
     , m_device(device)
 {
     if (IfArchive* archive = m_app ? m_app->archive() : nullptr)

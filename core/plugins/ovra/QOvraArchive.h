@@ -32,12 +32,12 @@ class QOvraArchive final
 public:
     static constexpr int kChannels = 32;
     static constexpr int kStreams = 3;
+    // A failed connection is rebuilt this long after it failed.
     static constexpr qint64 kReconnectDelayMs = 3000;
 
     // `device` gains one reference. Cameras outside `cameraMask` get no channel.
     QOvraArchive(IfApp* app, IfTaskScheduler* scheduler, IfMsgSocketFactory* sockets, const QOvraServerItem& login,
-                 IfDeviceInfo* device, quint32 cameraMask, int readerNumber,
-                 qint64 reconnectDelayMs = kReconnectDelayMs);
+                 IfDeviceInfo* device, quint32 cameraMask, int readerNumber);
     ~QOvraArchive();
 
     // The name of a camera, from the server connection.
@@ -50,7 +50,6 @@ public:
     IfTaskScheduler* scheduler() const { return m_scheduler; }
     IfMsgSocketFactory* sockets() const { return m_sockets; }
     IfDeviceInfo* device() const { return m_device.get(); }
-    qint64 reconnectDelayMs() const { return m_reconnectDelayMs; }
     // The channel of a camera of the archive mask; null for others.
     QVideoChannelObserver1* observer(int camera) const;
     // The same status text on stream `stream` of every channel.
@@ -68,7 +67,6 @@ private:
     IfArchiveReader* m_reader;
     IfTaskScheduler* m_scheduler;
     IfMsgSocketFactory* m_sockets;
-    qint64 m_reconnectDelayMs;
     QIfPtr<IfDeviceInfo> m_device;
     std::array<std::unique_ptr<QVideoChannelObserver1>, kChannels> m_observers;
     std::array<std::unique_ptr<QOvraArchiveConnection>, kStreams> m_connections;

@@ -173,7 +173,7 @@ void QOvraArchiveConnection::onState(int, int state)
         closeSocket();
         m_reconnect.stop();
         m_reconnect.setMethod(this, &QOvraArchiveConnection::connectSocket);
-        m_reconnect.start(m_archive->reconnectDelayMs());
+        m_reconnect.start(QOvraArchive::kReconnectDelayMs);
         break;
     }
     default:

@@ -135,7 +135,7 @@ void QOvraArchiveConnection2::onState(int, int state)
         closeSocket();
         m_reconnect.stop();
         m_reconnect.setMethod(this, &QOvraArchiveConnection2::connectSocket);
-        m_reconnect.start(m_archive->reconnectDelayMs());
+        m_reconnect.start(QOvraArchive::kReconnectDelayMs);
         break;
     }
     default:
