@@ -435,6 +435,35 @@ TEST_F(OvraArchiveTest, UnwatchedStreamsBackwardPlayAndAnEmptyBuffer)
     EXPECT_FALSE(composite()->step());
 }
 
+// A cleared range leaves the stream unable to deliver; once the range is set
+// again and the new connection has logged in, the stream seeks by itself to
+// where the player stands, 500 ms later.
+TEST_F(OvraArchiveTest, AStreamSeeksAgainAfterItsConnectionCameBack)
+{
+    FakeSocket* socket = openStream0();
+    const qint32 id = seek(socket, kT);
+    socket->deliver(R::kFrame, archiveFrame(0, kT + 100, id, 0));
+    socket->deliver(R::kFrame, archiveFrame(0, kT + 200, id, 1));
+    ASSERT_TRUE(compositeAt(kT + 200));
+
+    setRange(0, 0);
+    EXPECT_TRUE(compositeAt(IfMediaStream::kCannotDeliver));
+    EXPECT_FALSE(composite()->step());
+
+    setRange(kT - 3600000, kT + 3600000);
+    FakeSocket* fresh = archiveSocket(0);
+    ASSERT_NE(socket, fresh);
+    logIn(fresh, R::kLoginReply);
+    EXPECT_TRUE(compositeAt(0));
+    m_scheduler.advance(499);
+    EXPECT_TRUE(fresh->sent(R::kSeek).empty());
+    m_scheduler.advance(1);
+    const auto seeks = fresh->sent(R::kSeek);
+    ASSERT_EQ(1u, seeks.size());
+    EXPECT_EQ(QCoreTime::msecsToFileTime(kT + 100), qFromLittleEndian<qint64>(seeks[0].payload.constData()));
+    EXPECT_EQ(0x00020001, i32(seeks[0].payload, 16));
+}
+
 TEST_F(OvraArchiveTest, MalformedFramesAreDroppedOrInvalidateTheStream)
 {
     FakeSocket* socket = openStream0();
