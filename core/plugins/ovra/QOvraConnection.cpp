@@ -2,6 +2,7 @@
 
 #include "IfApp.h"
 #include "IfAppLog.h"
+#include "IfArchive.h"
 #include "IfConnectionManager.h"
 #include "IfDeviceInfo.h"
 #include "IfFrame.h"
@@ -13,6 +14,7 @@
 #include "QInputServiceObserver.h"
 #include "QObjectProxyObserver.h"
 #include "QOutputServiceObserver.h"
+#include "QOvraArchive.h"
 #include "QOvraPackets.h"
 #include "QOvraRecords.h"
 #include "QVideoChannelObserver1.h"
@@ -109,7 +111,7 @@ QOvraConnection::~QOvraConnection()
 {
     m_reconnect0.stop();
     m_reconnect1.stop();
-    // PENDING (archive connections): the archive objects are deleted here.
+    m_archives.clear();
     m_ownObserver->detach();
     for (int link = 0; link < 2; ++link) {
         if (m_links[link]) {
@@ -330,8 +332,12 @@ void QOvraConnection::onLoginReply(const QByteArray& record)
         send(0, kRequestName, nameRequestRecord(kNameStates, 0));
         send(0, kStartSession, u32Record(1));
         send(0, kLiveMask, u32Record(m_liveMask));
-        // PENDING (archive connections): when no archive object exists yet,
-        // one per archive reader is built here with the archive camera mask.
+        if (m_archives.empty()) {
+            const int readers = m_app->archive() ? m_app->archive()->readerCount() : 0;
+            for (int i = 0; i < readers; ++i)
+                m_archives.push_back(std::make_unique<QOvraArchive>(
+                    m_app, m_scheduler, m_sockets, m_loginItem, m_device.get(), readU32(record, kReplyArchiveMask), i));
+        }
     } else {
         const QString text = loginResultText(result);
         if (!text.isNull())
@@ -352,7 +358,8 @@ void QOvraConnection::onCamera(const QByteArray& record)
         m_device->setChannelName(QStringLiteral("video"), index, name);
     QVideoChannelObserver1& observer = *m_cameras[size_t(index)]->observer;
     observer.setName(name);
-    // PENDING (archive connections): index and name go to every archive object.
+    for (const auto& archive : m_archives)
+        archive->setName(index, name);
     observer.setPtzType((flags & 0x04) ? 2 : (flags & 0x01) ? 1 : 0);
 }
 

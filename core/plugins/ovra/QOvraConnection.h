@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class IfApp;
 class IfDeviceInfo;
@@ -22,6 +23,7 @@ class QAudioChannelObserver;
 class QInputServiceObserver;
 class QObjectProxyObserver;
 class QOutputServiceObserver;
+class QOvraArchive;
 class QVideoChannelObserver1;
 
 // Keeps one Ovra recording server online: two framed TCP links (link 0 on
@@ -109,6 +111,6 @@ private:
     std::array<std::unique_ptr<QAudioChannelObserver>, kChannels> m_audio;
     std::array<std::unique_ptr<QInputServiceObserver>, kChannels> m_inputs;
     std::array<std::unique_ptr<QOutputServiceObserver>, kChannels> m_outputs;
-    // PENDING (archive connections): the archive objects, one per archive
-    // reader, built after the first successful login.
+    // One per archive reader, built after the first successful login.
+    std::vector<std::unique_ptr<QOvraArchive>> m_archives;
 };

@@ -138,6 +138,14 @@ public:
                 return it->get();
         return nullptr;
     }
+    // Every socket created so far, oldest first.
+    std::vector<FakeSocket*> all() const
+    {
+        std::vector<FakeSocket*> out;
+        for (const auto& socket : m_sockets)
+            out.push_back(socket.get());
+        return out;
+    }
     int count(int id) const
     {
         int n = 0;

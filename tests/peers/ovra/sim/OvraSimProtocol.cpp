@@ -10,6 +10,8 @@ namespace ovrasim {
 namespace {
 
 constexpr uint8_t kMainLinkFlags = 0x40;
+constexpr uint32_t kArchiveStart = 1000;
+constexpr uint32_t kMapStart = 15;
 constexpr size_t kLoginSize = 60; // login and password; record 3 adds the flags byte
 
 bool hasBit(uint32_t mask, int index)
@@ -49,6 +51,13 @@ void OvraSimProtocol::handle(OvraSimSession& session, uint32_t type, const std::
     }
     if (!state.loggedIn)
         return;
+    // An event login that goes on with the start record 1000 is an archive
+    // connection, a stream login that goes on with record 15 the map
+    // connection; OvraSimArchive serves both.
+    if (session.link() == 1 && state.role == OvraSimRole::Events && type == kArchiveStart)
+        state.role = OvraSimRole::Archive;
+    if (session.link() == 0 && state.role == OvraSimRole::Stream && type == kMapStart)
+        state.role = OvraSimRole::Map;
     if (state.role == OvraSimRole::Main) {
         switch (type) {
         case RecordRequest:
@@ -67,9 +76,9 @@ void OvraSimProtocol::handle(OvraSimSession& session, uint32_t type, const std::
             onSetOutput(payload);
         // PTZ (24), events on (36), audio (39) and event set-up (41): logged only.
     }
-    // PENDING (direct video streams, archive, map and panorama connections):
-    // the records of connections in the role Stream, and the archive records
-    // on port + 1, are only logged until those connections are served.
+    // PENDING (direct video streams, panorama connections): the records of
+    // connections in the role Stream are only logged until those connections
+    // are served.
 }
 
 int OvraSimProtocol::loginResult(int link, const std::vector<uint8_t>& payload) const

@@ -11,6 +11,10 @@ const char* roleName(OvraSimRole role)
         return "stream";
     case OvraSimRole::Events:
         return "events";
+    case OvraSimRole::Archive:
+        return "archive";
+    case OvraSimRole::Map:
+        return "map";
     case OvraSimRole::Unknown:
         break;
     }

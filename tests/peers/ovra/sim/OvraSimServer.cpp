@@ -1,5 +1,6 @@
 #include "OvraSimServer.h"
 
+#include "OvraSimArchive.h"
 #include "OvraSimLiveVideo.h"
 #include "OvraSimProtocol.h"
 #include "OvraSimSessions.h"
@@ -26,6 +27,7 @@ OvraSimServer::OvraSimServer(OvraSimConfig config)
     , m_sessions(std::make_unique<OvraSimSessions>())
     , m_protocol(std::make_unique<OvraSimProtocol>(m_config, *m_sessions))
     , m_video(std::make_unique<OvraSimLiveVideo>(m_io, m_config, *m_sessions))
+    , m_archive(std::make_unique<OvraSimArchive>(m_config, *m_sessions, *m_video))
 {
 }
 
@@ -152,6 +154,7 @@ void OvraSimServer::inThread(Function&& function)
 void OvraSimServer::onRecord(OvraSimSession& session, uint32_t type, std::vector<uint8_t>& payload)
 {
     m_protocol->handle(session, type, payload);
+    m_archive->handle(session, type, payload);
     // Logged once acted on, so that a test that saw the entry sees its effect.
     addEntry(session, OvraSimLogEntry::Record, type, payload);
 }
@@ -159,6 +162,7 @@ void OvraSimServer::onRecord(OvraSimSession& session, uint32_t type, std::vector
 void OvraSimServer::onClosed(OvraSimSession& session)
 {
     m_sessions->remove(session.id());
+    m_archive->forget(session.id());
     addEntry(session, OvraSimLogEntry::Closed, 0, {});
 }
 
@@ -178,6 +182,11 @@ void OvraSimServer::addEntry(const OvraSimSession& session, OvraSimLogEntry::Kin
 const OvraSimClip* OvraSimServer::clip(int camera) const
 {
     return m_video->clip(camera);
+}
+
+const OvraSimRecording& OvraSimServer::recording() const
+{
+    return m_archive->recording();
 }
 
 int OvraSimServer::connectionCount(int link) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OvraSimConfig.h"
+#include "OvraSimRecording.h"
 #include "OvraSimRecordLog.h"
 #include "OvraSimSession.h"
 
@@ -17,6 +18,7 @@
 namespace ovrasim {
 
 struct OvraSimClip;
+class OvraSimArchive;
 class OvraSimLiveVideo;
 class OvraSimProtocol;
 class OvraSimSessions;
@@ -48,6 +50,8 @@ public:
     OvraSimRecordLog& log() { return m_log; }
     // The clip of a camera once started, or nullptr.
     const OvraSimClip* clip(int camera) const;
+    // The recording that the archive and map connections serve.
+    const OvraSimRecording& recording() const;
     // Open connections on a link (0 or 1).
     int connectionCount(int link) const;
     // Waits until every operation called before has acted (false when the
@@ -92,6 +96,7 @@ private:
     std::unique_ptr<OvraSimSessions> m_sessions;
     std::unique_ptr<OvraSimProtocol> m_protocol;
     std::unique_ptr<OvraSimLiveVideo> m_video;
+    std::unique_ptr<OvraSimArchive> m_archive;
     std::thread m_thread;
     std::atomic<bool> m_running{false};
     bool m_stopped = false;
