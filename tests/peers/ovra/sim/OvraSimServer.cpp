@@ -1,5 +1,6 @@
 #include "OvraSimServer.h"
 
+#include "OvraSimAudio.h"
 #include "OvraSimLiveVideo.h"
 #include "OvraSimProtocol.h"
 #include "OvraSimSessions.h"
@@ -26,6 +27,8 @@ OvraSimServer::OvraSimServer(OvraSimConfig config)
     , m_sessions(std::make_unique<OvraSimSessions>())
     , m_protocol(std::make_unique<OvraSimProtocol>(m_config, *m_sessions))
     , m_video(std::make_unique<OvraSimLiveVideo>(m_io, m_config, *m_sessions))
+    , m_control(std::make_unique<OvraSimCameraControl>(m_config))
+    , m_audio(std::make_unique<OvraSimAudio>(m_io, m_config, *m_sessions))
 {
 }
 
@@ -48,6 +51,7 @@ void OvraSimServer::start()
         accept(0);
         accept(1);
         m_video->start();
+        m_audio->start();
     });
     m_thread = std::thread([this] { m_io.run(); });
 }
@@ -127,6 +131,7 @@ void OvraSimServer::stop()
     if (m_thread.joinable()) {
         asio::post(m_io, [this] {
             m_video->stop();
+            m_audio->stop();
             for (auto& acceptor : m_acceptors) {
                 if (acceptor) {
                     boost::system::error_code ignored;
@@ -152,6 +157,7 @@ void OvraSimServer::inThread(Function&& function)
 void OvraSimServer::onRecord(OvraSimSession& session, uint32_t type, std::vector<uint8_t>& payload)
 {
     m_protocol->handle(session, type, payload);
+    m_control->handle(session, type, payload);
     // Logged once acted on, so that a test that saw the entry sees its effect.
     addEntry(session, OvraSimLogEntry::Record, type, payload);
 }
@@ -178,6 +184,11 @@ void OvraSimServer::addEntry(const OvraSimSession& session, OvraSimLogEntry::Kin
 const OvraSimClip* OvraSimServer::clip(int camera) const
 {
     return m_video->clip(camera);
+}
+
+OvraSimCameraSettings OvraSimServer::cameraSettings(int camera) const
+{
+    return m_control->cameraSettings(camera);
 }
 
 int OvraSimServer::connectionCount(int link) const
