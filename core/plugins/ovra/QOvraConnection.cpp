@@ -14,7 +14,9 @@
 #include "QObjectProxyObserver.h"
 #include "QOutputServiceObserver.h"
 #include "QOvraPackets.h"
+#include "QOvraPtzPanoramaCreatorObserver.h"
 #include "QOvraRecords.h"
+#include "QOvraVideoDirectStream.h"
 #include "QVideoChannelObserver1.h"
 #include "QVideoChannelObserverHandler.h"
 
@@ -49,8 +51,9 @@ struct QOvraConnection::Camera
     std::unique_ptr<QVideoChannelObserver1> observer;
     // Preset number (decimal text) -> preset name.
     QMap<QString, QVariant> presets;
-    // PENDING (direct video streams, panorama): direct streams 0 and 1 and
-    // the panorama creator of the camera live here.
+    // Streams 0 and 1 of the camera, each over a connection of its own.
+    std::unique_ptr<QOvraVideoDirectStream> direct[2];
+    std::unique_ptr<QOvraPtzPanoramaCreatorObserver> panorama;
 };
 
 QOvraConnection::QOvraConnection(IfDeviceInfo* device, IfApp* app, const QOvraServerItem& item,
@@ -91,6 +94,9 @@ QOvraConnection::QOvraConnection(IfDeviceInfo* device, IfApp* app, const QOvraSe
         if (m_device)
             camera->observer->attach(m_app->objectManager(),
                                      m_device->objectName(QStringLiteral("video"), i, -1));
+        for (int stream = 0; stream < 2; ++stream)
+            camera->direct[stream] = std::make_unique<QOvraVideoDirectStream>(
+                m_app, m_scheduler, m_sockets, m_loginItem, i, camera->observer.get(), stream);
         m_cameras[size_t(i)] = std::move(camera);
 
         m_audio[size_t(i)] = std::make_unique<QAudioChannelObserver>(m_scheduler, m_app, i);
@@ -99,6 +105,7 @@ QOvraConnection::QOvraConnection(IfDeviceInfo* device, IfApp* app, const QOvraSe
         m_outputs[size_t(i)] = std::make_unique<QOutputServiceObserver>(m_scheduler, i);
         // PENDING (camera control): the SetOutput handler is registered on the
         // output observer here.
+        createPanoramaCreator(i);
     }
 
     connectLink0();
@@ -118,6 +125,7 @@ QOvraConnection::~QOvraConnection()
         }
     }
     for (int i = 0; i < kChannels; ++i) {
+        m_cameras[size_t(i)]->panorama.reset();
         m_outputs[size_t(i)]->detach();
         m_outputs[size_t(i)].reset();
         m_inputs[size_t(i)]->detach();
@@ -125,6 +133,8 @@ QOvraConnection::~QOvraConnection()
         m_audio[size_t(i)]->detach();
         m_audio[size_t(i)].reset();
         Camera& camera = *m_cameras[size_t(i)];
+        camera.direct[0].reset();
+        camera.direct[1].reset();
         for (auto it = camera.presets.cbegin(); it != camera.presets.cend(); ++it)
             camera.observer->removePreset(it.key().toInt());
         camera.observer->detach();
@@ -546,8 +556,10 @@ void QOvraConnection::onStreamActivation(int camera, int stream)
     switch (stream) {
     case 0:
     case 1:
-        // PENDING (direct video streams): direct stream 0 or 1 of the camera
-        // starts when active, else stops.
+        if (active)
+            m_cameras[size_t(camera)]->direct[stream]->start();
+        else
+            m_cameras[size_t(camera)]->direct[stream]->stop();
         break;
     case kLiveStream:
         if (active)
@@ -559,4 +571,25 @@ void QOvraConnection::onStreamActivation(int camera, int stream)
     default:
         break;
     }
+}
+
+// ---- Panorama
+
+void QOvraConnection::createPanoramaCreator(int camera)
+{
+    if (camera < 0 || camera >= kChannels)
+        return;
+    Camera& slot = *m_cameras[size_t(camera)];
+    // The old observer goes first: it stores its image under the same name.
+    slot.panorama.reset();
+    slot.panorama = std::make_unique<QOvraPtzPanoramaCreatorObserver>(
+        m_app, m_scheduler, m_sockets, m_loginItem, this, camera, m_device ? m_device->name() : QString());
+}
+
+void QOvraConnection::movePanorama(int camera, double x, double y)
+{
+    if (!m_links[1])
+        return;
+    qDebug() << "PtzPanorama: x" << x << "y" << y;
+    send(1, kPtz, ptzRecord(camera, kPtzPanoramaMove, x, y));
 }

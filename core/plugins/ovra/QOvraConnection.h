@@ -56,6 +56,10 @@ public:
     QString stateText() const;
     QString statusText(int link) const { return m_statusText[link & 1]; }
 
+    // Points the camera for the panorama creator (record 24 on link 1), also
+    // while a panorama is being built.
+    void movePanorama(int camera, double x, double y);
+
     void onData(int socketId, quint32 type, const void* data, quint32 length) override;
     void onState(int socketId, int state) override;
 
@@ -88,6 +92,9 @@ private:
     void publishKind(const QString& kind, quint8 nameKind, const QString& text, quint32 mask);
     void onStreamSize(int camera, int stream);
     void onStreamActivation(int camera, int stream);
+    // (Re)creates the camera's panorama creator observer, which ends any
+    // creation of the one before.
+    void createPanoramaCreator(int camera);
 
     IfApp* m_app;
     IfTaskScheduler* m_scheduler;
