@@ -2,6 +2,7 @@
 
 #include "IfApp.h"
 #include "IfAppLog.h"
+#include "IfCmdLine.h"
 #include "IfConnectionManager.h"
 #include "IfDeviceInfo.h"
 #include "IfFrame.h"
@@ -9,24 +10,24 @@
 #include "IfMsgSocketFactory.h"
 #include "IfSettings.h"
 #include "IfTaskScheduler.h"
-#include "IfCmdLine.h"
 #include "QAudioChannelObserver.h"
 #include "QAudioChannelObserverHandler.h"
 #include "QInputServiceObserver.h"
 #include "QObjectProxyObserver.h"
 #include "QOutputServiceObserver.h"
 #include "QOvraPackets.h"
+#include "QOvraPtzPanoramaCreatorObserver.h"
 #include "QOvraRecords.h"
+#include "QOvraVideoDirectStream.h"
 #include "QVideoChannelObserver1.h"
 #include "QVideoChannelObserverHandler.h"
 
 #include <QBitArray>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QImage>
 #include <QSize>
 #include <QtEndian>
-
-#include <cstring>
 
 using namespace QOvraRecords;
 
@@ -53,8 +54,9 @@ struct QOvraConnection::Camera
     std::unique_ptr<QVideoChannelObserver1> observer;
     // Preset number (decimal text) -> preset name.
     QMap<QString, QVariant> presets;
-    // PENDING (direct video streams, panorama): direct streams 0 and 1 and
-    // the panorama creator of the camera live here.
+    // Streams 0 and 1 of the camera, each over a connection of its own.
+    std::unique_ptr<QOvraVideoDirectStream> direct[2];
+    std::unique_ptr<QOvraPtzPanoramaCreatorObserver> panorama;
 };
 
 QOvraConnection::QOvraConnection(IfDeviceInfo* device, IfApp* app, const QOvraServerItem& item,
@@ -102,9 +104,15 @@ QOvraConnection::QOvraConnection(IfDeviceInfo* device, IfApp* app, const QOvraSe
         observer.addHandler(this, &QOvraConnection::onPresetSave);
         observer.addHandler(this, &QOvraConnection::onSetPresetName);
         observer.addHandler(this, &QOvraConnection::onDelPresetName);
+        observer.addHandler(this, &QOvraConnection::onCreatePanorama);
+        observer.addHandler(this, &QOvraConnection::onStopCreatingPanorama);
+        observer.addHandler(this, &QOvraConnection::onGetPanorama);
         if (m_device)
             camera->observer->attach(m_app->objectManager(),
                                      m_device->objectName(QStringLiteral("video"), i, -1));
+        for (int stream = 0; stream < 2; ++stream)
+            camera->direct[stream] = std::make_unique<QOvraVideoDirectStream>(
+                m_app, m_scheduler, m_sockets, m_loginItem, i, camera->observer.get(), stream);
         m_cameras[size_t(i)] = std::move(camera);
 
         m_audio[size_t(i)] = std::make_unique<QAudioChannelObserver>(m_scheduler, m_app, i);
@@ -113,6 +121,7 @@ QOvraConnection::QOvraConnection(IfDeviceInfo* device, IfApp* app, const QOvraSe
         m_inputs[size_t(i)] = std::make_unique<QInputServiceObserver>(m_scheduler, i);
         m_outputs[size_t(i)] = std::make_unique<QOutputServiceObserver>(m_scheduler, i);
         m_outputs[size_t(i)]->addHandler(this, &QOvraConnection::onSetOutput);
+        createPanoramaCreator(i);
     }
 
     connectLink0();
@@ -132,6 +141,7 @@ QOvraConnection::~QOvraConnection()
         }
     }
     for (int i = 0; i < kChannels; ++i) {
+        m_cameras[size_t(i)]->panorama.reset();
         m_outputs[size_t(i)]->detach();
         m_outputs[size_t(i)].reset();
         m_inputs[size_t(i)]->detach();
@@ -139,6 +149,8 @@ QOvraConnection::~QOvraConnection()
         m_audio[size_t(i)]->detach();
         m_audio[size_t(i)].reset();
         Camera& camera = *m_cameras[size_t(i)];
+        camera.direct[0].reset();
+        camera.direct[1].reset();
         for (auto it = camera.presets.cbegin(); it != camera.presets.cend(); ++it)
             camera.observer->removePreset(it.key().toInt());
         camera.observer->detach();
@@ -567,8 +579,10 @@ void QOvraConnection::onStreamActivation(int camera, int stream)
     switch (stream) {
     case 0:
     case 1:
-        // PENDING (direct video streams): direct stream 0 or 1 of the camera
-        // starts when active, else stops.
+        if (active)
+            m_cameras[size_t(camera)]->direct[stream]->start();
+        else
+            m_cameras[size_t(camera)]->direct[stream]->stop();
         break;
     case kLiveStream:
         if (active)
@@ -580,6 +594,27 @@ void QOvraConnection::onStreamActivation(int camera, int stream)
     default:
         break;
     }
+}
+
+// ---- Panorama
+
+void QOvraConnection::createPanoramaCreator(int camera)
+{
+    if (camera < 0 || camera >= kChannels)
+        return;
+    Camera& slot = *m_cameras[size_t(camera)];
+    // The old observer goes first: it stores its image under the same name.
+    slot.panorama.reset();
+    slot.panorama = std::make_unique<QOvraPtzPanoramaCreatorObserver>(
+        m_app, m_scheduler, m_sockets, m_loginItem, this, camera, m_device ? m_device->name() : QString());
+}
+
+void QOvraConnection::movePanorama(int camera, double x, double y)
+{
+    if (!m_links[1])
+        return;
+    qDebug() << "PtzPanorama: x" << x << "y" << y;
+    send(1, kPtz, ptzRecord(camera, kPtzPanoramaMove, x, y));
 }
 
 // ---- Camera control
@@ -596,21 +631,6 @@ constexpr quint16 kPtzFocus = 7;
 constexpr quint16 kPtzIris = 8;
 constexpr quint16 kPtzPresetRecall = 11;
 constexpr quint16 kPtzPresetSave = 12;
-
-constexpr quint32 kPtz = 24;
-QByteArray ptzRecord(int camera, quint16 command, double p0, double p1, double p2, double p3, double p4, double p5)
-{
-    QByteArray record(52, '\0');
-    qToLittleEndian<quint16>(quint16(camera), record.data());
-    qToLittleEndian<quint16>(command, record.data() + 2);
-    const double params[6] = {p0, p1, p2, p3, p4, p5};
-    for (int i = 0; i < 6; ++i) {
-        quint64 bits;
-        std::memcpy(&bits, &params[i], 8);
-        qToLittleEndian<quint64>(bits, record.data() + 4 + 8 * i);
-    }
-    return record;
-}
 
 // Pan or tilt after the camera's correction in percent, within [-1, 1].
 double correctedSpeed(int speed, int correction)
@@ -630,10 +650,17 @@ const QString kPresets = QStringLiteral("presets");
 
 } // namespace
 
+bool QOvraConnection::panoramaRunning(int camera) const
+{
+    const Camera& slot = *m_cameras[size_t(camera)];
+    return slot.panorama && !slot.panorama->isIdle();
+}
+
 bool QOvraConnection::sendPtz(int camera, quint16 command, double p0, double p1, double p2, double p3, double p4,
                               double p5)
 {
-    if (!m_eventsLoggedIn)
+    // The panorama creator drives the camera itself while it builds.
+    if (panoramaRunning(camera) || !m_eventsLoggedIn)
         return false;
     return send(1, kPtz, ptzRecord(camera, command, p0, p1, p2, p3, p4, p5));
 }
@@ -795,8 +822,71 @@ void QOvraConnection::applyCameraSettings(int camera)
     if (!m_links[0])
         return;
     const QOvraCameraInfo& info = m_cameras[size_t(camera)]->info;
-    // PENDING (direct video streams): frameRate1 and frameRate2 go to the
-    // camera's direct streams 0 and 1 here.
+    Camera& slot = *m_cameras[size_t(camera)];
+    if (slot.direct[0])
+        slot.direct[0]->setFrameRate(info.frameRate1);
+    if (slot.direct[1])
+        slot.direct[1]->setFrameRate(info.frameRate2);
     send(0, kCameraQuality, cameraQualityRecord(camera, info.keyQuality, info.deltaQuality, info.frameRate3));
     send(0, kCameraCodec, cameraCodecRecord(camera, info.codec));
+}
+
+// ---- Panorama requests
+
+namespace {
+
+int option(IfApp* app, const char* name, const QVariant& fallback)
+{
+    IfCmdLine* cmdLine = app ? app->cmdLine() : nullptr;
+    const QVariant value = cmdLine ? cmdLine->value(QString::fromLatin1(name), fallback) : fallback;
+    // Options come as text; "3.5" counts as 4, as a number would.
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? qRound(number) : fallback.toInt();
+}
+
+// The share of the panorama that half a picture covers, in thousandths.
+int halfPictureCorrection(int framesPerSide)
+{
+    return framesPerSide > 0 ? int(0.5 / framesPerSide * 1000.0) : 0;
+}
+
+} // namespace
+
+void QOvraConnection::onCreatePanorama(int camera, IfCreatePtzPanoramaMsg*)
+{
+    Camera& slot = *m_cameras[size_t(camera)];
+    if (!slot.panorama || !slot.panorama->isIdle())
+        return;
+    const int columns = option(m_app, "ptzPanoramaCreator.verticalSteps", 11);
+    const int rows = option(m_app, "ptzPanoramaCreator.horizontalSteps", 5);
+    const int width = option(m_app, "ptzPanoramaCreator.cx", 2048);
+    const int height = option(m_app, "ptzPanoramaCreator.cy", 512);
+    slot.panorama->create(columns, rows, width, height);
+}
+
+void QOvraConnection::onStopCreatingPanorama(int camera, IfStopCreatingPtzPanoramaMsg*)
+{
+    createPanoramaCreator(camera);
+}
+
+void QOvraConnection::onGetPanorama(int camera, IfGetPtzPanoramaCmd* command)
+{
+    Camera& slot = *m_cameras[size_t(camera)];
+    const QGetPtzPanoramaRequest& request = *cmdRequest(command);
+    const QImage image = slot.panorama ? slot.panorama->image(request.cx, request.cy) : QImage();
+    if (image.isNull()) {
+        command->complete(false);
+        return;
+    }
+    QGetPtzPanoramaResponse& response = *cmdResponse(command);
+    response.data = QByteArray(reinterpret_cast<const char*>(image.constBits()), int(image.sizeInBytes()));
+    response.isFinished = slot.panorama->isIdle();
+    response.verticalCorrection = halfPictureCorrection(option(m_app, "ptzPanoramaCreator.framesPerWidth", 7));
+    response.horizontalCorrection = halfPictureCorrection(option(m_app, "ptzPanoramaCreator.framesPerHeight", 3.5));
+    response.xMin = -1000;
+    response.xMax = 1000;
+    response.yMin = -500;
+    response.yMax = 0;
+    command->complete(true);
 }

@@ -56,6 +56,10 @@ public:
     QString stateText() const;
     QString statusText(int link) const { return m_statusText[link & 1]; }
 
+    // Points the camera for the panorama creator (record 24 on link 1), also
+    // while a panorama is being built.
+    void movePanorama(int camera, double x, double y);
+
     void onData(int socketId, quint32 type, const void* data, quint32 length) override;
     void onState(int socketId, int state) override;
 
@@ -88,6 +92,9 @@ private:
     void publishKind(const QString& kind, quint8 nameKind, const QString& text, quint32 mask);
     void onStreamSize(int camera, int stream);
     void onStreamActivation(int camera, int stream);
+    // (Re)creates the camera's panorama creator observer, which ends any
+    // creation of the one before.
+    void createPanoramaCreator(int camera);
 
     // Camera control: the handlers of the messages and commands that reach
     // a camera's video channel, an output or an audio channel.
@@ -102,12 +109,17 @@ private:
     void onPresetSave(int camera, IfPtzPresetSaveMsg* message);
     void onSetPresetName(int camera, IfSetPresetNameMsg* message);
     void onDelPresetName(int camera, IfDelPresetNameMsg* message);
+    void onCreatePanorama(int camera, IfCreatePtzPanoramaMsg* message);
+    void onStopCreatingPanorama(int camera, IfStopCreatingPtzPanoramaMsg* message);
+    void onGetPanorama(int camera, IfGetPtzPanoramaCmd* command);
     void onSetOutput(int output, IfSetOutput* command);
     void onAudioRequest(int audio);
     // The camera's settings and preset names from its settings group, and
     // the settings sent to the server; both while publishing the cameras.
     void loadCameraSettings(int camera);
     void applyCameraSettings(int camera);
+    // True while the camera's panorama creator is building a panorama.
+    bool panoramaRunning(int camera) const;
     // Sends the PTZ record of the camera on link 1; false when it cannot go
     // out: link 1 not logged in, or a panorama of the camera being built.
     bool sendPtz(int camera, quint16 command, double p0, double p1 = 0.0, double p2 = 0.0, double p3 = 0.0,
