@@ -8,12 +8,14 @@
 #include "IfFrameMeta.h"
 #include "IfNotify.h"
 #include "IfOutput.h"
+#include "IfSettingsManager.h"
 #include "IfVideoChannel.h"
 #include "OvraLiveSupport.h"
 #include "OvraSimAudio.h"
 #include "OvraSimPtzRecord.h"
 #include "QCoreRefCounted.h"
 
+#include <QImage>
 #include <QMutex>
 #include <QSettings>
 
@@ -60,7 +62,15 @@ QString cameraObject(int camera)
 class CameraControl
 {
 public:
-    explicit CameraControl(const ovrasim::OvraSimConfig& config) : m_sim(startSim(config)) { connect(); }
+    // `beforeConnect` prepares the core's settings before the first connection.
+    explicit CameraControl(const ovrasim::OvraSimConfig& config,
+                           const std::function<void(LiveCore&)>& beforeConnect = {})
+        : m_sim(startSim(config))
+    {
+        if (beforeConnect)
+            beforeConnect(m_core);
+        connect();
+    }
 
     void connect()
     {
@@ -513,4 +523,92 @@ TEST(OvraCameraControl, ListenedAudioChannelReceivesItsBlocks)
     audio->unsubscribeLive();
     audio->frameNotify()->unsubscribe(frames.get(), 0);
     other->frameNotify()->unsubscribe(otherFrames.get(), 0);
+}
+
+// A stored panorama answers with its scaled pixels and the corrections of
+// the default options; while a creation runs the camera refuses PTZ (but
+// not the creator's own moves) and a second creation does nothing; stopping
+// it gives the camera back.
+TEST(OvraCameraControl, PanoramaRequestsAndTheCreationGuard)
+{
+    const auto storePanorama = [](LiveCore& core) {
+        auto* settings = core.app().settingsManager();
+        static_cast<QCoreSettingsManager*>(settings)->setProfile(LiveCore::kProfile);
+        IfSettings* out = nullptr;
+        ASSERT_TRUE(settings->openGlobal(QStringLiteral("PtzPanorama_ovra_001_%1").arg(kCamera), &out));
+        QIfPtr<IfSettings> group;
+        group.adopt(out);
+        QImage image(400, 100, QImage::Format_ARGB32);
+        image.fill(QColor(10, 20, 30));
+        group->setValue(QStringLiteral("panorama"), image);
+        group.reset();
+        static_cast<QCoreSettingsManager*>(settings)->clearProfile();
+    };
+    CameraControl control(simConfig(), storePanorama);
+    const auto getPanorama = [&](int camera) {
+        return control.command<IfGetPtzPanoramaCmd>(cameraObject(camera), "GetPtzPanoramaCmd",
+                                                    [](QGetPtzPanoramaRequest& request) {
+                                                        request.cx = 200;
+                                                        request.cy = 200;
+                                                    });
+    };
+    QIfPtr<IfGetPtzPanoramaCmd> get = getPanorama(kCamera);
+    ASSERT_TRUE(get);
+    ASSERT_TRUE(get->isSucceeded());
+    const QGetPtzPanoramaResponse& response = *cmdResponse(get.get());
+    EXPECT_EQ(200 * 50 * 4, response.data.size());
+    EXPECT_EQ(QColor(10, 20, 30).rgb(), reinterpret_cast<const QRgb*>(response.data.constData())[0]);
+    EXPECT_TRUE(response.isFinished);
+    EXPECT_EQ(71, response.verticalCorrection);
+    EXPECT_EQ(125, response.horizontalCorrection);
+    EXPECT_EQ((std::vector<int>{-1000, 1000, -500, 0}),
+              (std::vector<int>{response.xMin, response.xMax, response.yMin, response.yMax}));
+    // No image, no answer.
+    get = getPanorama(0);
+    ASSERT_TRUE(get);
+    EXPECT_EQ(IfCmdBase::Failed, get->state());
+
+    const auto ptzCmd = [&](int camera) {
+        QIfPtr<IfPtzCmd> cmd =
+            control.command<IfPtzCmd>(cameraObject(camera), "PtzCmd", [](QPtzRequest& request) { request.type = 2; });
+        return cmd ? cmd->state() : -1;
+    };
+    const auto create = [&](int camera) {
+        control.message<IfCreatePtzPanoramaMsg>(cameraObject(camera), "CreatePtzPanoramaMsg",
+                                                [](QCreatePtzPanorama&) {});
+    };
+    const auto streamLogins = [&] {
+        size_t count = 0;
+        for (const auto& entry : control.sim().log().records(0, 3))
+            count += entry.u8(60) == 0xC0 ? 1 : 0;
+        return count;
+    };
+    const auto before = control.sim().log().lastSeq();
+    create(0);
+    // The creator points the camera itself: command 24 to (-1, 0).
+    const auto first = control.next(1, 24, before);
+    ASSERT_TRUE(first.has_value());
+    const auto move = ovrasim::OvraSimPtzRecord::fromEntry(*first);
+    ASSERT_TRUE(move.has_value());
+    EXPECT_EQ("camera 0 command 24 (-1, 0, 0, 0, 0, 0)", move->describe());
+    EXPECT_EQ(IfCmdBase::Failed, ptzCmd(0));
+    EXPECT_EQ(IfCmdBase::Succeeded, ptzCmd(kCamera));
+    ASSERT_TRUE(waitUntil([&] { return streamLogins() == 1; }));
+    create(0);
+    // The camera's messages run in order and link 1 keeps the order of its
+    // records: once the record of this command arrived, a second creation
+    // would have sent its first move before it.
+    const auto marker = control.sim().log().lastSeq();
+    EXPECT_EQ(IfCmdBase::Failed, ptzCmd(0));
+    EXPECT_EQ(IfCmdBase::Succeeded, ptzCmd(kCamera));
+    ASSERT_TRUE(control.next(1, 24, marker).has_value());
+    size_t moves = 0;
+    for (const auto& entry : control.sim().log().records(1, 24))
+        moves += entry.u16(2) == 24 ? 1 : 0;
+    EXPECT_EQ(1u, moves);
+    EXPECT_EQ(1u, streamLogins());
+
+    control.message<IfStopCreatingPtzPanoramaMsg>(cameraObject(0), "StopCreatingPtzPanoramaMsg",
+                                                  [](QStopCreatingPtzPanorama&) {});
+    EXPECT_EQ(IfCmdBase::Succeeded, ptzCmd(0));
 }
