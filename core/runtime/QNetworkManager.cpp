@@ -118,9 +118,9 @@ void QNetworkManager::stop()
         m_workGuard.reset();
     }
     // A stopped task leaves the scheduler's timer armed for its old time; the
-    // thread would wait for that timer (up to minutes) before it ends.
-    // A handler left over from a stop without a running thread finds the
-    // flag down and does nothing in a later run.
+    // thread would wait for that timer (up to minutes) before it ends. What is
+    // due runs; a handler left over from a stop without a running thread finds
+    // the flag down and does nothing in a later run.
     boost::asio::post(m_context, [this] {
         bool stopping;
         {
@@ -128,7 +128,7 @@ void QNetworkManager::stop()
             stopping = m_stopping;
         }
         if (stopping)
-            m_scheduler.clear();
+            m_scheduler.runDueAndDropLater();
     });
     wait();
     QMutexLocker lock(&m_guardMutex);
