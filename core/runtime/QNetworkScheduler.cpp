@@ -95,6 +95,25 @@ void QNetworkScheduler::onTimer(const boost::system::error_code& error)
         armTimer();
 }
 
+void QNetworkScheduler::runDueAndDropLater()
+{
+    for (;;) {
+        IfTask* task = nullptr;
+        QCoreTaskQueue later;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (!m_queue.takeNext(QCoreClock::now(), &task)) {
+                m_queue.swap(later);
+                m_timer.cancel();
+            }
+        }
+        // `later` releases its tasks at the end of this pass, outside the lock.
+        if (!task)
+            return;
+        runTaken(task);
+    }
+}
+
 void QNetworkScheduler::clear()
 {
     QCoreTaskQueue dropped;

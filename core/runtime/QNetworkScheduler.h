@@ -26,6 +26,11 @@ public:
 
     // Releases every queued task without running it and cancels the timer.
     void clear();
+    // On the network thread, when it is to end: runs what is due now, then
+    // releases the timed tasks that are not yet due and cancels the timer,
+    // which would otherwise keep the thread waiting for the time of a task
+    // that its owner stopped long ago. Tasks posted afterwards run as usual.
+    void runDueAndDropLater();
 
     virtual bool _query(const Uuid& id, void** out);
 

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "PixkernExport.h"
+
 #include <QtGlobal>
 
 class IfFrame;
 
 // The three planes of a YUV 4:2:0 picture frame, checked against the frame's
 // buffer so that no conversion reads or writes outside it.
-class QFramePlanes
+class PIXKERN_EXPORT QFramePlanes
 {
 public:
     // False unless the frame is a picture (format 0) of at least 1 x 1 whose

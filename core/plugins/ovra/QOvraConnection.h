@@ -58,6 +58,10 @@ public:
     QString stateText() const;
     QString statusText(int link) const { return m_statusText[link & 1]; }
 
+    // Points the camera for the panorama creator (record 24 on link 1), also
+    // while a panorama is being built.
+    void movePanorama(int camera, double x, double y);
+
     void onData(int socketId, quint32 type, const void* data, quint32 length) override;
     void onState(int socketId, int state) override;
 
@@ -90,6 +94,42 @@ private:
     void publishKind(const QString& kind, quint8 nameKind, const QString& text, quint32 mask);
     void onStreamSize(int camera, int stream);
     void onStreamActivation(int camera, int stream);
+    // (Re)creates the camera's panorama creator observer, which ends any
+    // creation of the one before.
+    void createPanoramaCreator(int camera);
+
+    // Camera control: the handlers of the messages and commands that reach
+    // a camera's video channel, an output or an audio channel.
+    void onGetCameraInfo(int camera, IfGetCameraInfo* command);
+    void onSetCameraInfo(int camera, IfSetCameraInfo* command);
+    void onPtzCmd(int camera, IfPtzCmd* command);
+    void onPtzMove(int camera, IfPtzMoveMsg* message);
+    void onPtzZoom(int camera, IfPtzZoomMsg* message);
+    void onPtzFocus(int camera, IfPtzFocusMsg* message);
+    void onPtzIris(int camera, IfPtzIrisMsg* message);
+    void onPresetRecall(int camera, IfPtzPresetRecallMsg* message);
+    void onPresetSave(int camera, IfPtzPresetSaveMsg* message);
+    void onSetPresetName(int camera, IfSetPresetNameMsg* message);
+    void onDelPresetName(int camera, IfDelPresetNameMsg* message);
+    void onCreatePanorama(int camera, IfCreatePtzPanoramaMsg* message);
+    void onStopCreatingPanorama(int camera, IfStopCreatingPtzPanoramaMsg* message);
+    void onGetPanorama(int camera, IfGetPtzPanoramaCmd* command);
+    void onSetOutput(int output, IfSetOutput* command);
+    void onAudioRequest(int audio);
+    // The camera's settings and preset names from its settings group, and
+    // the settings sent to the server; both while publishing the cameras.
+    void loadCameraSettings(int camera);
+    void applyCameraSettings(int camera);
+    // True while the camera's panorama creator is building a panorama.
+    bool panoramaRunning(int camera) const;
+    // Sends the PTZ record of the camera on link 1; false when it cannot go
+    // out: link 1 not logged in, or a panorama of the camera being built.
+    bool sendPtz(int camera, quint16 command, double p0, double p1 = 0.0, double p2 = 0.0, double p3 = 0.0,
+                 double p4 = 0.0, double p5 = 0.0);
+    // The camera's child group of the server's settings; empty when it does
+    // not open.
+    QIfPtr<IfSettings> cameraGroup(int camera);
+    void storePresets(int camera);
 
     IfApp* m_app;
     IfTaskScheduler* m_scheduler;
@@ -107,6 +147,9 @@ private:
     QOvraServerItem m_configItem;
     QString m_statusText[2];
     quint32 m_liveMask = 0;
+    // Link 1 accepted the login (record 21 with result 0) and has not
+    // changed state since: only then do commands for it go out.
+    bool m_eventsLoggedIn = false;
     std::array<std::unique_ptr<Camera>, kChannels> m_cameras;
     std::array<std::unique_ptr<QAudioChannelObserver>, kChannels> m_audio;
     std::array<std::unique_ptr<QInputServiceObserver>, kChannels> m_inputs;

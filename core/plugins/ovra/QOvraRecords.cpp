@@ -43,12 +43,12 @@ qint32 readI32(const QByteArray& record, int offset)
     return qFromLittleEndian<qint32>(record.constData() + offset);
 }
 
-QByteArray loginRecord(const QString& login, const QString& password)
+QByteArray loginRecord(const QString& login, const QString& password, quint8 flags)
 {
     QByteArray record(2 * kCredentialField + 1, '\0');
     putCredential(record, 0, login);
     putCredential(record, kCredentialField, password);
-    record[2 * kCredentialField] = char(0x40);
+    record[2 * kCredentialField] = char(flags);
     return record;
 }
 
@@ -91,6 +91,55 @@ QByteArray streamSizeRecord(int camera, int width, int height)
     return record;
 }
 
+QByteArray ptzRecord(int camera, int command, double p0, double p1, double p2, double p3, double p4, double p5)
+{
+    QByteArray record(52, '\0');
+    qToLittleEndian<quint16>(quint16(camera), record.data());
+    qToLittleEndian<quint16>(quint16(command), record.data() + 2);
+    const double params[6] = {p0, p1, p2, p3, p4, p5};
+    for (int i = 0; i < 6; ++i) {
+        quint64 bits = 0;
+        static_assert(sizeof(bits) == sizeof(double), "f64 fields");
+        std::memcpy(&bits, &params[i], sizeof(bits));
+        qToLittleEndian<quint64>(bits, record.data() + 4 + 8 * i);
+    }
+    return record;
+}
+
+QByteArray directStreamRecord(int camera)
+{
+    QByteArray record(16, '\0');
+    putI32(record, 0, camera);
+    putI32(record, 4, 1);
+    return record;
+}
+
+QByteArray frameRateRecord(int camera, int framesPerSecond)
+{
+    QByteArray record(16, '\0');
+    putI32(record, 0, camera);
+    putI32(record, 4, framesPerSecond);
+    return record;
+}
+
+bool checkVideoFrameRecord(const void* data, quint32 length, int* channel)
+{
+    constexpr quint32 kHeader = 21;
+    constexpr int kLengthOffset = 17;
+    constexpr int kChannelOffset = 14;
+    if (!data || length < kHeader)
+        return false;
+    const auto* bytes = static_cast<const uchar*>(data);
+    const qint32 dataLength = qFromLittleEndian<qint32>(bytes + kLengthOffset);
+    if (dataLength < 0 || length - kHeader < quint32(dataLength))
+        return false;
+    if (bytes[kChannelOffset] >= 32)
+        return false;
+    if (channel)
+        *channel = bytes[kChannelOffset];
+    return true;
+}
+
 QString loginResultText(qint32 result)
 {
     switch (result) {
@@ -101,6 +150,39 @@ QString loginResultText(qint32 result)
     case 4: return QStringLiteral("Time restriction");
     default: return QString();
     }
+}
+
+QByteArray setOutputRecord(quint8 output, bool on)
+{
+    QByteArray record(2, '\0');
+    record[0] = char(output);
+    record[1] = char(on ? 1 : 0);
+    return record;
+}
+
+QByteArray cameraQualityRecord(int camera, int keyQuality, int deltaQuality, int frameRate)
+{
+    QByteArray record(16, '\0');
+    putI32(record, 0, camera);
+    putI32(record, 4, keyQuality);
+    putI32(record, 8, deltaQuality);
+    putI32(record, 12, frameRate);
+    return record;
+}
+
+QByteArray cameraCodecRecord(int camera, int codec)
+{
+    QByteArray record(16, '\0');
+    putI32(record, 0, camera);
+    putI32(record, 4, codec);
+    return record;
+}
+
+QByteArray audioRequestRecord(int channel)
+{
+    QByteArray record(12, '\0');
+    qToLittleEndian<quint32>(channel >= 0 && channel < 32 ? 1u << channel : 0u, record.data());
+    return record;
 }
 
 } // namespace QOvraRecords

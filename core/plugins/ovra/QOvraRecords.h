@@ -18,6 +18,20 @@ constexpr quint32 kEventLogin = 20;    // link 1
 constexpr quint32 kStreamSize = 44;    // link 0
 constexpr quint32 kEventStart = 36;    // link 1
 constexpr quint32 kEventStates = 41;   // link 1
+constexpr quint32 kPtz = 24;           // link 1
+// On the connections of direct streams and panorama pictures.
+constexpr quint32 kVideoOn = 11;
+constexpr quint32 kCameraMask = 13;
+constexpr quint32 kDirectStream = 41;
+constexpr quint32 kFrameRate = 45;
+
+// Flag byte of record 3: the server connection's link 0, and a connection
+// that only carries the video of one camera.
+constexpr quint8 kLoginServer = 0x40;
+constexpr quint8 kLoginStream = 0xC0;
+
+// Commands of record 24.
+constexpr quint16 kPtzPanoramaMove = 24;
 
 // Records that the client reads.
 constexpr quint32 kLoginReply = 4;     // link 0
@@ -39,6 +53,12 @@ constexpr quint8 kNameInput = 2;
 constexpr quint8 kNameOutput = 3;
 constexpr quint8 kNameStates = 4;
 constexpr quint8 kNameAudio = 5;
+
+// Camera control records that the client sends.
+constexpr quint32 kSetOutput = 22;     // link 1
+constexpr quint32 kCameraQuality = 25; // link 0
+constexpr quint32 kAudioRequest = 39;  // link 1
+constexpr quint32 kCameraCodec = 42;   // link 0 (on link 1 the same number is the server state reply)
 
 // Sizes of the records that the client reads; a longer payload is used up
 // to this size, a shorter one reads as zero where it ends.
@@ -68,9 +88,10 @@ QByteArray fixedRecord(const void* data, quint32 length, int size);
 quint32 readU32(const QByteArray& record, int offset);
 qint32 readI32(const QByteArray& record, int offset);
 
-// Record 3 (with the flag byte 0x40) and record 20: login and password, one
-// character per byte (Latin-1, "?" for others), at most 28 characters each.
-QByteArray loginRecord(const QString& login, const QString& password);
+// Record 3 (with the flag byte, 0x40 for link 0) and record 20: login and
+// password, one character per byte (Latin-1, "?" for others), at most 28
+// characters each.
+QByteArray loginRecord(const QString& login, const QString& password, quint8 flags = kLoginServer);
 QByteArray eventLoginRecord(const QString& login, const QString& password);
 
 QByteArray nameRequestRecord(quint8 kind, quint8 index);
@@ -80,7 +101,30 @@ QByteArray eventStatesRecord(quint32 value);
 // Record 44: camera, width, height and 32 zero bytes.
 QByteArray streamSizeRecord(int camera, int width, int height);
 
+// Record 24: camera, command and six parameters, 52 bytes.
+QByteArray ptzRecord(int camera, int command, double p0 = 0.0, double p1 = 0.0, double p2 = 0.0, double p3 = 0.0,
+                     double p4 = 0.0, double p5 = 0.0);
+// Record 41 of a direct stream connection: camera, 1 and two zero words.
+QByteArray directStreamRecord(int camera);
+// Record 45: camera, frames per second and two zero words.
+QByteArray frameRateRecord(int camera, int framesPerSecond);
+
+// Checks a received video frame record (14): the 21-byte header, the whole
+// payload that it announces, and a channel below 32. True with the channel.
+bool checkVideoFrameRecord(const void* data, quint32 length, int* channel);
+
 // The status text of a login result; a null string for results it does not know.
 QString loginResultText(qint32 result);
+
+// Record 22: the output index and 1 for on, 0 for off.
+QByteArray setOutputRecord(quint8 output, bool on);
+// Record 25: camera, key quality, delta quality and the frame rate of the
+// camera's stream on link 0.
+QByteArray cameraQualityRecord(int camera, int keyQuality, int deltaQuality, int frameRate);
+// Record 42: camera, codec number and two zero words.
+QByteArray cameraCodecRecord(int camera, int codec);
+// Record 39: the audio channel's bit (1 shifted left by its index) and two
+// zero words.
+QByteArray audioRequestRecord(int channel);
 
 } // namespace QOvraRecords

@@ -16,6 +16,8 @@ struct OvraSimLinkState
     // each camera's clip the next frame comes from.
     uint32_t cameraMask = 0;
     std::array<int, 32> clipPosition{};
+    // Event link: the audio channels the client asked for (record 39).
+    uint32_t audioMask = 0;
 };
 
 } // namespace ovrasim

@@ -1,6 +1,7 @@
 #include "OvraSimServer.h"
 
 #include "OvraSimArchive.h"
+#include "OvraSimAudio.h"
 #include "OvraSimLiveVideo.h"
 #include "OvraSimProtocol.h"
 #include "OvraSimSessions.h"
@@ -28,6 +29,8 @@ OvraSimServer::OvraSimServer(OvraSimConfig config)
     , m_protocol(std::make_unique<OvraSimProtocol>(m_config, *m_sessions))
     , m_video(std::make_unique<OvraSimLiveVideo>(m_io, m_config, *m_sessions))
     , m_archive(std::make_unique<OvraSimArchive>(m_config, *m_sessions, *m_video))
+    , m_control(std::make_unique<OvraSimCameraControl>(m_config))
+    , m_audio(std::make_unique<OvraSimAudio>(m_io, m_config, *m_sessions))
 {
 }
 
@@ -50,6 +53,7 @@ void OvraSimServer::start()
         accept(0);
         accept(1);
         m_video->start();
+        m_audio->start();
     });
     m_thread = std::thread([this] { m_io.run(); });
 }
@@ -129,6 +133,7 @@ void OvraSimServer::stop()
     if (m_thread.joinable()) {
         asio::post(m_io, [this] {
             m_video->stop();
+            m_audio->stop();
             for (auto& acceptor : m_acceptors) {
                 if (acceptor) {
                     boost::system::error_code ignored;
@@ -155,6 +160,7 @@ void OvraSimServer::onRecord(OvraSimSession& session, uint32_t type, std::vector
 {
     m_protocol->handle(session, type, payload);
     m_archive->handle(session, type, payload);
+    m_control->handle(session, type, payload);
     // Logged once acted on, so that a test that saw the entry sees its effect.
     addEntry(session, OvraSimLogEntry::Record, type, payload);
 }
@@ -187,6 +193,11 @@ const OvraSimClip* OvraSimServer::clip(int camera) const
 const OvraSimRecording& OvraSimServer::recording() const
 {
     return m_archive->recording();
+}
+
+OvraSimCameraSettings OvraSimServer::cameraSettings(int camera) const
+{
+    return m_control->cameraSettings(camera);
 }
 
 int OvraSimServer::connectionCount(int link) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OvraSimCameraControl.h"
 #include "OvraSimConfig.h"
 #include "OvraSimRecording.h"
 #include "OvraSimRecordLog.h"
@@ -19,6 +20,7 @@ namespace ovrasim {
 
 struct OvraSimClip;
 class OvraSimArchive;
+class OvraSimAudio;
 class OvraSimLiveVideo;
 class OvraSimProtocol;
 class OvraSimSessions;
@@ -52,6 +54,8 @@ public:
     const OvraSimClip* clip(int camera) const;
     // The recording that the archive and map connections serve.
     const OvraSimRecording& recording() const;
+    // What clients last set for a camera with records 25 and 42.
+    OvraSimCameraSettings cameraSettings(int camera) const;
     // Open connections on a link (0 or 1).
     int connectionCount(int link) const;
     // Waits until every operation called before has acted (false when the
@@ -97,6 +101,8 @@ private:
     std::unique_ptr<OvraSimProtocol> m_protocol;
     std::unique_ptr<OvraSimLiveVideo> m_video;
     std::unique_ptr<OvraSimArchive> m_archive;
+    std::unique_ptr<OvraSimCameraControl> m_control;
+    std::unique_ptr<OvraSimAudio> m_audio;
     std::thread m_thread;
     std::atomic<bool> m_running{false};
     bool m_stopped = false;
