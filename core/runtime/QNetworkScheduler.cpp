@@ -107,9 +107,12 @@ void QNetworkScheduler::runDueAndDropLater()
                 m_timer.cancel();
             }
         }
-        // `later` releases its tasks at the end of this pass, outside the lock.
-        if (!task)
+        // `later` releases its tasks at the end of this pass, outside the lock;
+        // a caller waiting for one of them gets its fallback.
+        if (!task) {
+            later.cancelAll();
             return;
+        }
         runTaken(task);
     }
 }
@@ -122,5 +125,7 @@ void QNetworkScheduler::clear()
         m_queue.swap(dropped);
         m_timer.cancel();
     }
-    // `dropped` releases its tasks here, outside the lock.
+    // A caller waiting for a dropped call gets its fallback; `dropped`
+    // releases its tasks here, outside the lock.
+    dropped.cancelAll();
 }
