@@ -67,9 +67,10 @@ void OvraSimProtocol::handle(OvraSimSession& session, uint32_t type, const std::
             onSetOutput(payload);
         // PTZ (24), events on (36), audio (39) and event set-up (41): logged only.
     }
-    // PENDING (direct video streams, archive, map and panorama connections):
-    // the records of connections in the role Stream, and the archive records
-    // on port + 1, are only logged until those connections are served.
+    // The records of connections in the role Stream are served by the
+    // server's stream video.
+    // PENDING (archive and map connections): the archive records on port + 1
+    // are only logged until those connections are served.
 }
 
 int OvraSimProtocol::loginResult(int link, const std::vector<uint8_t>& payload) const

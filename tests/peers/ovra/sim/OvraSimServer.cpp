@@ -3,6 +3,7 @@
 #include "OvraSimLiveVideo.h"
 #include "OvraSimProtocol.h"
 #include "OvraSimSessions.h"
+#include "OvraSimStreamVideo.h"
 
 #include <boost/asio/post.hpp>
 
@@ -26,6 +27,7 @@ OvraSimServer::OvraSimServer(OvraSimConfig config)
     , m_sessions(std::make_unique<OvraSimSessions>())
     , m_protocol(std::make_unique<OvraSimProtocol>(m_config, *m_sessions))
     , m_video(std::make_unique<OvraSimLiveVideo>(m_io, m_config, *m_sessions))
+    , m_streams(std::make_unique<OvraSimStreamVideo>(m_io, m_config, *m_sessions, *m_video))
 {
 }
 
@@ -48,6 +50,7 @@ void OvraSimServer::start()
         accept(0);
         accept(1);
         m_video->start();
+        m_streams->start();
     });
     m_thread = std::thread([this] { m_io.run(); });
 }
@@ -127,6 +130,7 @@ void OvraSimServer::stop()
     if (m_thread.joinable()) {
         asio::post(m_io, [this] {
             m_video->stop();
+            m_streams->stop();
             for (auto& acceptor : m_acceptors) {
                 if (acceptor) {
                     boost::system::error_code ignored;
@@ -152,6 +156,8 @@ void OvraSimServer::inThread(Function&& function)
 void OvraSimServer::onRecord(OvraSimSession& session, uint32_t type, std::vector<uint8_t>& payload)
 {
     m_protocol->handle(session, type, payload);
+    if (session.state().role == OvraSimRole::Stream && session.state().loggedIn)
+        m_streams->handle(session, type, payload);
     // Logged once acted on, so that a test that saw the entry sees its effect.
     addEntry(session, OvraSimLogEntry::Record, type, payload);
 }

@@ -20,6 +20,7 @@ struct OvraSimClip;
 class OvraSimLiveVideo;
 class OvraSimProtocol;
 class OvraSimSessions;
+class OvraSimStreamVideo;
 
 // A simulated Ovra recording server on two consecutive ports of one address:
 // link 0 (main link and stream connections) on the port, link 1 (events) on
@@ -92,6 +93,7 @@ private:
     std::unique_ptr<OvraSimSessions> m_sessions;
     std::unique_ptr<OvraSimProtocol> m_protocol;
     std::unique_ptr<OvraSimLiveVideo> m_video;
+    std::unique_ptr<OvraSimStreamVideo> m_streams;
     std::thread m_thread;
     std::atomic<bool> m_running{false};
     bool m_stopped = false;
