@@ -17,6 +17,9 @@
 #include "QOvraRecords.h"
 #include "QPtzPanoramaCreator.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 #include <QVariant>
 
 #include <cmath>
@@ -44,6 +47,20 @@ struct FrameRef
             frame->decRef();
     }
 };
+
+// True the first time a bad value of an option is seen: every camera of
+// every server reads the options, the log should say it once.
+bool firstReport(const QString& name, const QString& value)
+{
+    static QMutex mutex;
+    static QSet<QString> reported;
+    QMutexLocker lock(&mutex);
+    const QString key = name + QLatin1Char('=') + value;
+    if (reported.contains(key))
+        return false;
+    reported.insert(key);
+    return true;
+}
 
 QImage loadImage(IfSettings* settings)
 {
@@ -111,10 +128,12 @@ double QOvraPtzPanoramaCreatorObserver::positiveOption(IfApp* app, const QString
     if (!cmdLine)
         return defaultValue;
     bool ok = false;
-    const double value = cmdLine->value(name, defaultValue).toDouble(&ok);
+    const QVariant raw = cmdLine->value(name, defaultValue);
+    const double value = raw.toDouble(&ok);
     if (ok && std::isfinite(value) && value >= 1.0)
         return value;
-    if (IfAppLog* log = app->log())
+    IfAppLog* log = app->log();
+    if (log && firstReport(name, raw.toString()))
         log->add(QStringLiteral("Option %1 is not a number of at least 1; %2 is used")
                      .arg(name, QString::number(defaultValue)),
                  kLogId, QString());

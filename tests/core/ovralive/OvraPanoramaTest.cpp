@@ -335,7 +335,8 @@ TEST_F(OvraPanoramaTest, OptionsThatWouldDivideByZeroFallBackToTheirDefaults)
     EXPECT_EQ(3, QOvraPtzPanoramaCreatorObserver::positiveIntOption(m_app.get(), "ptzPanoramaCreator.horizontalSteps", 5));
     EXPECT_EQ(2048, QOvraPtzPanoramaCreatorObserver::positiveIntOption(m_app.get(), "ptzPanoramaCreator.cx", 2048));
     EXPECT_DOUBLE_EQ(3.5, QOvraPtzPanoramaCreatorObserver::positiveOption(m_app.get(), "ptzPanoramaCreator.framesPerHeight", 3.5));
-    EXPECT_FALSE(logLines().filter("ptzPanoramaCreator.framesPerWidth").isEmpty());
+    // Read by each of the connection's 32 observers and ours, said once.
+    EXPECT_EQ(1, logLines().filter("ptzPanoramaCreator.framesPerWidth").size());
     EXPECT_FALSE(logLines().filter("ptzPanoramaCreator.verticalSteps").isEmpty());
 
     // Pictures of the default size, 16 x 16 in a 64 x 32 panorama.
