@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <boost/asio/post.hpp>
+
 #include <cstring>
 #include <exception>
 
@@ -115,6 +117,19 @@ void QNetworkManager::stop()
         m_stopping = true;
         m_workGuard.reset();
     }
+    // A stopped task leaves the scheduler's timer armed for its old time; the
+    // thread would wait for that timer (up to minutes) before it ends.
+    // A handler left over from a stop without a running thread finds the
+    // flag down and does nothing in a later run.
+    boost::asio::post(m_context, [this] {
+        bool stopping;
+        {
+            QMutexLocker lock(&m_guardMutex);
+            stopping = m_stopping;
+        }
+        if (stopping)
+            m_scheduler.clear();
+    });
     wait();
     QMutexLocker lock(&m_guardMutex);
     m_stopping = false;

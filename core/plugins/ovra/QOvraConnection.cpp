@@ -2,6 +2,7 @@
 
 #include "IfApp.h"
 #include "IfAppLog.h"
+#include "IfCmdLine.h"
 #include "IfConnectionManager.h"
 #include "IfDeviceInfo.h"
 #include "IfFrame.h"
@@ -10,6 +11,7 @@
 #include "IfSettings.h"
 #include "IfTaskScheduler.h"
 #include "QAudioChannelObserver.h"
+#include "QAudioChannelObserverHandler.h"
 #include "QInputServiceObserver.h"
 #include "QObjectProxyObserver.h"
 #include "QOutputServiceObserver.h"
@@ -23,6 +25,7 @@
 #include <QBitArray>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QImage>
 #include <QSize>
 #include <QtEndian>
 
@@ -89,8 +92,21 @@ QOvraConnection::QOvraConnection(IfDeviceInfo* device, IfApp* app, const QOvraSe
             new QVideoChannelObserverHandler<QOvraConnection>(this, &QOvraConnection::onStreamSize));
         camera->observer->setActivationHandler(
             new QVideoChannelObserverHandler<QOvraConnection>(this, &QOvraConnection::onStreamActivation));
-        // PENDING (camera control): the fourteen message handlers of the
-        // camera are registered on its observer here.
+        QVideoChannelObserver1& observer = *camera->observer;
+        observer.addHandler(this, &QOvraConnection::onGetCameraInfo);
+        observer.addHandler(this, &QOvraConnection::onSetCameraInfo);
+        observer.addHandler(this, &QOvraConnection::onPtzCmd);
+        observer.addHandler(this, &QOvraConnection::onPtzMove);
+        observer.addHandler(this, &QOvraConnection::onPtzZoom);
+        observer.addHandler(this, &QOvraConnection::onPtzFocus);
+        observer.addHandler(this, &QOvraConnection::onPtzIris);
+        observer.addHandler(this, &QOvraConnection::onPresetRecall);
+        observer.addHandler(this, &QOvraConnection::onPresetSave);
+        observer.addHandler(this, &QOvraConnection::onSetPresetName);
+        observer.addHandler(this, &QOvraConnection::onDelPresetName);
+        observer.addHandler(this, &QOvraConnection::onCreatePanorama);
+        observer.addHandler(this, &QOvraConnection::onStopCreatingPanorama);
+        observer.addHandler(this, &QOvraConnection::onGetPanorama);
         if (m_device)
             camera->observer->attach(m_app->objectManager(),
                                      m_device->objectName(QStringLiteral("video"), i, -1));
@@ -100,11 +116,11 @@ QOvraConnection::QOvraConnection(IfDeviceInfo* device, IfApp* app, const QOvraSe
         m_cameras[size_t(i)] = std::move(camera);
 
         m_audio[size_t(i)] = std::make_unique<QAudioChannelObserver>(m_scheduler, m_app, i);
-        // PENDING (camera control): the audio request handler is set here.
+        m_audio[size_t(i)]->setHandler(
+            new QAudioChannelObserverHandler<QOvraConnection>(this, &QOvraConnection::onAudioRequest));
         m_inputs[size_t(i)] = std::make_unique<QInputServiceObserver>(m_scheduler, i);
         m_outputs[size_t(i)] = std::make_unique<QOutputServiceObserver>(m_scheduler, i);
-        // PENDING (camera control): the SetOutput handler is registered on the
-        // output observer here.
+        m_outputs[size_t(i)]->addHandler(this, &QOvraConnection::onSetOutput);
         createPanoramaCreator(i);
     }
 
@@ -167,6 +183,8 @@ void QOvraConnection::connectLink(int link)
         m_ownObserver->detach();
         m_links[link].reset();
     }
+    if (link == 1)
+        m_eventsLoggedIn = false;
     IfMsgSocket* socket = nullptr;
     if (!m_sockets || !m_sockets->create(link, this, &socket, false) || !socket) {
         // A link that cannot even be created is tried again like one that
@@ -226,6 +244,9 @@ void QOvraConnection::onState(int socketId, int state)
         return;
     const int link = socketId;
     QString& text = m_statusText[link];
+    // Whatever the link does now, a login it had is over.
+    if (link == 1)
+        m_eventsLoggedIn = false;
     switch (state) {
     case IfMsgSocket::Idle:
         text = QStringLiteral("Ready");
@@ -298,9 +319,11 @@ void QOvraConnection::onLink1(quint32 type, const void* data, quint32 length)
     switch (type) {
     case kEventLoginReply: {
         const QByteArray record = fixedRecord(data, length, kLoginReplySize);
-        const QString text = loginResultText(readI32(record, kReplyResult));
+        const qint32 result = readI32(record, kReplyResult);
+        const QString text = loginResultText(result);
         if (!text.isNull())
             m_statusText[1] = text;
+        m_eventsLoggedIn = result == 0;
         send(1, kEventStart, u32Record(1));
         send(1, kEventStates, eventStatesRecord(1));
         break;
@@ -495,8 +518,8 @@ void QOvraConnection::publishVideo(quint32 liveMask, quint32 archiveMask)
         live.setBit(i, inLive);
         archive.setBit(i, inArchive);
         send(0, kRequestName, nameRequestRecord(kNameCamera, quint8(i)));
-        // PENDING (camera control): the camera's settings are loaded from the
-        // server's settings group and applied here.
+        loadCameraSettings(i);
+        applyCameraSettings(i);
         onStreamSize(i, kLiveStream);
     }
     if (m_device) {
@@ -592,4 +615,278 @@ void QOvraConnection::movePanorama(int camera, double x, double y)
         return;
     qDebug() << "PtzPanorama: x" << x << "y" << y;
     send(1, kPtz, ptzRecord(camera, kPtzPanoramaMove, x, y));
+}
+
+// ---- Camera control
+
+namespace {
+
+// Speeds and PtzCmd parameters come in thousandths of the server's unit.
+constexpr double kPtzScale = 1000.0;
+
+// Commands of the PTZ record.
+constexpr quint16 kPtzMove = 1;
+constexpr quint16 kPtzZoom = 6;
+constexpr quint16 kPtzFocus = 7;
+constexpr quint16 kPtzIris = 8;
+constexpr quint16 kPtzPresetRecall = 11;
+constexpr quint16 kPtzPresetSave = 12;
+
+// Pan or tilt after the camera's correction in percent, within [-1, 1].
+double correctedSpeed(int speed, int correction)
+{
+    return qBound(-1.0, double(speed) / kPtzScale * double(correction) / 100.0, 1.0);
+}
+
+const QString kCodec = QStringLiteral("codec");
+const QString kFrameRate1 = QStringLiteral("frameRate1");
+const QString kFrameRate2 = QStringLiteral("frameRate2");
+const QString kFrameRate3 = QStringLiteral("frameRate3");
+const QString kKeyQuality = QStringLiteral("keyQuality");
+const QString kDeltaQuality = QStringLiteral("deltaQuality");
+const QString kPanCorrection = QStringLiteral("panCorrection");
+const QString kTiltCorrection = QStringLiteral("tiltCorrection");
+const QString kPresets = QStringLiteral("presets");
+
+} // namespace
+
+bool QOvraConnection::panoramaRunning(int camera) const
+{
+    const Camera& slot = *m_cameras[size_t(camera)];
+    return slot.panorama && !slot.panorama->isIdle();
+}
+
+bool QOvraConnection::sendPtz(int camera, quint16 command, double p0, double p1, double p2, double p3, double p4,
+                              double p5)
+{
+    // The panorama creator drives the camera itself while it builds.
+    if (panoramaRunning(camera) || !m_eventsLoggedIn)
+        return false;
+    return send(1, kPtz, ptzRecord(camera, command, p0, p1, p2, p3, p4, p5));
+}
+
+void QOvraConnection::onGetCameraInfo(int camera, IfGetCameraInfo* command)
+{
+    cmdResponse(command)->info = m_cameras[size_t(camera)]->info;
+    command->complete(true);
+}
+
+void QOvraConnection::onSetCameraInfo(int camera, IfSetCameraInfo* command)
+{
+    const QOvraCameraInfo info = cmdRequest(command)->info;
+    m_cameras[size_t(camera)]->info = info;
+    command->complete(true);
+    applyCameraSettings(camera);
+    if (QIfPtr<IfSettings> group = cameraGroup(camera)) {
+        group->setValue(kCodec, info.codec);
+        group->setValue(kFrameRate1, info.frameRate1);
+        group->setValue(kFrameRate2, info.frameRate2);
+        group->setValue(kFrameRate3, info.frameRate3);
+        group->setValue(kKeyQuality, info.keyQuality);
+        group->setValue(kDeltaQuality, info.deltaQuality);
+        group->setValue(kPanCorrection, info.panCorrection);
+        group->setValue(kTiltCorrection, info.tiltCorrection);
+    }
+}
+
+void QOvraConnection::onPtzCmd(int camera, IfPtzCmd* command)
+{
+    const QPtzRequest& request = *cmdRequest(command);
+    qDebug() << "Dome cmd:" << request.type;
+    const bool sent = sendPtz(camera, quint16(request.type & 0xffff), request.param0 / kPtzScale,
+                              request.param1 / kPtzScale, request.param2 / kPtzScale, request.param3 / kPtzScale,
+                              request.param4 / kPtzScale, request.param5 / kPtzScale);
+    command->complete(sent);
+}
+
+void QOvraConnection::onPtzMove(int camera, IfPtzMoveMsg* message)
+{
+    const QPtzMove& move = *msgBody(message);
+    const QOvraCameraInfo& info = m_cameras[size_t(camera)]->info;
+    const double pan = correctedSpeed(move.panSpeed, info.panCorrection);
+    const double tilt = correctedSpeed(move.tiltSpeed, info.tiltCorrection);
+    qDebug() << "Pan speed:" << pan << "Tilt speed:" << tilt;
+    sendPtz(camera, kPtzMove, pan, tilt);
+}
+
+void QOvraConnection::onPtzZoom(int camera, IfPtzZoomMsg* message)
+{
+    const double speed = msgBody(message)->zoomSpeed / kPtzScale;
+    qDebug() << "Zoom speed:" << speed;
+    sendPtz(camera, kPtzZoom, speed);
+}
+
+void QOvraConnection::onPtzFocus(int camera, IfPtzFocusMsg* message)
+{
+    const double speed = msgBody(message)->speed / kPtzScale;
+    qDebug() << "Focus speed:" << speed;
+    sendPtz(camera, kPtzFocus, speed);
+}
+
+void QOvraConnection::onPtzIris(int camera, IfPtzIrisMsg* message)
+{
+    const double speed = msgBody(message)->speed / kPtzScale;
+    qDebug() << "Iris speed:" << speed;
+    sendPtz(camera, kPtzIris, speed);
+}
+
+void QOvraConnection::onPresetRecall(int camera, IfPtzPresetRecallMsg* message)
+{
+    const int position = msgBody(message)->position;
+    qDebug() << "recall preset:" << position;
+    sendPtz(camera, kPtzPresetRecall, double(position));
+}
+
+void QOvraConnection::onPresetSave(int camera, IfPtzPresetSaveMsg* message)
+{
+    const int position = msgBody(message)->position;
+    qDebug() << "save preset:" << position;
+    sendPtz(camera, kPtzPresetSave, double(position));
+}
+
+void QOvraConnection::onSetPresetName(int camera, IfSetPresetNameMsg* message)
+{
+    const QSetPresetName& body = *msgBody(message);
+    Camera& slot = *m_cameras[size_t(camera)];
+    slot.observer->setPresetName(body.preset, body.name);
+    slot.presets.insert(QString::number(body.preset), body.name);
+    storePresets(camera);
+}
+
+void QOvraConnection::onDelPresetName(int camera, IfDelPresetNameMsg* message)
+{
+    const int preset = msgBody(message)->preset;
+    Camera& slot = *m_cameras[size_t(camera)];
+    slot.observer->removePreset(preset);
+    slot.presets.remove(QString::number(preset));
+    // Written also when it became empty, so that the preset does not come
+    // back at the next login; the other keys of the group stay.
+    storePresets(camera);
+}
+
+void QOvraConnection::storePresets(int camera)
+{
+    if (QIfPtr<IfSettings> group = cameraGroup(camera))
+        group->setValue(kPresets, QVariant(m_cameras[size_t(camera)]->presets));
+}
+
+void QOvraConnection::onSetOutput(int output, IfSetOutput* command)
+{
+    // A record queued on a link that is not logged in never reaches the
+    // output: the command fails instead of reporting a switch that did not
+    // happen.
+    const bool sent = m_eventsLoggedIn
+                      && send(1, kSetOutput, setOutputRecord(quint8(output), cmdRequest(command)->on));
+    command->complete(sent);
+}
+
+void QOvraConnection::onAudioRequest(int audio)
+{
+    if (audio < 0 || audio >= kChannels || !m_links[1])
+        return;
+    if (m_audio[size_t(audio)]->hasSubscribers())
+        send(1, kAudioRequest, audioRequestRecord(audio));
+}
+
+QIfPtr<IfSettings> QOvraConnection::cameraGroup(int camera)
+{
+    QIfPtr<IfSettings> group;
+    IfSettings* out = nullptr;
+    if (m_settings && m_settings->openChild(QStringLiteral("camera%1").arg(camera), &out) && out)
+        group.adopt(out);
+    return group;
+}
+
+void QOvraConnection::loadCameraSettings(int camera)
+{
+    QIfPtr<IfSettings> group = cameraGroup(camera);
+    if (!group)
+        return;
+    Camera& slot = *m_cameras[size_t(camera)];
+    QOvraCameraInfo& info = slot.info;
+    info.codec = group->value(kCodec, 1).toInt();
+    info.frameRate1 = group->value(kFrameRate1, 0).toInt();
+    info.frameRate2 = group->value(kFrameRate2, 0).toInt();
+    info.frameRate3 = group->value(kFrameRate3, 0).toInt();
+    info.keyQuality = group->value(kKeyQuality, 75).toInt();
+    info.deltaQuality = group->value(kDeltaQuality, 75).toInt();
+    info.panCorrection = group->value(kPanCorrection, 100).toInt();
+    info.tiltCorrection = group->value(kTiltCorrection, 100).toInt();
+    slot.presets = group->value(kPresets, QVariantMap()).toMap();
+    for (auto it = slot.presets.cbegin(); it != slot.presets.cend(); ++it)
+        slot.observer->setPresetName(it.key().toInt(), it.value().toString());
+}
+
+void QOvraConnection::applyCameraSettings(int camera)
+{
+    if (!m_links[0])
+        return;
+    const QOvraCameraInfo& info = m_cameras[size_t(camera)]->info;
+    Camera& slot = *m_cameras[size_t(camera)];
+    if (slot.direct[0])
+        slot.direct[0]->setFrameRate(info.frameRate1);
+    if (slot.direct[1])
+        slot.direct[1]->setFrameRate(info.frameRate2);
+    send(0, kCameraQuality, cameraQualityRecord(camera, info.keyQuality, info.deltaQuality, info.frameRate3));
+    send(0, kCameraCodec, cameraCodecRecord(camera, info.codec));
+}
+
+// ---- Panorama requests
+
+namespace {
+
+int option(IfApp* app, const char* name, const QVariant& fallback)
+{
+    IfCmdLine* cmdLine = app ? app->cmdLine() : nullptr;
+    const QVariant value = cmdLine ? cmdLine->value(QString::fromLatin1(name), fallback) : fallback;
+    // Options come as text; "3.5" counts as 4, as a number would.
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? qRound(number) : fallback.toInt();
+}
+
+// The share of the panorama that half a picture covers, in thousandths.
+int halfPictureCorrection(int framesPerSide)
+{
+    return framesPerSide > 0 ? int(0.5 / framesPerSide * 1000.0) : 0;
+}
+
+} // namespace
+
+void QOvraConnection::onCreatePanorama(int camera, IfCreatePtzPanoramaMsg*)
+{
+    Camera& slot = *m_cameras[size_t(camera)];
+    if (!slot.panorama || !slot.panorama->isIdle())
+        return;
+    const int columns = option(m_app, "ptzPanoramaCreator.verticalSteps", 11);
+    const int rows = option(m_app, "ptzPanoramaCreator.horizontalSteps", 5);
+    const int width = option(m_app, "ptzPanoramaCreator.cx", 2048);
+    const int height = option(m_app, "ptzPanoramaCreator.cy", 512);
+    slot.panorama->create(columns, rows, width, height);
+}
+
+void QOvraConnection::onStopCreatingPanorama(int camera, IfStopCreatingPtzPanoramaMsg*)
+{
+    createPanoramaCreator(camera);
+}
+
+void QOvraConnection::onGetPanorama(int camera, IfGetPtzPanoramaCmd* command)
+{
+    Camera& slot = *m_cameras[size_t(camera)];
+    const QGetPtzPanoramaRequest& request = *cmdRequest(command);
+    const QImage image = slot.panorama ? slot.panorama->image(request.cx, request.cy) : QImage();
+    if (image.isNull()) {
+        command->complete(false);
+        return;
+    }
+    QGetPtzPanoramaResponse& response = *cmdResponse(command);
+    response.data = QByteArray(reinterpret_cast<const char*>(image.constBits()), int(image.sizeInBytes()));
+    response.isFinished = slot.panorama->isIdle();
+    response.verticalCorrection = halfPictureCorrection(option(m_app, "ptzPanoramaCreator.framesPerWidth", 7));
+    response.horizontalCorrection = halfPictureCorrection(option(m_app, "ptzPanoramaCreator.framesPerHeight", 3.5));
+    response.xMin = -1000;
+    response.xMax = 1000;
+    response.yMin = -500;
+    response.yMax = 0;
+    command->complete(true);
 }

@@ -96,6 +96,39 @@ private:
     // creation of the one before.
     void createPanoramaCreator(int camera);
 
+    // Camera control: the handlers of the messages and commands that reach
+    // a camera's video channel, an output or an audio channel.
+    void onGetCameraInfo(int camera, IfGetCameraInfo* command);
+    void onSetCameraInfo(int camera, IfSetCameraInfo* command);
+    void onPtzCmd(int camera, IfPtzCmd* command);
+    void onPtzMove(int camera, IfPtzMoveMsg* message);
+    void onPtzZoom(int camera, IfPtzZoomMsg* message);
+    void onPtzFocus(int camera, IfPtzFocusMsg* message);
+    void onPtzIris(int camera, IfPtzIrisMsg* message);
+    void onPresetRecall(int camera, IfPtzPresetRecallMsg* message);
+    void onPresetSave(int camera, IfPtzPresetSaveMsg* message);
+    void onSetPresetName(int camera, IfSetPresetNameMsg* message);
+    void onDelPresetName(int camera, IfDelPresetNameMsg* message);
+    void onCreatePanorama(int camera, IfCreatePtzPanoramaMsg* message);
+    void onStopCreatingPanorama(int camera, IfStopCreatingPtzPanoramaMsg* message);
+    void onGetPanorama(int camera, IfGetPtzPanoramaCmd* command);
+    void onSetOutput(int output, IfSetOutput* command);
+    void onAudioRequest(int audio);
+    // The camera's settings and preset names from its settings group, and
+    // the settings sent to the server; both while publishing the cameras.
+    void loadCameraSettings(int camera);
+    void applyCameraSettings(int camera);
+    // True while the camera's panorama creator is building a panorama.
+    bool panoramaRunning(int camera) const;
+    // Sends the PTZ record of the camera on link 1; false when it cannot go
+    // out: link 1 not logged in, or a panorama of the camera being built.
+    bool sendPtz(int camera, quint16 command, double p0, double p1 = 0.0, double p2 = 0.0, double p3 = 0.0,
+                 double p4 = 0.0, double p5 = 0.0);
+    // The camera's child group of the server's settings; empty when it does
+    // not open.
+    QIfPtr<IfSettings> cameraGroup(int camera);
+    void storePresets(int camera);
+
     IfApp* m_app;
     IfTaskScheduler* m_scheduler;
     IfMsgSocketFactory* m_sockets;
@@ -112,6 +145,9 @@ private:
     QOvraServerItem m_configItem;
     QString m_statusText[2];
     quint32 m_liveMask = 0;
+    // Link 1 accepted the login (record 21 with result 0) and has not
+    // changed state since: only then do commands for it go out.
+    bool m_eventsLoggedIn = false;
     std::array<std::unique_ptr<Camera>, kChannels> m_cameras;
     std::array<std::unique_ptr<QAudioChannelObserver>, kChannels> m_audio;
     std::array<std::unique_ptr<QInputServiceObserver>, kChannels> m_inputs;

@@ -152,4 +152,37 @@ QString loginResultText(qint32 result)
     }
 }
 
+QByteArray setOutputRecord(quint8 output, bool on)
+{
+    QByteArray record(2, '\0');
+    record[0] = char(output);
+    record[1] = char(on ? 1 : 0);
+    return record;
+}
+
+QByteArray cameraQualityRecord(int camera, int keyQuality, int deltaQuality, int frameRate)
+{
+    QByteArray record(16, '\0');
+    putI32(record, 0, camera);
+    putI32(record, 4, keyQuality);
+    putI32(record, 8, deltaQuality);
+    putI32(record, 12, frameRate);
+    return record;
+}
+
+QByteArray cameraCodecRecord(int camera, int codec)
+{
+    QByteArray record(16, '\0');
+    putI32(record, 0, camera);
+    putI32(record, 4, codec);
+    return record;
+}
+
+QByteArray audioRequestRecord(int channel)
+{
+    QByteArray record(12, '\0');
+    qToLittleEndian<quint32>(channel >= 0 && channel < 32 ? 1u << channel : 0u, record.data());
+    return record;
+}
+
 } // namespace QOvraRecords

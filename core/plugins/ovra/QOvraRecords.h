@@ -54,6 +54,12 @@ constexpr quint8 kNameOutput = 3;
 constexpr quint8 kNameStates = 4;
 constexpr quint8 kNameAudio = 5;
 
+// Camera control records that the client sends.
+constexpr quint32 kSetOutput = 22;     // link 1
+constexpr quint32 kCameraQuality = 25; // link 0
+constexpr quint32 kAudioRequest = 39;  // link 1
+constexpr quint32 kCameraCodec = 42;   // link 0 (on link 1 the same number is the server state reply)
+
 // Sizes of the records that the client reads; a longer payload is used up
 // to this size, a shorter one reads as zero where it ends.
 constexpr int kLoginReplySize = 68;
@@ -109,5 +115,16 @@ bool checkVideoFrameRecord(const void* data, quint32 length, int* channel);
 
 // The status text of a login result; a null string for results it does not know.
 QString loginResultText(qint32 result);
+
+// Record 22: the output index and 1 for on, 0 for off.
+QByteArray setOutputRecord(quint8 output, bool on);
+// Record 25: camera, key quality, delta quality and the frame rate of the
+// camera's stream on link 0.
+QByteArray cameraQualityRecord(int camera, int keyQuality, int deltaQuality, int frameRate);
+// Record 42: camera, codec number and two zero words.
+QByteArray cameraCodecRecord(int camera, int codec);
+// Record 39: the audio channel's bit (1 shifted left by its index) and two
+// zero words.
+QByteArray audioRequestRecord(int channel);
 
 } // namespace QOvraRecords

@@ -8,6 +8,7 @@
 #include "IfTask.h"
 #include "IfTaskScheduler.h"
 #include "QCoreRefCounted.h"
+#include "QCoreTask.h"
 #include "QNetworkManager.h"
 
 #include <QString>
@@ -15,6 +16,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <future>
 
 using namespace nettest;
 
@@ -296,6 +298,33 @@ TEST_F(NetManagerTest, TasksQueuedAfterTheLoopEndedAreReleasedWithoutRunning)
     manager.stop();
     EXPECT_EQ(2, destroyed.load());
     EXPECT_EQ(0, ran.load());
+}
+
+// A plug-in that stopped a long-delayed task on disconnect: the scheduler's
+// timer was still armed for the task's old time, and stop waited for it.
+TEST_F(NetManagerTest, StopDoesNotWaitForTheTimeOfAStoppedTask)
+{
+    struct Owner
+    {
+        void fire() { ++fired; }
+        std::atomic<int> fired{0};
+    } owner;
+    std::unique_ptr<QCoreTask> task;
+    a.onConnect = [&] {
+        task = std::make_unique<QCoreTask>(a.scheduler);
+        task->setMethod(&owner, &Owner::fire);
+        task->start(3600 * 1000);
+    };
+    a.onDisconnect = [&] { task->stop(); };
+    a.onExit = [&] { task.reset(); };
+    manager.addPlugin(&a);
+    manager.start();
+    ASSERT_TRUE(manager.connectAll());
+    ASSERT_TRUE(manager.disconnectAll());
+    auto stopped = std::async(std::launch::async, [&] { manager.stop(); });
+    ASSERT_EQ(std::future_status::ready, stopped.wait_for(kTimeout));
+    EXPECT_FALSE(manager.isRunning());
+    EXPECT_EQ(0, owner.fired.load());
 }
 
 TEST_F(NetManagerTest, QtCastByNameAnswersTheClassAndItsInterface)

@@ -23,6 +23,8 @@ struct OvraSimLinkState
     bool videoOn = false;
     int streamRate = -1;
     std::chrono::steady_clock::time_point nextStreamFrame{};
+    // Event link: the audio channels the client asked for (record 39).
+    uint32_t audioMask = 0;
 };
 
 } // namespace ovrasim

@@ -1,5 +1,6 @@
 #include "OvraSimLogEntry.h"
 
+#include "OvraSimPtzRecord.h"
 #include "OvraSimRecords.h"
 
 #include <cstdio>
@@ -54,6 +55,8 @@ std::string OvraSimLogEntry::describe() const
     }
     if (shown < payload.size())
         line += " ...";
+    if (const auto ptz = OvraSimPtzRecord::fromEntry(*this))
+        line += " = ptz " + ptz->describe();
     return line;
 }
 

@@ -58,14 +58,15 @@ void OvraSimProtocol::handle(OvraSimSession& session, uint32_t type, const std::
             onCameraMask(session, payload);
             break;
         default:
-            // Video on (11), camera quality (25) and codec (42) and the wanted
-            // stream size (44) change nothing here; the record log keeps them.
+            // Video on (11) and the wanted stream size (44) change nothing;
+            // camera quality (25) and codec (42) are OvraSimCameraControl's.
             break;
         }
     } else if (state.role == OvraSimRole::Events) {
         if (type == RecordSetOutput)
             onSetOutput(payload);
-        // PTZ (24), events on (36), audio (39) and event set-up (41): logged only.
+        // PTZ (24), events on (36) and event set-up (41): logged only; the
+        // audio request (39) is OvraSimCameraControl's.
     }
     // The records of connections in the role Stream are served by the
     // server's stream video.

@@ -28,6 +28,7 @@ enum OvraSimRecordType : uint32_t
     RecordCameraQuality = 25, // client, link 0: i32 camera, key quality, delta quality, frame rate
     RecordAudioName = 30,     // server, link 0: i32 index, 32 name
     RecordEventsOn = 36,      // client, link 1: u32
+    RecordAudio = 37,         // server, link 1: audio blocks (OvraSimAudio)
     RecordAudioListen = 39,   // client, link 1: u32 channel bit, u32, u32
     RecordEventSetup = 41,    // client, link 1: u32, u32, u32
     RecordCameraCodec = 42,   // client, link 0: i32 camera, i32 codec, 2 x i32

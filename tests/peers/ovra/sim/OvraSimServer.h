@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OvraSimCameraControl.h"
 #include "OvraSimConfig.h"
 #include "OvraSimRecordLog.h"
 #include "OvraSimSession.h"
@@ -17,6 +18,7 @@
 namespace ovrasim {
 
 struct OvraSimClip;
+class OvraSimAudio;
 class OvraSimLiveVideo;
 class OvraSimProtocol;
 class OvraSimSessions;
@@ -49,6 +51,8 @@ public:
     OvraSimRecordLog& log() { return m_log; }
     // The clip of a camera once started, or nullptr.
     const OvraSimClip* clip(int camera) const;
+    // What clients last set for a camera with records 25 and 42.
+    OvraSimCameraSettings cameraSettings(int camera) const;
     // Open connections on a link (0 or 1).
     int connectionCount(int link) const;
     // Waits until every operation called before has acted (false when the
@@ -94,6 +98,8 @@ private:
     std::unique_ptr<OvraSimProtocol> m_protocol;
     std::unique_ptr<OvraSimLiveVideo> m_video;
     std::unique_ptr<OvraSimStreamVideo> m_streams;
+    std::unique_ptr<OvraSimCameraControl> m_control;
+    std::unique_ptr<OvraSimAudio> m_audio;
     std::thread m_thread;
     std::atomic<bool> m_running{false};
     bool m_stopped = false;
