@@ -152,10 +152,14 @@ void QOvraPtzPanoramaCreatorObserver::create(int columns, int rows, int width, i
 {
     if (!m_idle)
         return;
+    // The grid and the size divide the panorama: below 1 they take their defaults.
     if (columns < 1 || rows < 1 || width < 1 || height < 1) {
-        addLog(QStringLiteral("Invalid panorama grid %1 x %2 of %3 x %4 pixels")
+        addLog(QStringLiteral("Panorama grid %1 x %2 of %3 x %4 pixels is not usable; defaults are used")
                    .arg(columns).arg(rows).arg(width).arg(height));
-        return;
+        columns = columns < 1 ? kDefaultColumns : columns;
+        rows = rows < 1 ? kDefaultRows : rows;
+        width = width < 1 ? kDefaultWidth : width;
+        height = height < 1 ? kDefaultHeight : height;
     }
 
     IfMsgSocket* socket = nullptr;

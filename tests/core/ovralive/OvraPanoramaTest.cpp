@@ -350,4 +350,13 @@ TEST_F(OvraPanoramaTest, OptionsThatWouldDivideByZeroFallBackToTheirDefaults)
     const QImage image = m_observer->image(64, 32);
     EXPECT_TRUE(near(backgroundRgb(kCamera), image.pixel(15, 12)));
     EXPECT_EQ(qRgb(0, 0, 0), image.pixel(16, 12));
+
+    // A grid of no columns, as a caller might read it, has the default 11.
+    socket = createLoggedIn(0, 1, 64, 32);
+    ASSERT_NE(nullptr, socket);
+    m_scheduler.advance(QOvraPtzPanoramaCreatorObserver::kFirstWaitMs);
+    deliverFrame(socket, kCamera);
+    const auto all = moves();
+    ASSERT_LE(2u, all.size());
+    EXPECT_DOUBLE_EQ(2.0 / 11 - 1.0, all.back().first);
 }
