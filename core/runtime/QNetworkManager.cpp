@@ -118,7 +118,8 @@ void QNetworkManager::stop()
         m_workGuard.reset();
     }
     // A stopped task leaves the scheduler's timer armed for its old time; the
-    // thread would wait for that timer (up to minutes) before it ends.
+    // thread would wait for that timer (up to minutes) before it ends. What
+    // is due already (a socket's close asked for at once) still runs.
     // A handler left over from a stop without a running thread finds the
     // flag down and does nothing in a later run.
     boost::asio::post(m_context, [this] {
@@ -128,7 +129,7 @@ void QNetworkManager::stop()
             stopping = m_stopping;
         }
         if (stopping)
-            m_scheduler.clear();
+            m_scheduler.runDueAndClear();
     });
     wait();
     QMutexLocker lock(&m_guardMutex);

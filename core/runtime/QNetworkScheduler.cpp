@@ -95,6 +95,20 @@ void QNetworkScheduler::onTimer(const boost::system::error_code& error)
         armTimer();
 }
 
+void QNetworkScheduler::runDueAndClear()
+{
+    for (;;) {
+        IfTask* task = nullptr;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (!m_queue.takeNext(QCoreClock::now(), &task))
+                break;
+        }
+        runTaken(task);
+    }
+    clear();
+}
+
 void QNetworkScheduler::clear()
 {
     QCoreTaskQueue dropped;

@@ -26,6 +26,11 @@ public:
 
     // Releases every queued task without running it and cancels the timer.
     void clear();
+    // Runs what is due now (tasks posted or due meanwhile included), then
+    // releases the later tasks and cancels the timer: a closing socket that
+    // asked for its close at once still gets it, a task due in minutes does
+    // not hold the thread.
+    void runDueAndClear();
 
     virtual bool _query(const Uuid& id, void** out);
 
