@@ -118,9 +118,10 @@ void QNetworkManager::stop()
         m_workGuard.reset();
     }
     // A stopped task leaves the scheduler's timer armed for its old time; the
-    // thread would wait for that timer (up to minutes) before it ends. What is
-    // due runs; a handler left over from a stop without a running thread finds
-    // the flag down and does nothing in a later run.
+    // thread would wait for that timer (up to minutes) before it ends. What
+    // is due already (a socket's close asked for at once) still runs.
+    // A handler left over from a stop without a running thread finds the
+    // flag down and does nothing in a later run.
     boost::asio::post(m_context, [this] {
         bool stopping;
         {

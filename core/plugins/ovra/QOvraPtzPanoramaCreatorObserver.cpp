@@ -17,6 +17,9 @@
 #include "QOvraRecords.h"
 #include "QPtzPanoramaCreator.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 #include <QVariant>
 
 #include <cmath>
@@ -44,6 +47,20 @@ struct FrameRef
             frame->decRef();
     }
 };
+
+// True the first time a bad value of an option is seen: every camera of
+// every server reads the options, the log should say it once.
+bool firstReport(const QString& name, const QString& value)
+{
+    static QMutex mutex;
+    static QSet<QString> reported;
+    QMutexLocker lock(&mutex);
+    const QString key = name + QLatin1Char('=') + value;
+    if (reported.contains(key))
+        return false;
+    reported.insert(key);
+    return true;
+}
 
 QImage loadImage(IfSettings* settings)
 {
@@ -111,10 +128,12 @@ double QOvraPtzPanoramaCreatorObserver::positiveOption(IfApp* app, const QString
     if (!cmdLine)
         return defaultValue;
     bool ok = false;
-    const double value = cmdLine->value(name, defaultValue).toDouble(&ok);
+    const QVariant raw = cmdLine->value(name, defaultValue);
+    const double value = raw.toDouble(&ok);
     if (ok && std::isfinite(value) && value >= 1.0)
         return value;
-    if (IfAppLog* log = app->log())
+    IfAppLog* log = app->log();
+    if (log && firstReport(name, raw.toString()))
         log->add(QStringLiteral("Option %1 is not a number of at least 1; %2 is used")
                      .arg(name, QString::number(defaultValue)),
                  kLogId, QString());
@@ -133,10 +152,14 @@ void QOvraPtzPanoramaCreatorObserver::create(int columns, int rows, int width, i
 {
     if (!m_idle)
         return;
+    // The grid and the size divide the panorama: below 1 they take their defaults.
     if (columns < 1 || rows < 1 || width < 1 || height < 1) {
-        addLog(QStringLiteral("Invalid panorama grid %1 x %2 of %3 x %4 pixels")
+        addLog(QStringLiteral("Panorama grid %1 x %2 of %3 x %4 pixels is not usable; defaults are used")
                    .arg(columns).arg(rows).arg(width).arg(height));
-        return;
+        columns = columns < 1 ? kDefaultColumns : columns;
+        rows = rows < 1 ? kDefaultRows : rows;
+        width = width < 1 ? kDefaultWidth : width;
+        height = height < 1 ? kDefaultHeight : height;
     }
 
     IfMsgSocket* socket = nullptr;

@@ -68,8 +68,8 @@ public:
     QString imageName() const { return m_imageName; }
 
     // A panorama option of the command line that is a count or a ratio: a
-    // value below 1 or not a number gives `defaultValue` (and one log line),
-    // since it divides the panorama.
+    // value below 1 or not a number, which would divide by zero, gives
+    // `defaultValue` (logged once per option and value in the process).
     static double positiveOption(IfApp* app, const QString& name, double defaultValue);
     // The same for the whole-number options (the step counts, the panorama size).
     static int positiveIntOption(IfApp* app, const QString& name, int defaultValue);

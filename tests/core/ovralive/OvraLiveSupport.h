@@ -61,11 +61,13 @@ class LiveCore
 public:
     static constexpr const char* kProfile = "live";
 
-    LiveCore()
+    // `options` follow the standard ones on the command line.
+    explicit LiveCore(const QStringList& options = {})
     {
         EXPECT_TRUE(m_dir.isValid());
-        m_app = std::make_unique<QApp>(m_dir.path(), QStringList{"kov", "-log_path", logPath(), "-settings_path",
-                                                                 m_dir.path()},
+        m_app = std::make_unique<QApp>(m_dir.path(),
+                                       QStringList{"kov", "-log_path", logPath(), "-settings_path", m_dir.path()}
+                                           + options,
                                        0);
         m_app->taskSchedulerThread()->start(QThread::InheritPriority);
         EXPECT_TRUE(waitUntil([this] { return m_app->isStarted(); }));

@@ -77,9 +77,8 @@ void OvraSimProtocol::handle(OvraSimSession& session, uint32_t type, const std::
         // PTZ (24), events on (36) and event set-up (41): logged only; the
         // audio request (39) is OvraSimCameraControl's.
     }
-    // PENDING (direct video streams, panorama connections): the records of
-    // connections in the role Stream are only logged until those connections
-    // are served.
+    // The records of connections in the role Stream are served by the
+    // server's stream video.
 }
 
 int OvraSimProtocol::loginResult(int link, const std::vector<uint8_t>& payload) const

@@ -34,6 +34,7 @@ enum OvraSimRecordType : uint32_t
     RecordCameraCodec = 42,   // client, link 0: i32 camera, i32 codec, 2 x i32
     RecordCameraStates = 43,  // server, link 1: u32 motion, u32 unused, u32 signal
     RecordStreamSize = 44,    // client, link 0: i32 camera, i32 width, i32 height, 32 zero
+    RecordStreamRate = 45,    // client, stream connection: i32 camera, i32 frames per second, 2 x i32
 };
 
 // Kinds of record 5.

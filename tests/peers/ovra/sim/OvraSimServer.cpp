@@ -5,6 +5,7 @@
 #include "OvraSimLiveVideo.h"
 #include "OvraSimProtocol.h"
 #include "OvraSimSessions.h"
+#include "OvraSimStreamVideo.h"
 
 #include <boost/asio/post.hpp>
 
@@ -29,6 +30,7 @@ OvraSimServer::OvraSimServer(OvraSimConfig config)
     , m_protocol(std::make_unique<OvraSimProtocol>(m_config, *m_sessions))
     , m_video(std::make_unique<OvraSimLiveVideo>(m_io, m_config, *m_sessions))
     , m_archive(std::make_unique<OvraSimArchive>(m_config, *m_sessions, *m_video))
+    , m_streams(std::make_unique<OvraSimStreamVideo>(m_io, m_config, *m_sessions, *m_video))
     , m_control(std::make_unique<OvraSimCameraControl>(m_config))
     , m_audio(std::make_unique<OvraSimAudio>(m_io, m_config, *m_sessions))
 {
@@ -53,6 +55,7 @@ void OvraSimServer::start()
         accept(0);
         accept(1);
         m_video->start();
+        m_streams->start();
         m_audio->start();
     });
     m_thread = std::thread([this] { m_io.run(); });
@@ -133,6 +136,7 @@ void OvraSimServer::stop()
     if (m_thread.joinable()) {
         asio::post(m_io, [this] {
             m_video->stop();
+            m_streams->stop();
             m_audio->stop();
             for (auto& acceptor : m_acceptors) {
                 if (acceptor) {
@@ -160,6 +164,8 @@ void OvraSimServer::onRecord(OvraSimSession& session, uint32_t type, std::vector
 {
     m_protocol->handle(session, type, payload);
     m_archive->handle(session, type, payload);
+    if (session.state().role == OvraSimRole::Stream && session.state().loggedIn)
+        m_streams->handle(session, type, payload);
     m_control->handle(session, type, payload);
     // Logged once acted on, so that a test that saw the entry sees its effect.
     addEntry(session, OvraSimLogEntry::Record, type, payload);

@@ -24,6 +24,7 @@ class OvraSimAudio;
 class OvraSimLiveVideo;
 class OvraSimProtocol;
 class OvraSimSessions;
+class OvraSimStreamVideo;
 
 // A simulated Ovra recording server on two consecutive ports of one address:
 // link 0 (main link and stream connections) on the port, link 1 (events) on
@@ -101,6 +102,7 @@ private:
     std::unique_ptr<OvraSimProtocol> m_protocol;
     std::unique_ptr<OvraSimLiveVideo> m_video;
     std::unique_ptr<OvraSimArchive> m_archive;
+    std::unique_ptr<OvraSimStreamVideo> m_streams;
     std::unique_ptr<OvraSimCameraControl> m_control;
     std::unique_ptr<OvraSimAudio> m_audio;
     std::thread m_thread;
