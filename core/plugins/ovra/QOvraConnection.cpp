@@ -865,10 +865,13 @@ void QOvraConnection::onCreatePanorama(int camera, IfCreatePtzPanoramaMsg*)
     Camera& slot = *m_cameras[size_t(camera)];
     if (!slot.panorama || !slot.panorama->isIdle())
         return;
-    const int columns = option(m_app, "ptzPanoramaCreator.verticalSteps", 11);
-    const int rows = option(m_app, "ptzPanoramaCreator.horizontalSteps", 5);
-    const int width = option(m_app, "ptzPanoramaCreator.cx", 2048);
-    const int height = option(m_app, "ptzPanoramaCreator.cy", 512);
+    // A count or size below 1 would divide by zero in the creator: such an
+    // option takes its default.
+    using Creator = QOvraPtzPanoramaCreatorObserver;
+    const int columns = Creator::positiveIntOption(m_app, QStringLiteral("ptzPanoramaCreator.verticalSteps"), 11);
+    const int rows = Creator::positiveIntOption(m_app, QStringLiteral("ptzPanoramaCreator.horizontalSteps"), 5);
+    const int width = Creator::positiveIntOption(m_app, QStringLiteral("ptzPanoramaCreator.cx"), 2048);
+    const int height = Creator::positiveIntOption(m_app, QStringLiteral("ptzPanoramaCreator.cy"), 512);
     slot.panorama->create(columns, rows, width, height);
 }
 
