@@ -109,8 +109,6 @@ bool QApp::_query(const Uuid& id, void** out)
     return QueryAnswer::refuse(out);
 }
 
-// PENDING (managers): the accessors of the managers that have not landed yet
-// answer null until their manager joins the application object.
 IfCmdLine* QApp::cmdLine() { return m_cmdLine.get(); }
 IfAppLog* QApp::log() { return &m_log; }
 IfPluginManager* QApp::pluginManager() { return &m_pluginManager; }
