@@ -3,45 +3,19 @@
 #include "IfCmd.h"
 #include "IfSchedulerItemCommands.h"
 #include "QSchedulerItems.h"
-#include "QueryAnswer.h"
 
 namespace {
 
-const QString kVideoId = QStringLiteral("videoId");
 const QString kPreset = QStringLiteral("preset");
-const QString kWaitTime = QStringLiteral("waitTime");
 
 } // namespace
 
 QSchedulerPtzPresetAction::QSchedulerPtzPresetAction(IfApp* app, IfSchedulerTask* task, IfSettings* settings,
                                                      IfTaskScheduler* scheduler, const QString& id)
-    : m_app(app)
-    , m_task(task)
-    , m_settings(settings)
-    , m_id(id)
-    , m_timer(scheduler)
+    : QSchedulerPtzActionBase(app, task, settings, scheduler, id)
 {
-    if (m_settings) {
-        m_videoId = m_settings->value(kVideoId, QString()).toString();
+    if (m_settings)
         m_preset = m_settings->value(kPreset, 0).toInt();
-        m_wait = QSchedulerItems::secondsToMsecs(m_settings->value(kWaitTime, 0).toInt());
-    }
-    if (!m_videoId.isEmpty())
-        QSchedulerItems::bindObject(m_app, m_videoId, m_channel);
-}
-
-QSchedulerPtzPresetAction::~QSchedulerPtzPresetAction()
-{
-    m_timer.stop();
-}
-
-bool QSchedulerPtzPresetAction::_query(const Uuid& id, void** out)
-{
-    if (!out)
-        return false;
-    if (id == IfUnknownInterface::IID || id == IfSchedulerAction::IID || id == IfUnknownDeleteable::IID)
-        return QueryAnswer::give<IfSchedulerAction>(out, this);
-    return QueryAnswer::refuse(out);
 }
 
 QString QSchedulerPtzPresetAction::description()
@@ -62,18 +36,10 @@ void QSchedulerPtzPresetAction::begin()
     m_timer.start(m_wait);
 }
 
+// The end cancels what the begin scheduled: a one-shot run recalls nothing.
 void QSchedulerPtzPresetAction::end()
 {
     m_timer.stop();
-}
-
-// The end cancels what the begin scheduled: a one-shot run recalls nothing.
-void QSchedulerPtzPresetAction::trigger(int)
-{
-    if (m_wait == 0)
-        return;
-    begin();
-    end();
 }
 
 void QSchedulerPtzPresetAction::recall()
@@ -100,13 +66,12 @@ void QSchedulerPtzPresetAction::handleSet(IfCmdBase* cmd)
     if (!set)
         return;
     const QSetPtzPresetReq* request = cmdRequest(set.get());
-    if (!QSchedulerItems::bindObject(m_app, request->videoId, m_channel)) {
+    if (!bindChannel(request->videoId)) {
         set->complete(false);
         return;
     }
     m_wait = QSchedulerItems::secondsToMsecs(request->waitTime);
     m_preset = request->preset;
-    m_videoId = request->videoId;
     if (m_settings) {
         m_settings->setValue(kVideoId, request->videoId);
         m_settings->setValue(kPreset, request->preset);

@@ -1,21 +1,11 @@
 #pragma once
 
-#include "IfSchedulerAction.h"
-#include "IfSettings.h"
-#include "IfVideoChannel.h"
-#include "QCoreTask.h"
-#include "QIfPtr.h"
-
-#include <QString>
-
-class IfApp;
-class IfSchedulerTask;
-class IfTaskScheduler;
+#include "QSchedulerPtzActionBase.h"
 
 // Recalls one PTZ preset of a video channel a set time after its task
 // became active, unless the task ended before. Runs on core's
 // task-scheduler thread only.
-class QSchedulerPtzPresetAction final : public IfSchedulerAction
+class QSchedulerPtzPresetAction final : public QSchedulerPtzActionBase
 {
     Q_DISABLE_COPY(QSchedulerPtzPresetAction)
 
@@ -23,30 +13,15 @@ public:
     QSchedulerPtzPresetAction(IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* scheduler,
                               const QString& id);
 
-    bool query(const Uuid& id, void** out) override { return _query(id, out); }
-    void destroy() override { delete this; }
-    QString id() override { return m_id; }
     QString description() override;
     void begin() override;
     void end() override;
-    void trigger(int arg) override;
     void handleCommand(IfCmdBase* cmd) override;
-
-    virtual ~QSchedulerPtzPresetAction();
-    virtual bool _query(const Uuid& id, void** out);
 
 private:
     void recall();
     void handleSet(IfCmdBase* cmd);
     void handleGet(IfCmdBase* cmd);
 
-    IfApp* m_app;
-    IfSchedulerTask* m_task;
-    QIfPtr<IfSettings> m_settings;
-    QIfPtr<IfVideoChannel> m_channel;
-    QString m_id;
-    QCoreTask m_timer;
-    QString m_videoId;
     int m_preset = 0;
-    qint64 m_wait = 0;
 };

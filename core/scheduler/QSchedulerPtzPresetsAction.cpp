@@ -3,47 +3,22 @@
 #include "IfCmd.h"
 #include "IfSchedulerItemCommands.h"
 #include "QSchedulerItems.h"
-#include "QueryAnswer.h"
 
 namespace {
 
-const QString kVideoId = QStringLiteral("videoId");
 const QString kPreset1 = QStringLiteral("preset1");
 const QString kPreset2 = QStringLiteral("preset2");
-const QString kWaitTime = QStringLiteral("waitTime");
 
 } // namespace
 
 QSchedulerPtzPresetsAction::QSchedulerPtzPresetsAction(IfApp* app, IfSchedulerTask* task, IfSettings* settings,
                                                        IfTaskScheduler* scheduler, const QString& id)
-    : m_app(app)
-    , m_task(task)
-    , m_settings(settings)
-    , m_id(id)
-    , m_timer(scheduler)
+    : QSchedulerPtzActionBase(app, task, settings, scheduler, id)
 {
     if (m_settings) {
-        m_videoId = m_settings->value(kVideoId, QString()).toString();
         m_preset1 = m_settings->value(kPreset1, 0).toInt();
         m_preset2 = m_settings->value(kPreset2, 0).toInt();
-        m_wait = QSchedulerItems::secondsToMsecs(m_settings->value(kWaitTime, 0).toInt());
     }
-    if (!m_videoId.isEmpty())
-        QSchedulerItems::bindObject(m_app, m_videoId, m_channel);
-}
-
-QSchedulerPtzPresetsAction::~QSchedulerPtzPresetsAction()
-{
-    m_timer.stop();
-}
-
-bool QSchedulerPtzPresetsAction::_query(const Uuid& id, void** out)
-{
-    if (!out)
-        return false;
-    if (id == IfUnknownInterface::IID || id == IfSchedulerAction::IID || id == IfUnknownDeleteable::IID)
-        return QueryAnswer::give<IfSchedulerAction>(out, this);
-    return QueryAnswer::refuse(out);
 }
 
 QString QSchedulerPtzPresetsAction::description()
@@ -72,14 +47,6 @@ void QSchedulerPtzPresetsAction::end()
     m_timer.start(m_wait);
 }
 
-void QSchedulerPtzPresetsAction::trigger(int)
-{
-    if (m_wait == 0)
-        return;
-    begin();
-    end();
-}
-
 void QSchedulerPtzPresetsAction::recallReturn()
 {
     QSchedulerItems::recallPreset(m_app, m_channel.get(), m_preset2);
@@ -104,14 +71,13 @@ void QSchedulerPtzPresetsAction::handleSet(IfCmdBase* cmd)
     if (!set)
         return;
     const QSetPtzPresetsReq* request = cmdRequest(set.get());
-    if (!QSchedulerItems::bindObject(m_app, request->videoId, m_channel)) {
+    if (!bindChannel(request->videoId)) {
         set->complete(false);
         return;
     }
     m_wait = QSchedulerItems::secondsToMsecs(request->waitTime);
     m_preset1 = request->preset1;
     m_preset2 = request->preset2;
-    m_videoId = request->videoId;
     if (m_settings) {
         m_settings->setValue(kVideoId, request->videoId);
         m_settings->setValue(kPreset1, request->preset1);
