@@ -7,6 +7,8 @@
 #include "IfObjectManager.h"
 #include "IfOvraMessages.h"
 #include "IfSchedulerItemCommands.h"
+#include "QSchedulerItems.h"
+#include "QSchedulerStoredValues.h"
 #include "QueryAnswer.h"
 
 #include <QCoreApplication>
@@ -20,10 +22,7 @@ const QString kDelayTime = QStringLiteral("delayTime");
 const QString kOutputId = QStringLiteral("outputId");
 const QString kPersistent = QStringLiteral("persistent");
 
-qint64 secondsToMsecs(int seconds)
-{
-    return qMax<qint64>(0, qint64(seconds) * 1000);
-}
+using QSchedulerItems::secondsToMsecs;
 
 } // namespace
 
@@ -36,7 +35,8 @@ QSchedulerOutputAction::QSchedulerOutputAction(IfApp* app, IfSchedulerTask* task
     , m_timer(scheduler)
 {
     if (m_settings) {
-        m_delay = secondsToMsecs(m_settings->value(kDelayTime, 0).toInt());
+        const QSchedulerStoredValues stored(app, m_settings.get(), task, id);
+        m_delay = secondsToMsecs(stored.toInt(kDelayTime, 0));
         m_outputId = m_settings->value(kOutputId, QString()).toString();
         m_persistent = m_settings->value(kPersistent, false).toBool();
     }

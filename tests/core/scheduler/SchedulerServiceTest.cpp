@@ -258,6 +258,10 @@ TEST(SchedulerItemIdTest, NewNumberIsTheHighestOfExactlyThatTypePlusOne)
         {{"X.999", "X.1000"}, "X", "X.1001"},
         {{"X.1000", "X.999"}, "X", "X.1001"},
         {{"X.abc", "X.002"}, "X", "X.003"},
+        // The largest number there is leaves no next one; beyond it is no number.
+        {{"X.9223372036854775806"}, "X", "X.9223372036854775807"},
+        {{"X.9223372036854775807", "X.002"}, "X", ""},
+        {{"X.99999999999999999999", "X.002"}, "X", "X.003"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
