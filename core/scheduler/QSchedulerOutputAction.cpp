@@ -103,6 +103,7 @@ void QSchedulerOutputAction::begin()
     m_timer.stop();
     m_switchOffPending = false;
     send(true);
+    m_switchedOn = true;
 }
 
 void QSchedulerOutputAction::end()
@@ -125,6 +126,7 @@ void QSchedulerOutputAction::trigger(int)
 void QSchedulerOutputAction::switchOff()
 {
     m_switchOffPending = false;
+    m_switchedOn = false;
     send(false);
 }
 
@@ -145,6 +147,15 @@ void QSchedulerOutputAction::handleSet(IfCmdBase* cmd)
     if (!set)
         return;
     const QSetSchedulerOutputActionReq* request = cmdRequest(set.get());
+    // An output left for another (or for none, when the new one cannot be
+    // bound) is switched off first if this action switched it on and would
+    // switch it off later: once unbound, nothing else would, and an alarm
+    // output would stay on for good. A persistent action leaves it on, as
+    // it always does.
+    if (m_output && request->output != m_outputId && m_switchedOn && !m_persistent) {
+        m_timer.stop();
+        switchOff();
+    }
     m_output.reset();
     if (!bind(request->output)) {
         set->complete(false);
