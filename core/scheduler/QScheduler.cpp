@@ -10,12 +10,16 @@
 #include "QObjectProxyObserver.h"
 #include "QSchedulerCommands.h"
 #include "QSchedulerItemFactory.h"
+#include "QSchedulerItems.h"
 #include "QSchedulerTask.h"
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QSet>
 #include <QTextStream>
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -75,7 +79,7 @@ void QScheduler::loadTasks()
     if (settings && settings->openGlobal(kGroup, &opened))
         m_settings.adopt(opened);
     if (m_settings) {
-        const QStringList ids = m_settings->value(kTasks, QVariant()).toStringList();
+        const QStringList ids = loadableTaskIds(m_settings->value(kTasks, QVariant()).toStringList());
         for (const QString& id : ids) {
             if (m_tasks.contains(id))
                 continue;
@@ -106,7 +110,7 @@ void QScheduler::save()
         m_settings->setValue(kTasks, taskIds());
 }
 
-bool QScheduler::isAcceptableTaskId(const QString& id) const
+bool QScheduler::isWellFormedTaskId(const QString& id)
 {
     if (id.isEmpty())
         return false;
@@ -114,12 +118,67 @@ bool QScheduler::isAcceptableTaskId(const QString& id) const
         if (!isObjectNameChar(c))
             return false;
     }
+    return true;
+}
+
+bool QScheduler::isAcceptableTaskId(const QString& id) const
+{
+    if (!isWellFormedTaskId(id))
+        return false;
     for (auto it = m_tasks.cbegin(); it != m_tasks.cend(); ++it) {
         const QString& other = it.key();
         if (other.startsWith(id + QLatin1Char('.')) || id.startsWith(other + QLatin1Char('.')))
             return false;
     }
     return true;
+}
+
+// The stored list is checked as createTask checks a new id. Of two ids where
+// one is a dotted prefix of the other, the shorter one is left out: its
+// removal would take the other task's groups with it, whichever was listed
+// first. The check runs on the sorted ids, so that a long hostile list costs
+// no more than sorting it.
+QStringList QScheduler::loadableTaskIds(const QStringList& listed) const
+{
+    QStringList wellFormed;
+    for (const QString& id : listed) {
+        if (isWellFormedTaskId(id))
+            wellFormed.append(id);
+        else
+            QSchedulerItems::log(m_app, QStringLiteral("Stored task %1 skipped: a task id has letters, digits, "
+                                                       "\".\" and \"_\" only")
+                                            .arg(QSchedulerItems::quoted(id, QSchedulerItems::ShownChars)));
+    }
+    QStringList sorted = wellFormed;
+    std::sort(sorted.begin(), sorted.end());
+    QSet<QString> refused;
+    for (int i = 0; i + 1 < sorted.size(); ++i) {
+        const QString& id = sorted.at(i);
+        if (sorted.at(i + 1) == id)
+            continue;
+        const QString below = id + QLatin1Char('.');
+        const auto next = std::lower_bound(sorted.cbegin() + i + 1, sorted.cend(), below);
+        if (next == sorted.cend() || !next->startsWith(below))
+            continue;
+        refused.insert(id);
+        QSchedulerItems::log(m_app, QStringLiteral("Stored task %1 skipped: removing it would remove task %2 with it")
+                                        .arg(QSchedulerItems::quoted(id, QSchedulerItems::ShownChars),
+                                             QSchedulerItems::quoted(*next, QSchedulerItems::ShownChars)));
+    }
+    QStringList loadable;
+    QSet<QString> seen;
+    for (const QString& id : qAsConst(wellFormed)) {
+        if (refused.contains(id))
+            continue;
+        if (seen.contains(id)) {
+            QSchedulerItems::log(m_app, QStringLiteral("Stored task %1 is listed twice: loaded once")
+                                            .arg(QSchedulerItems::quoted(id, QSchedulerItems::ShownChars)));
+            continue;
+        }
+        seen.insert(id);
+        loadable.append(id);
+    }
+    return loadable;
 }
 
 QSchedulerTask* QScheduler::createTask(const QString& id, const QString& name)
@@ -162,6 +221,8 @@ QString QScheduler::nextItemId(const QStringList& ids, const QString& factoryId)
         if (ok && number > highest)
             highest = number;
     }
+    if (highest == std::numeric_limits<qint64>::max())
+        return QString();
     return QStringLiteral("%1.%2").arg(factoryId).arg(highest + 1, 3, 10, QLatin1Char('0'));
 }
 
@@ -250,6 +311,8 @@ QString QScheduler::addItem(const QString& taskId, const QString& factoryId, int
     default: ids = task->actionIds(); break;
     }
     const QString id = nextItemId(ids, factoryId);
+    if (id.isEmpty())
+        return QString();
 
     IfSettings* settings = task->settings();
     IfSettings* child = nullptr;

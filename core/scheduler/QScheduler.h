@@ -62,10 +62,17 @@ public:
     // characters of object names and is neither a dotted prefix of a loaded
     // id nor has one as its own prefix.
     bool isAcceptableTaskId(const QString& id) const;
+    // Not empty and made of the characters of object names only.
+    static bool isWellFormedTaskId(const QString& id);
+
+    // The task ids of a stored list that may be loaded, in list order; each
+    // one left out is logged.
+    QStringList loadableTaskIds(const QStringList& listed) const;
 
     // The id of a new item of `factoryId` among `ids`: the factory id, a dot
     // and one more than the highest number of the ids of exactly that type,
-    // with at least three digits.
+    // with at least three digits. Empty when that number would not fit 64
+    // bits.
     static QString nextItemId(const QStringList& ids, const QString& factoryId);
 
 private:

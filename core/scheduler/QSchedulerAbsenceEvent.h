@@ -10,6 +10,7 @@
 #include "QCoreTask.h"
 #include "QIfPtr.h"
 #include "QSchedulerItems.h"
+#include "QSchedulerStoredValues.h"
 #include "QueryAnswer.h"
 
 #include <QString>
@@ -47,8 +48,8 @@ public:
         , m_timer(scheduler)
     {
         if (m_settings) {
-            m_activationTime =
-                QSchedulerItems::secondsToMsecs(m_settings->value(QStringLiteral("activationTime"), 0).toInt());
+            m_activationTime = QSchedulerItems::secondsToMsecs(
+                QSchedulerStoredValues(app, settings, task, id).toInt(QStringLiteral("activationTime"), 0));
             m_objectId = m_settings->value(Traits::key(), QString()).toString();
         }
         if (!m_objectId.isEmpty() && QSchedulerItems::bindObject(m_app, m_objectId, m_watched))

@@ -4,6 +4,7 @@
 #include "IfSchedulerItemCommands.h"
 #include "IfSchedulerTask.h"
 #include "QSchedulerItems.h"
+#include "QSchedulerStoredValues.h"
 #include "QSchedulerWallClock.h"
 #include "QueryAnswer.h"
 
@@ -30,8 +31,9 @@ QSchedulerDatesEvent::QSchedulerDatesEvent(IfApp* app, IfSchedulerTask* task, If
     , m_timer(scheduler)
 {
     if (m_settings) {
-        m_beginTime = m_settings->value(kBeginTime, qlonglong(0)).toLongLong();
-        m_endTime = m_settings->value(kEndTime, qlonglong(0)).toLongLong();
+        const QSchedulerStoredValues stored(app, settings, task, id);
+        m_beginTime = stored.toLongLong(kBeginTime, 0);
+        m_endTime = stored.toLongLong(kEndTime, 0);
     }
     if (m_endTime > m_beginTime)
         startChecks(FirstCheckMsecs);

@@ -1,5 +1,6 @@
 #include "QSchedulerItems.h"
 
+#include "IfAppLog.h"
 #include "IfDeviceManager.h"
 #include "IfIoManager.h"
 #include "IfOvraMessages.h"
@@ -13,6 +14,8 @@
 namespace QSchedulerItems {
 
 namespace {
+
+const QString kLogId = QStringLiteral("Scheduler");
 
 QString written(const QDomNode& element)
 {
@@ -33,6 +36,27 @@ qint64 secondsToMsecs(int seconds)
 QString tr(const char* text)
 {
     return QCoreApplication::translate("QObject", text);
+}
+
+QString quoted(const QString& text, int limit)
+{
+    const bool cut = limit >= 0 && text.size() > limit;
+    QString out = QStringLiteral("\"");
+    for (const QChar c : cut ? text.left(limit) : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\') + c;
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out + (cut ? QStringLiteral("...\"") : QStringLiteral("\""));
+}
+
+void log(IfApp* app, const QString& text)
+{
+    if (IfAppLog* appLog = app ? app->log() : nullptr)
+        appLog->add(text, kLogId, QString());
 }
 
 QString channelList(IfApp* app, const QString& kind)

@@ -17,6 +17,16 @@ qint64 secondsToMsecs(int seconds);
 // The text in the generic object context of the translations.
 QString tr(const char* text);
 
+// The text in double quotes with its quotes, backslashes and control
+// characters escaped: names and values come from a shared settings file and
+// must not break the log into lines of their own. A text longer than
+// `limit` characters is cut there and ends in "...".
+QString quoted(const QString& text, int limit = -1);
+// Stored texts are shown in log lines up to this many characters.
+constexpr int ShownChars = 64;
+// Logs one line of the scheduler.
+void log(IfApp* app, const QString& text);
+
 // The XML text (indentation 0) of one element "item" holding the channel
 // tree of `kind` ("video", "output", ...) of every connected device.
 QString channelList(IfApp* app, const QString& kind);

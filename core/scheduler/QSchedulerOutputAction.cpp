@@ -7,6 +7,8 @@
 #include "IfObjectManager.h"
 #include "IfOvraMessages.h"
 #include "IfSchedulerItemCommands.h"
+#include "QSchedulerItems.h"
+#include "QSchedulerStoredValues.h"
 #include "QueryAnswer.h"
 
 #include <QCoreApplication>
@@ -20,10 +22,7 @@ const QString kDelayTime = QStringLiteral("delayTime");
 const QString kOutputId = QStringLiteral("outputId");
 const QString kPersistent = QStringLiteral("persistent");
 
-qint64 secondsToMsecs(int seconds)
-{
-    return qMax<qint64>(0, qint64(seconds) * 1000);
-}
+using QSchedulerItems::secondsToMsecs;
 
 } // namespace
 
@@ -36,7 +35,8 @@ QSchedulerOutputAction::QSchedulerOutputAction(IfApp* app, IfSchedulerTask* task
     , m_timer(scheduler)
 {
     if (m_settings) {
-        m_delay = secondsToMsecs(m_settings->value(kDelayTime, 0).toInt());
+        const QSchedulerStoredValues stored(app, m_settings.get(), task, id);
+        m_delay = secondsToMsecs(stored.toInt(kDelayTime, 0));
         m_outputId = m_settings->value(kOutputId, QString()).toString();
         m_persistent = m_settings->value(kPersistent, false).toBool();
     }
@@ -103,6 +103,7 @@ void QSchedulerOutputAction::begin()
     m_timer.stop();
     m_switchOffPending = false;
     send(true);
+    m_switchedOn = true;
 }
 
 void QSchedulerOutputAction::end()
@@ -125,6 +126,7 @@ void QSchedulerOutputAction::trigger(int)
 void QSchedulerOutputAction::switchOff()
 {
     m_switchOffPending = false;
+    m_switchedOn = false;
     send(false);
 }
 
@@ -145,6 +147,15 @@ void QSchedulerOutputAction::handleSet(IfCmdBase* cmd)
     if (!set)
         return;
     const QSetSchedulerOutputActionReq* request = cmdRequest(set.get());
+    // An output left for another (or for none, when the new one cannot be
+    // bound) is switched off first if this action switched it on and would
+    // switch it off later: once unbound, nothing else would, and an alarm
+    // output would stay on for good. A persistent action leaves it on, as
+    // it always does.
+    if (m_output && request->output != m_outputId && m_switchedOn && !m_persistent) {
+        m_timer.stop();
+        switchOff();
+    }
     m_output.reset();
     if (!bind(request->output)) {
         set->complete(false);

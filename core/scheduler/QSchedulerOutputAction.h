@@ -54,4 +54,7 @@ private:
     QString m_outputId;
     QCoreTask m_timer;
     bool m_switchOffPending = false;
+    // Switched on by begin and not switched off since: the task is active
+    // or a switch-off is pending.
+    bool m_switchedOn = false;
 };

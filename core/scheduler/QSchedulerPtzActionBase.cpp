@@ -1,6 +1,7 @@
 #include "QSchedulerPtzActionBase.h"
 
 #include "QSchedulerItems.h"
+#include "QSchedulerStoredValues.h"
 #include "QueryAnswer.h"
 
 const QString QSchedulerPtzActionBase::kVideoId = QStringLiteral("videoId");
@@ -16,7 +17,8 @@ QSchedulerPtzActionBase::QSchedulerPtzActionBase(IfApp* app, IfSchedulerTask* ta
 {
     if (m_settings) {
         m_videoId = m_settings->value(kVideoId, QString()).toString();
-        m_wait = QSchedulerItems::secondsToMsecs(m_settings->value(kWaitTime, 0).toInt());
+        const QSchedulerStoredValues stored(app, settings, task, id);
+        m_wait = QSchedulerItems::secondsToMsecs(stored.toInt(kWaitTime, 0));
     }
     if (!m_videoId.isEmpty())
         QSchedulerItems::bindObject(m_app, m_videoId, m_channel);

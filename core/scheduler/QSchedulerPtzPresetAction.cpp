@@ -3,6 +3,7 @@
 #include "IfCmd.h"
 #include "IfSchedulerItemCommands.h"
 #include "QSchedulerItems.h"
+#include "QSchedulerStoredValues.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ QSchedulerPtzPresetAction::QSchedulerPtzPresetAction(IfApp* app, IfSchedulerTask
     : QSchedulerPtzActionBase(app, task, settings, scheduler, id)
 {
     if (m_settings)
-        m_preset = m_settings->value(kPreset, 0).toInt();
+        m_preset = QSchedulerStoredValues(app, settings, task, id).toInt(kPreset, 0);
 }
 
 QString QSchedulerPtzPresetAction::description()

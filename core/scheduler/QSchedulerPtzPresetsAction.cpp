@@ -3,6 +3,7 @@
 #include "IfCmd.h"
 #include "IfSchedulerItemCommands.h"
 #include "QSchedulerItems.h"
+#include "QSchedulerStoredValues.h"
 
 namespace {
 
@@ -16,8 +17,9 @@ QSchedulerPtzPresetsAction::QSchedulerPtzPresetsAction(IfApp* app, IfSchedulerTa
     : QSchedulerPtzActionBase(app, task, settings, scheduler, id)
 {
     if (m_settings) {
-        m_preset1 = m_settings->value(kPreset1, 0).toInt();
-        m_preset2 = m_settings->value(kPreset2, 0).toInt();
+        const QSchedulerStoredValues stored(app, settings, task, id);
+        m_preset1 = stored.toInt(kPreset1, 0);
+        m_preset2 = stored.toInt(kPreset2, 0);
     }
 }
 

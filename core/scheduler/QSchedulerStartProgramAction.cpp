@@ -1,7 +1,6 @@
 #include "QSchedulerStartProgramAction.h"
 
 #include "IfApp.h"
-#include "IfAppLog.h"
 #include "IfCmd.h"
 #include "IfSchedulerItemCommands.h"
 #include "IfSchedulerTask.h"
@@ -14,24 +13,8 @@ namespace {
 
 const QString kProgramName = QStringLiteral("programName");
 const QString kProgramArgs = QStringLiteral("programArgs");
-const QString kLogId = QStringLiteral("Scheduler");
 
-// The text in double quotes with its quotes, backslashes and control
-// characters escaped: names and arguments come from a shared settings file
-// and must not break the log into lines of their own.
-QString quoted(const QString& text)
-{
-    QString out = QStringLiteral("\"");
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\') + c;
-        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out + QLatin1Char('"');
-}
+using QSchedulerItems::quoted;
 
 } // namespace
 
@@ -86,15 +69,9 @@ void QSchedulerStartProgramAction::start()
     for (const QString& argument : qAsConst(m_programArgs))
         arguments.append(quoted(argument));
     const QString result = started ? QStringLiteral("started, pid %1").arg(pid) : QStringLiteral("failed to start");
-    log(QStringLiteral("Task %1, item %2: program %3 with arguments [%4]: %5")
+    QSchedulerItems::log(m_app, QStringLiteral("Task %1, item %2: program %3 with arguments [%4]: %5")
             .arg(quoted(m_task ? m_task->id() : QString()), quoted(m_id), quoted(m_programName),
                  arguments.join(QStringLiteral(", ")), result));
-}
-
-void QSchedulerStartProgramAction::log(const QString& text)
-{
-    if (IfAppLog* appLog = m_app ? m_app->log() : nullptr)
-        appLog->add(text, kLogId, QString());
 }
 
 void QSchedulerStartProgramAction::handleCommand(IfCmdBase* cmd)

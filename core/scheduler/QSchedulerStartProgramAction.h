@@ -37,7 +37,6 @@ public:
 
 private:
     void start();
-    void log(const QString& text);
     void handleSet(IfCmdBase* cmd);
     void handleGet(IfCmdBase* cmd);
 

@@ -11,6 +11,8 @@
 #include "QCoreCallback.h"
 #include "QCoreTask.h"
 #include "QIfPtr.h"
+#include "QSchedulerItems.h"
+#include "QSchedulerStoredValues.h"
 #include "QueryAnswer.h"
 
 #include <QCoreApplication>
@@ -50,7 +52,8 @@ public:
         , m_timer(scheduler)
     {
         if (m_settings) {
-            m_activationTime = secondsToMsecs(m_settings->value(QStringLiteral("activationTime"), 0).toInt());
+            m_activationTime = QSchedulerItems::secondsToMsecs(
+                QSchedulerStoredValues(app, settings, task, id).toInt(QStringLiteral("activationTime"), 0));
             m_objectId = m_settings->value(Traits::key(), QString()).toString();
         }
         if (!m_objectId.isEmpty())
@@ -97,9 +100,6 @@ public:
             return QueryAnswer::give<IfSchedulerEvent>(out, this);
         return QueryAnswer::refuse(out);
     }
-
-    // Seconds as milliseconds, in 64 bits; negative seconds count as none.
-    static qint64 secondsToMsecs(int seconds) { return qMax<qint64>(0, qint64(seconds) * 1000); }
 
 private:
     bool bind(const QString& name)
@@ -153,7 +153,7 @@ private:
             set->complete(false);
             return;
         }
-        m_activationTime = secondsToMsecs(request->activationTime);
+        m_activationTime = QSchedulerItems::secondsToMsecs(request->activationTime);
         m_objectId = name;
         if (m_settings) {
             m_settings->setValue(QStringLiteral("activationTime"), request->activationTime);

@@ -4,6 +4,7 @@
 #include "IfSchedulerAction.h"
 #include "IfSchedulerEvent.h"
 #include "IfSchedulerItemFactory.h"
+#include "QSchedulerItems.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -75,13 +76,13 @@ void QSchedulerTask::load()
     if (!factory)
         return;
     IfTaskScheduler* scheduler = m_app->taskScheduler();
-    loadItems(kEvents, m_events, [&](const QString& type, IfSettings* group, const QString& id) {
+    loadItems(kEvents, QStringLiteral("event"), m_events, [&](const QString& type, IfSettings* group, const QString& id) {
         return factory->createEvent(type, this, group, scheduler, id);
     });
-    loadItems(kConditions, m_conditions, [&](const QString& type, IfSettings* group, const QString& id) {
+    loadItems(kConditions, QStringLiteral("condition"), m_conditions, [&](const QString& type, IfSettings* group, const QString& id) {
         return factory->createEvent(type, this, group, scheduler, id);
     });
-    loadItems(kActions, m_actions, [&](const QString& type, IfSettings* group, const QString& id) {
+    loadItems(kActions, QStringLiteral("action"), m_actions, [&](const QString& type, IfSettings* group, const QString& id) {
         return factory->createAction(type, this, group, scheduler, id);
     });
 }
@@ -89,21 +90,32 @@ void QSchedulerTask::load()
 // Items of a type the factory does not know are left out; their ids go from
 // the list with the next save, their settings groups stay. An id listed twice
 // makes one item only: a second one would be lost from the map, and with it
-// the only way to end and destroy it.
+// the only way to end and destroy it. The list comes from a shared settings
+// file, so each id left out is logged.
 template <class Item, class Create>
-void QSchedulerTask::loadItems(const QString& key, QMap<QString, Item*>& items, Create create)
+void QSchedulerTask::loadItems(const QString& key, const QString& kind, QMap<QString, Item*>& items, Create create)
 {
     const QStringList ids = m_settings->value(key, QVariant()).toStringList();
     for (const QString& id : ids) {
-        if (items.contains(id))
+        const QString where = QStringLiteral("Task %1: stored %2 %3")
+                                  .arg(QSchedulerItems::quoted(m_id, QSchedulerItems::ShownChars), kind,
+                                       QSchedulerItems::quoted(id, QSchedulerItems::ShownChars));
+        if (items.contains(id)) {
+            QSchedulerItems::log(m_app, where + QStringLiteral(" is listed twice: loaded once"));
             continue;
+        }
         IfSettings* opened = nullptr;
         if (!m_settings->openChild(id, &opened))
             continue;
         QIfPtr<IfSettings> group;
         group.adopt(opened);
-        if (Item* item = create(typeOf(id), group.get(), id))
-            items.insert(id, item);
+        Item* item = create(typeOf(id), group.get(), id);
+        if (!item) {
+            QSchedulerItems::log(m_app, where + QStringLiteral(" skipped: no item of type %1 can be made")
+                                                    .arg(QSchedulerItems::quoted(typeOf(id), QSchedulerItems::ShownChars)));
+            continue;
+        }
+        items.insert(id, item);
     }
 }
 

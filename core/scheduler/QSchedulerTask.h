@@ -84,7 +84,7 @@ public:
 private:
     void load();
     template <class Item, class Create>
-    void loadItems(const QString& key, QMap<QString, Item*>& items, Create create);
+    void loadItems(const QString& key, const QString& kind, QMap<QString, Item*>& items, Create create);
     void removeSettingsGroup(const QString& id);
 
     bool conditionsActive() const;

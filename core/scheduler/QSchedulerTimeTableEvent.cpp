@@ -4,6 +4,7 @@
 #include "IfSchedulerItemCommands.h"
 #include "IfSchedulerTask.h"
 #include "QSchedulerItems.h"
+#include "QSchedulerStoredValues.h"
 #include "QSchedulerWallClock.h"
 #include "QueryAnswer.h"
 
@@ -27,13 +28,11 @@ QSchedulerTimeTableEvent::QSchedulerTimeTableEvent(IfApp* app, IfSchedulerTask* 
     , m_week(kSchedulerWeekSlots)
 {
     if (m_settings) {
-        m_week = m_settings->value(kWeek, QBitArray(kSchedulerWeekSlots)).toBitArray();
+        // A stored week of another size would be read past its end: it is
+        // cut or padded with clear quarter hours.
+        m_week = QSchedulerStoredValues(app, settings, task, id).toBits(kWeek, kSchedulerWeekSlots);
         m_title = m_settings->value(kTitle, m_title).toString();
     }
-    // A stored week of another size (or no week at all) would be read past
-    // its end: it is cut or padded with clear quarter hours.
-    if (m_week.size() != kSchedulerWeekSlots)
-        m_week.resize(kSchedulerWeekSlots);
     startChecks(FirstCheckMsecs);
 }
 

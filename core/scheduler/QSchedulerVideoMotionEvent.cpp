@@ -5,6 +5,7 @@
 #include "IfSchedulerTask.h"
 #include "IfTaskScheduler.h"
 #include "QSchedulerItems.h"
+#include "QSchedulerStoredValues.h"
 #include "QueryAnswer.h"
 
 namespace {
@@ -26,9 +27,10 @@ QSchedulerVideoMotionEvent::QSchedulerVideoMotionEvent(IfApp* app, IfSchedulerTa
     , m_timer(scheduler)
 {
     if (m_settings) {
-        m_activationTime = QSchedulerItems::secondsToMsecs(m_settings->value(kActivationTime, 0).toInt());
+        const QSchedulerStoredValues stored(app, settings, task, id);
+        m_activationTime = QSchedulerItems::secondsToMsecs(stored.toInt(kActivationTime, 0));
         m_videoId = m_settings->value(kVideoId, QString()).toString();
-        m_windowMask = m_settings->value(kWindowMask, 0u).toUInt();
+        m_windowMask = stored.toUInt(kWindowMask, 0u);
     }
     if (!m_videoId.isEmpty() && QSchedulerItems::bindObject(m_app, m_videoId, m_channel))
         watch();

@@ -140,6 +140,64 @@ TEST_F(SettingsTest, RemoveChildTakesTheChildAndItsDescendantsOnly)
     EXPECT_EQ(QVariant("server10"), file.value("OvraConnectionManager.server10/host"));
 }
 
+// A child's descendants are the sections whose names go on from the child's
+// name with a dot. Sections whose names merely begin with the same characters
+// are siblings and stay, whatever the characters after the common part.
+TEST_F(SettingsTest, RemoveChildStopsAtTheNameBoundary)
+{
+    const QStringList sections = {"S",          "S.task",    "S.task.1",  "S.task.1.a", "S.task.1.a.b",
+                                  "S.task.10",  "S.task.1x", "S.task.1_", "S.task.1-x", "S.task.1 ",
+                                  "S.Task.1",   "S.task.2",  "S.tasks",   "S.task1",    "Stask.1"};
+    const struct
+    {
+        const char* name;
+        QStringList removed;
+    } cases[] = {
+        {"task.1", {"S.task.1", "S.task.1.a", "S.task.1.a.b"}},
+        {"task.1.a", {"S.task.1.a", "S.task.1.a.b"}},
+        {"task.1x", {"S.task.1x"}},
+        {"task.1 ", {"S.task.1 "}},
+        {"Task.1", {"S.Task.1"}},
+        {"task.3", {}},
+        {"task.", {}},
+        {"", {}},
+        // The dotted tree below "task": the scheduler never lets a task id be
+        // a dotted prefix of another one for this reason.
+        {"task", {"S.task", "S.task.1", "S.task.1.a", "S.task.1.a.b", "S.task.10", "S.task.1x", "S.task.1_",
+                  "S.task.1-x", "S.task.1 ", "S.task.2"}},
+    };
+    m_manager.setProfile("P");
+    const QString path = base() + "/core/global/P/S.ini";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        {
+            QSettings file(path, QSettings::IniFormat);
+            for (const QString& section : sections) {
+                file.setValue(section + "/key", section);
+                file.setValue(section + "/nested/key", section);
+            }
+        }
+        QIfPtr<IfSettings> group = openGlobal("S");
+        ASSERT_TRUE(group);
+        group->removeChild(QString::fromUtf8(c.name));
+        group.reset();
+
+        QStringList expected = sections;
+        for (const QString& gone : c.removed)
+            expected.removeOne(gone);
+        expected.sort();
+        QSettings file(path, QSettings::IniFormat);
+        QStringList kept = file.childGroups();
+        kept.sort();
+        EXPECT_EQ(expected, kept);
+        for (const QString& section : qAsConst(kept)) {
+            EXPECT_EQ(QVariant(section), file.value(section + "/key")) << qPrintable(section);
+            EXPECT_EQ(QVariant(section), file.value(section + "/nested/key")) << qPrintable(section);
+        }
+    }
+}
+
 TEST_F(SettingsTest, GroupWorksOnlyWhileItsProfileIsCurrent)
 {
     m_manager.setProfile("P");

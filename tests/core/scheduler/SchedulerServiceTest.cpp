@@ -258,6 +258,10 @@ TEST(SchedulerItemIdTest, NewNumberIsTheHighestOfExactlyThatTypePlusOne)
         {{"X.999", "X.1000"}, "X", "X.1001"},
         {{"X.1000", "X.999"}, "X", "X.1001"},
         {{"X.abc", "X.002"}, "X", "X.003"},
+        // The largest number there is leaves no next one; beyond it is no number.
+        {{"X.9223372036854775806"}, "X", "X.9223372036854775807"},
+        {{"X.9223372036854775807", "X.002"}, "X", ""},
+        {{"X.99999999999999999999", "X.002"}, "X", "X.003"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -399,6 +403,72 @@ TEST_F(SchedulerServiceTest, LargeDelaysDoNotWrap)
     device.setInput(1, false);
     h.advance(0);
     EXPECT_EQ(device.switched, QList<Switch>({on(), on(), off()}));
+}
+
+// Re-pointing an output action to another output: the output it leaves is
+// switched off first when the action switched it on and would switch it off
+// later (task active, or a switch-off pending); otherwise it would stay on
+// for good. A persistent action leaves its output on, as it always does.
+TEST_F(SchedulerServiceTest, RepointedOutputActionSwitchesTheOutputItLeavesOff)
+{
+    enum State { Active, Pending, Ended };
+    enum Target { Other, Same, Missing };
+    const struct
+    {
+        const char* what;
+        bool persistent;
+        State state;
+        Target target;
+        int setState;
+        const char* afterSet;   // o: old output, n: new one; + on, - off
+        const char* afterEnd;   // after the task ended and a minute passed
+    } cases[] = {
+        {"active", false, Active, Other, Succeeded, "o+ o-", "o+ o- n-"},
+        {"switch-off pending", false, Pending, Other, Succeeded, "o+ o-", "o+ o-"},
+        {"switched off already", false, Ended, Other, Succeeded, "o+ o-", "o+ o-"},
+        // The new setting is not persistent: the new output is switched off.
+        {"persistent and active", true, Active, Other, Succeeded, "o+", "o+ n-"},
+        {"persistent after its task", true, Ended, Other, Succeeded, "o+", "o+"},
+        {"active, the same output again", false, Active, Same, Succeeded, "o+", "o+ o-"},
+        {"active, an output that does not exist", false, Active, Missing, Failed, "o+ o-", "o+ o-"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const QString task = QStringLiteral("task.%1").arg(n, 3, 10, QLatin1Char('0'));
+        const QString oldOutput = device.outputName(10 + n);
+        const QString newOutput = device.outputName(20 + n);
+        ASSERT_EQ(setTask(task, "t", true), Succeeded);
+        ASSERT_EQ(addEvent(task, "SchedulerInputEvent"), "SchedulerInputEvent.001");
+        ASSERT_EQ(addAction(task, "SchedulerOutputAction"), "SchedulerOutputAction.001");
+        ASSERT_EQ(setInputEvent(task, "SchedulerInputEvent.001", device.inputName(n), 0), Succeeded);
+        ASSERT_EQ(setOutputAction(task, "SchedulerOutputAction.001", oldOutput, 30, c.persistent), Succeeded);
+        device.serveOutput(10 + n);
+        device.serveOutput(20 + n);
+        device.switched.clear();
+        const auto shown = [&] {
+            QStringList texts;
+            for (const Switch& s : qAsConst(device.switched))
+                texts.append(QString(s.first == oldOutput ? "o" : s.first == newOutput ? "n" : "?")
+                             + (s.second ? "+" : "-"));
+            return texts.join(' ');
+        };
+
+        device.setInput(n, true);
+        h.advance(0);
+        if (c.state != Active) {
+            device.setInput(n, false);
+            h.advance(c.state == Ended ? 30000 : 1000);
+        }
+        const QString target = c.target == Other ? newOutput : c.target == Same ? oldOutput : "bad name";
+        EXPECT_EQ(setOutputAction(task, "SchedulerOutputAction.001", target, 30, false), c.setState);
+        EXPECT_EQ(shown(), c.afterSet);
+
+        device.setInput(n, false);
+        h.advance(60000);
+        EXPECT_EQ(shown(), c.afterEnd);
+    }
 }
 
 // A switch-off still pending goes out when the action goes, whatever ends it.
