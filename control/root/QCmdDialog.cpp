@@ -35,8 +35,8 @@ QCmdDialog::QCmdDialog(QWidget* parent)
     : QProgressDialog(tr("Please wait..."), tr("Cancel"), 0, 0, parent, Qt::Popup)
 {
     setMinimumDuration(0);
-    // Shown only by execCmd: nothing may pop the box up on its own while
-    // another event loop (the warning's) runs.
+    // QProgressDialog shows itself a few seconds after construction; this
+    // box shows only from execCmd, never over a warning left open.
     reset();
     connect(this, &QProgressDialog::canceled, this, &QCmdDialog::cancelCmd);
 }

@@ -227,6 +227,16 @@ TEST_F(CmdDialogTest, ClickOutsideThePopupEndsTheWaitLikeCancel)
     EXPECT_EQ(QStringList{kWarning}, watcher.warnings);
 }
 
+// Qt's progress dialog shows itself some seconds after it was built; this
+// box shows only from execCmd, never over a warning left open that long.
+TEST_F(CmdDialogTest, BoxNeverShowsItselfOnItsOwn)
+{
+    QCmdDialog dialog;
+    for (QTimer* timer : dialog.findChildren<QTimer*>())
+        EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(dialog.isVisible());
+}
+
 TEST_F(CmdDialogTest, NullCommandIsRefusedWithTheWarning)
 {
     Watcher watcher(&m_clock);
