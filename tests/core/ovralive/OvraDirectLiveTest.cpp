@@ -26,10 +26,7 @@ constexpr int kCamera = 1;
 
 ovrasim::OvraSimConfig simConfig()
 {
-    ovrasim::OvraSimConfig config = ovrasim::OvraSimConfig::standard(2);
-    config.width = kWidth;
-    config.height = kHeight;
-    return config;
+    return sizedSimConfig(2, kWidth, kHeight);
 }
 
 // The logins of stream connections (record 3 with other flags than the main
@@ -88,38 +85,9 @@ bool waitClosed(const OvraSimRecordLog& log, int connection)
         30s);
 }
 
-std::vector<uint32_t> recordTypes(const OvraSimRecordLog& log, int connection)
-{
-    std::vector<uint32_t> types;
-    for (const auto& entry : log.entries())
-        if (entry.connection == connection && entry.kind == OvraSimLogEntry::Record)
-            types.push_back(entry.type);
-    return types;
-}
-
-// The time of the stream's current frame, -1 without one.
-qint64 lastTime(IfVideoStream* stream)
-{
-    IfFrame* out = nullptr;
-    if (!stream->lastFrame(&out))
-        return -1;
-    QIfPtr<IfFrame> frame;
-    frame.adopt(out);
-    return frame->meta()->time();
-}
-
-// True once the stream holds a decoded picture of the camera's size whose
-// time is later than `after`.
 bool hasPictureAfter(IfVideoStream* stream, qint64 after)
 {
-    IfFrame* out = nullptr;
-    if (!stream->lastFrame(&out))
-        return false;
-    QIfPtr<IfFrame> frame;
-    frame.adopt(out);
-    IfFrameMeta* meta = frame->meta();
-    return meta->format() == IfFrameMeta::FormatYuv420 && meta->width() == kWidth && meta->height() == kHeight
-           && meta->time() > after;
+    return ovratest::hasPictureAfter(stream, after, kWidth, kHeight);
 }
 
 class DirectLive : public ::testing::Test
@@ -178,7 +146,7 @@ TEST_F(DirectLive, ViewersComingBackWithinTheCloseDelayKeepTheConnection)
     ASSERT_TRUE(stream0->subscribeLive(&viewer, kWidth, kHeight));
     ASSERT_TRUE(waitRecord(log(), connection, 11, mark, 1u));
     EXPECT_EQ(1u, streamLogins(log()).size());
-    const qint64 resumed = lastTime(stream0);
+    const qint64 resumed = lastFrameTime(stream0);
     EXPECT_TRUE(waitUntil([&] { return hasPictureAfter(stream0, resumed); }));
 
     // Gone for the delay: the connection closes.
@@ -235,7 +203,7 @@ TEST_F(DirectLive, AConnectionTheServerDropsIsRebuiltAfter3000Ms)
     ASSERT_TRUE(again);
     EXPECT_GE(timer.elapsed(), 2900);
     ASSERT_TRUE(waitRecord(log(), again->connection, 13, mark));
-    const qint64 rebuilt = lastTime(stream0);
+    const qint64 rebuilt = lastFrameTime(stream0);
     EXPECT_TRUE(waitUntil([&] { return hasPictureAfter(stream0, rebuilt); }));
     stream0->unsubscribeLive(&viewer);
 }
