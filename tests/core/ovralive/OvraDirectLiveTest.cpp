@@ -134,8 +134,12 @@ TEST_F(DirectLive, ViewersComingBackWithinTheCloseDelayKeepTheConnection)
     const int connection = login->connection;
     EXPECT_EQ(0xC0, login->u8(60));
     EXPECT_EQ("op", login->text(0, 30));
-    ASSERT_TRUE(waitRecord(log(), connection, 13, 0));
-    EXPECT_EQ((std::vector<uint32_t>{3, 11, 13}), recordTypes(log(), connection));
+    // After the login: video on, the camera, and the camera's frame rate
+    // (25 frames per second while none is stored).
+    const auto rate = waitRecord(log(), connection, 45, 0);
+    ASSERT_TRUE(rate);
+    EXPECT_EQ(25, rate->i32(4));
+    EXPECT_EQ((std::vector<uint32_t>{3, 11, 13, 45}), recordTypes(log(), connection));
     EXPECT_EQ(1u << kCamera, waitRecord(log(), connection, 13, 0)->u32(0));
     EXPECT_TRUE(waitUntil([&] { return hasPictureAfter(stream0, -1); }));
 
@@ -164,9 +168,10 @@ TEST_F(DirectLive, ViewersComingBackWithinTheCloseDelayKeepTheConnection)
     ASSERT_TRUE(second);
     const auto setup = waitRecord(log(), second->connection, 41, mark);
     ASSERT_TRUE(setup);
+    ASSERT_TRUE(waitRecord(log(), second->connection, 45, mark));
     EXPECT_EQ((std::vector<int32_t>{kCamera, 1, 0, 0}),
               (std::vector<int32_t>{setup->i32(0), setup->i32(4), setup->i32(8), setup->i32(12)}));
-    EXPECT_EQ((std::vector<uint32_t>{3, 11, 13, 41}), recordTypes(log(), second->connection));
+    EXPECT_EQ((std::vector<uint32_t>{3, 11, 13, 41, 45}), recordTypes(log(), second->connection));
     EXPECT_TRUE(waitUntil([&] { return hasPictureAfter(stream1, -1); }));
     stream1->unsubscribeLive(&viewer);
 
@@ -175,8 +180,8 @@ TEST_F(DirectLive, ViewersComingBackWithinTheCloseDelayKeepTheConnection)
     ASSERT_TRUE(stream0->subscribeLive(&viewer, kWidth, kHeight));
     const auto third = waitStreamLogin(log(), mark);
     ASSERT_TRUE(third);
-    ASSERT_TRUE(waitRecord(log(), third->connection, 13, mark));
-    EXPECT_TRUE(recordTypes(log(), third->connection) == (std::vector<uint32_t>{3, 11, 13}));
+    ASSERT_TRUE(waitRecord(log(), third->connection, 45, mark));
+    EXPECT_TRUE(recordTypes(log(), third->connection) == (std::vector<uint32_t>{3, 11, 13, 45}));
     stream0->unsubscribeLive(&viewer);
 
     // The log names the channel and the stream.
