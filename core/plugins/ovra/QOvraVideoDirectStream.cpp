@@ -64,11 +64,14 @@ void QOvraVideoDirectStream::start()
         if (m_loggedIn)
             send(kVideoOn, u32Record(1));
     }
-    // A connection that failed while nobody watched is rebuilt now.
+    // A connection that failed is rebuilt now, not once more when its retry
+    // comes due.
     if (m_socket && m_socket->state() == IfMsgSocket::Error)
         dropSocket();
-    if (!m_socket)
+    if (!m_socket) {
+        m_retryTask.stop();
         connectSocket();
+    }
 }
 
 void QOvraVideoDirectStream::stop()
@@ -106,8 +109,9 @@ void QOvraVideoDirectStream::close()
 
 void QOvraVideoDirectStream::retry()
 {
-    // A stop in the meantime leaves the connection to the close delay.
-    if (!m_started)
+    // A stop in the meantime leaves the connection to the close delay; a
+    // connection rebuilt in the meantime stays.
+    if (!m_started || (m_socket && m_socket->state() != IfMsgSocket::Error))
         return;
     dropSocket();
     connectSocket();

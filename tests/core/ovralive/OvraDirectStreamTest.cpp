@@ -285,14 +285,25 @@ TEST_F(OvraDirectStreamTest, AFailedConnectionIsRebuiltOnlyWhileStarted)
     second->setState(IfMsgSocket::Connected);
     EXPECT_EQ(1u, second->sent(QOvraRecords::kLogin).size());
 
+    // Started again (the server connection's login replays its viewers)
+    // while a retry is due: rebuilt at once, and only once.
+    second->setState(IfMsgSocket::Error, "Connection reset by peer");
+    stream->start();
+    ASSERT_EQ(3, m_sockets.created());
+    second = m_sockets.last(1);
+    second->setState(IfMsgSocket::Connected);
+    m_scheduler.advance(QOvraVideoDirectStream::kRetryDelayMs * 2);
+    EXPECT_EQ(3, m_sockets.created());
+    EXPECT_FALSE(second->isClosed());
+
     // Failing after the last viewer left: nothing is rebuilt, the close delay
     // drops it; a viewer who comes back before gets a new connection at once.
     stream->stop();
     second->setState(IfMsgSocket::Error, "Broken pipe");
     m_scheduler.advance(QOvraVideoDirectStream::kRetryDelayMs * 2);
-    EXPECT_EQ(2, m_sockets.created());
-    stream->start();
     EXPECT_EQ(3, m_sockets.created());
+    stream->start();
+    EXPECT_EQ(4, m_sockets.created());
     EXPECT_TRUE(second->isClosed());
 
     // A refused socket is tried again at the next start.
@@ -300,10 +311,10 @@ TEST_F(OvraDirectStreamTest, AFailedConnectionIsRebuiltOnlyWhileStarted)
     m_scheduler.advance(20000);
     m_sockets.failNext(1);
     stream->start();
-    EXPECT_EQ(3, m_sockets.created());
+    EXPECT_EQ(4, m_sockets.created());
     stream->stop();
     stream->start();
-    EXPECT_EQ(4, m_sockets.created());
+    EXPECT_EQ(5, m_sockets.created());
 }
 
 TEST_F(OvraDirectStreamTest, StatesAndRefusalsAreLoggedUnderTheChannelAndStream)
