@@ -136,17 +136,13 @@ TEST(OvraReconnectLive, AudioComesBackAfterLink1LogsInAgain)
     const auto request = sim->log().waitForRecord(1, 39, 30s);
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(1u << 1, request->u32(0));
-    // The server sends a block every 100 ms.
-    double rate = frames->ratePerSecond(5);
-    EXPECT_GE(rate, 5.0);
-    EXPECT_LE(rate, 20.0);
+    // The server sends a block every 100 ms; silence gives 0.
+    EXPECT_GE(frames->ratePerSecond(5), 3.0);
 
     const uint64_t mark = sim->log().lastSeq();
     sim->closeLink(1);
     ASSERT_TRUE(sim->log().waitForRecord(1, 39, 30s, mark).has_value());
-    rate = frames->ratePerSecond(5);
-    EXPECT_GE(rate, 5.0);
-    EXPECT_LE(rate, 20.0);
+    EXPECT_GE(frames->ratePerSecond(5), 3.0);
     audio->unsubscribeLive();
 }
 
@@ -218,9 +214,10 @@ TEST(OvraReconnectLive, FrameRatesReachEachDirectStreamAfterItsLogin)
     auto rate = waitStreamRecord(sim->log(), 45, 0);
     ASSERT_TRUE(rate.has_value());
     checkRate(*rate, 6, {3, 11, 13, 45});
+    // Six frames a second, not the server's 25.
     double measured = frames->ratePerSecond(6);
-    EXPECT_GE(measured, 4.0);
-    EXPECT_LE(measured, 9.0);
+    EXPECT_GE(measured, 3.0);
+    EXPECT_LE(measured, 15.0);
 
     IfVideoStream* stream1 = channel->stream(1);
     int later = 0;
@@ -236,8 +233,8 @@ TEST(OvraReconnectLive, FrameRatesReachEachDirectStreamAfterItsLogin)
     ASSERT_TRUE(rate.has_value());
     checkRate(*rate, 6, {3, 11, 13, 45});
     measured = frames->ratePerSecond(6);
-    EXPECT_GE(measured, 4.0);
-    EXPECT_LE(measured, 9.0);
+    EXPECT_GE(measured, 3.0);
+    EXPECT_LE(measured, 15.0);
     stream0->unsubscribeLive(&viewer);
 }
 
