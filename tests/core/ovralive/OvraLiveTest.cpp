@@ -284,9 +284,12 @@ TEST(OvraLive, ServerCountsAreBoundedAt1000)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.toString().toStdString());
-        const int before = core.logLines().filter("OvraConnectionManager").size();
+        // (The network thread logs the plug-in's start meanwhile: the
+        // lines are told apart by their text.)
+        const auto bounded = [&] { return core.logLines().filter("OvraConnectionManager").filter("are used").size(); };
+        const int before = bounded();
         EXPECT_EQ(c.count, QOvraConnectionManager::serverCount(c.stored, log));
-        EXPECT_EQ(before + (c.logged ? 1 : 0), core.logLines().filter("OvraConnectionManager").size());
+        EXPECT_EQ(before + (c.logged ? 1 : 0), bounded());
     }
 
     core.writeServerList({serverItem(QString(), 0)});
