@@ -31,7 +31,8 @@ public:
     QVideoRendererGl(QGLContext* context, QObject* widget, const QVideoGlCaps& caps = QVideoGlCaps());
     // For tests: a fragment shader source of their own in place of the YUV one.
     QVideoRendererGl(QGLContext* context, QObject* widget, const QVideoGlCaps& caps, const QByteArray& fragmentSource);
-    // Deletes the program and shaders; call it where the context is at home.
+    // Deletes the program and shaders: at once where the context is at home
+    // (after doneCurrent), else Qt frees them when the context is next used.
     ~QVideoRendererGl() override;
 
     void begin() override;
