@@ -78,6 +78,8 @@ public:
         m_stream = m_channel->stream(2);
         m_callback = QIfPtr<IfCallbackProxy>(
             new QCoreCallbackDirect<Watch>(m_stream->frameNotify(), this, &Watch::onFrame));
+        m_codedCallback = QIfPtr<IfCallbackProxy>(
+            new QCoreCallbackDirect<Watch>(m_stream->codedDataNotify(), this, &Watch::onCoded));
         m_stream->subscribeLive(this, 1920, 1080);
     }
     ~Watch()
@@ -86,6 +88,16 @@ public:
             m_stream->unsubscribeLive(this);
         if (m_callback)
             m_callback->disconnect();
+        if (m_codedCallback)
+            m_codedCallback->disconnect();
+    }
+    // Coded frames as they arrive, so that pictures the decoder left out
+    // can be told from frames that never came.
+    void onCoded(IfUnknownObject*, void*, int)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_counting)
+            ++m_coded;
     }
     void onFrame(IfUnknownObject* object, void*, int)
     {
@@ -109,6 +121,11 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_pictures;
     }
+    int coded()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_coded;
+    }
     std::vector<qint64> latencies()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -119,9 +136,11 @@ private:
     QIfPtr<IfVideoChannel> m_channel;
     IfVideoStream* m_stream = nullptr;
     QIfPtr<IfCallbackProxy> m_callback;
+    QIfPtr<IfCallbackProxy> m_codedCallback;
     std::mutex m_mutex;
     bool m_counting = false;
     int m_pictures = 0;
+    int m_coded = 0;
     std::vector<qint64> m_latencies;
 };
 
@@ -333,9 +352,11 @@ void run(int cameras, int seconds, const ovrasim::OvraSimClip& clip, double back
     const double wallSeconds = double(QDateTime::currentMSecsSinceEpoch() - startMs) / 1000.0;
 
     int pictures = 0;
+    int coded = 0;
     std::vector<qint64> latencies;
     for (auto& watch : watches) {
         pictures += watch->pictures();
+        coded += watch->coded();
         const auto l = watch->latencies();
         latencies.insert(latencies.end(), l.begin(), l.end());
     }
@@ -350,9 +371,9 @@ void run(int cameras, int seconds, const ovrasim::OvraSimClip& clip, double back
     const double paced = pacedDecode(clip, cameras, seconds);
 
     const double perPicture = pictures ? cpuUsed / pictures : 0;
-    std::printf("N=%2d  decoded %7.1f/s of %4d/s sent  CPU %6.2f ms/picture; bare libavcodec back to back %6.2f ms "
+    std::printf("N=%2d  decoded %7.1f/s of %7.1f/s received (%4d/s sent)  CPU %6.2f ms/picture; bare libavcodec back to back %6.2f ms "
                 "(ratio %5.2f), paced at %d fps %6.2f ms (ratio %5.2f)  latency ms p50 %lld p95 %lld max %lld\n",
-                cameras, pictures / wallSeconds, cameras * kFrameRate, perPicture * 1e3, backToBack * 1e3,
+                cameras, pictures / wallSeconds, coded / wallSeconds, cameras * kFrameRate, perPicture * 1e3, backToBack * 1e3,
                 backToBack > 0 ? perPicture / backToBack : 0.0, kFrameRate, paced * 1e3,
                 paced > 0 ? perPicture / paced : 0.0, (long long)percentile(0.5), (long long)percentile(0.95),
                 (long long)percentile(1.0));
