@@ -85,8 +85,9 @@ TEST(Decoder, RowsOfAMultipleOf1024BytesGetOneAlignmentUnitMore)
             EXPECT_EQ(planeY + 64 * (c.strideC + 1), raw->offset(1));
             EXPECT_EQ(planeY + planeC + 64 * (c.strideC + 1), raw->offset(2));
             EXPECT_GE(picture->capacity(), planeY + 2 * planeC);
-            if (c.capacity)
+            if (c.capacity) {
                 EXPECT_EQ(c.capacity, picture->capacity());
+            }
             EXPECT_LT(meanDifference(picture.get(), clip.pictures[size_t(i)]), 2.5);
         }
     }
