@@ -7,7 +7,10 @@
 #include "QIfPtr.h"
 #include "QLogView.h"
 #include "QViewFactory.h"
+#include "QVideoLayerFactoryDefault.h"
+#include "QVideoRendererGlFactory.h"
 #include "QViewManager.h"
+#include "VideoDisplayFactoryInterface.h"
 
 #include <QCoreApplication>
 
@@ -20,6 +23,12 @@ template <class T>
 ViewFactoryInterface* viewFactory(KovInterface* kov, int flags)
 {
     return new QViewFactory<T>(kov, flags);
+}
+
+template <class T>
+VideoLayerFactoryInterface* layerFactory()
+{
+    return new QVideoLayerFactoryDefault<T>;
 }
 
 QString rootText(const char* text)
@@ -109,4 +118,34 @@ void registerConfigPages(KovInterface* kov)
                          QStringLiteral("config"));
     device->addExtraItem(QStringLiteral("SchedulerConfigView.scheduler.kov"),
                          rootText(QT_TRANSLATE_NOOP("QKov", "Task scheduler")), QStringLiteral("scheduler"));
+}
+
+const QVector<VideoLayerRegistration>& videoLayerRegistrations()
+{
+    // LATER (video layer classes of later issues): each row's factory
+    // (layerFactory<its class>) is filled in by the issue that builds the
+    // layer; rows without one are not registered.
+    static const QVector<VideoLayerRegistration> table = {
+        {10, "background", nullptr},
+        {20, "camera", nullptr},
+        {25, "channel editor", nullptr},
+        {30, "text", nullptr},
+        {40, "PTZ", nullptr},
+        {50, "zoom", nullptr},
+        {60, "grid editor", nullptr},
+        {90, "context information", nullptr},
+        {100, "actions", nullptr},
+    };
+    return table;
+}
+
+void registerVideoLayers(VideoDisplayFactoryInterface* video)
+{
+    if (!video)
+        return;
+    video->addRenderer(new QVideoRendererGlFactory);
+    for (const VideoLayerRegistration& row : videoLayerRegistrations()) {
+        if (row.makeFactory)
+            video->addLayerFactory(row.key, row.makeFactory());
+    }
 }

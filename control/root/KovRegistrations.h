@@ -3,6 +3,8 @@
 #include <QVector>
 
 class KovInterface;
+class VideoDisplayFactoryInterface;
+class VideoLayerFactoryInterface;
 class ViewFactoryInterface;
 
 // The root's registration tables, filled into the registries at start.
@@ -33,3 +35,20 @@ void registerViews(KovInterface* kov);
 // The control's own device "kov" in core's device manager: its text "KOV"
 // and its three configuration pages. Nothing when core gives no device.
 void registerConfigPages(KovInterface* kov);
+
+// One video layer kind: its stacking key (lower keys draw first) and the
+// factory of its class.
+struct VideoLayerRegistration
+{
+    int key;
+    const char* layer;
+    // Null while the layer class is not part of the control.
+    VideoLayerFactoryInterface* (*makeFactory)();
+};
+
+// The nine layers of every video display, in registration order.
+const QVector<VideoLayerRegistration>& videoLayerRegistrations();
+
+// The OpenGL renderer factory (the first renderer becomes the default one),
+// then every layer factory there is, with its key.
+void registerVideoLayers(VideoDisplayFactoryInterface* video);

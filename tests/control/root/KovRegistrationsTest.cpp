@@ -7,6 +7,7 @@
 #include "LoadedCore.h"
 #include "QIfPtr.h"
 #include "QLogView.h"
+#include "QVideoDisplayFactory.h"
 #include "QViewFactory.h"
 #include "QViewManager.h"
 #include "TestKov.h"
@@ -114,4 +115,21 @@ TEST(KovRegistrations, TheControlsDeviceGetsItsTextAndConfigurationPagesInCore)
     TestKov bare;
     registerConfigPages(&bare);
     registerConfigPages(nullptr);
+}
+
+TEST(KovRegistrations, TheDisplayFactoryGetsTheOpenGlRendererAsDefaultAndTheLayersInKeyOrder)
+{
+    const QVector<VideoLayerRegistration>& layers = videoLayerRegistrations();
+    QList<int> keys;
+    for (const VideoLayerRegistration& row : layers)
+        keys << row.key;
+    EXPECT_EQ(keys, QList<int>({10, 20, 25, 30, 40, 50, 60, 90, 100}));
+
+    QVideoDisplayFactory video;
+    registerVideoLayers(&video);
+    EXPECT_EQ(video.rendererNames(), QStringList({"OpenGL"}));
+    EXPECT_EQ(video.defaultRenderer(), 0);
+    // No layer class is part of the control yet.
+    EXPECT_TRUE(video.layerFactories().isEmpty());
+    registerVideoLayers(nullptr);
 }
