@@ -1,11 +1,9 @@
 #include "QGridData.h"
 
+#include "QGridIconEngine.h"
 #include "SettingsInterface.h"
 
 #include <QDomElement>
-#include <QImage>
-#include <QPainter>
-#include <QPixmap>
 
 namespace {
 
@@ -33,22 +31,6 @@ QList<QRect> toRects(const QVariant& stored)
     for (const QVariant& entry : list)
         rects.append(entry.toRect());
     return rects;
-}
-
-QPixmap outlinePicture(const QList<QRect>& rects, const QSize& grid, int side, const QColor& colour)
-{
-    QImage image(side + 1, side + 1, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setPen(colour);
-    const qreal sx = qreal(side) / grid.width();
-    const qreal sy = qreal(side) / grid.height();
-    for (const QRect& rect : rects) {
-        if (!rect.isNull())
-            painter.drawRect(QRectF(rect.left() * sx, rect.top() * sy, rect.width() * sx, rect.height() * sy));
-    }
-    painter.end();
-    return QPixmap::fromImage(image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 } // namespace
@@ -211,12 +193,9 @@ void QGridData::normalise()
 
 void QGridData::rebuildIcon()
 {
-    QIcon icon;
-    for (const int side : {16, 32, 64})
-        icon.addPixmap(outlinePicture(m_rects, m_size, side, QColor(Qt::darkGray)), QIcon::Normal, QIcon::Off);
-    for (const int side : {16, 32, 64})
-        icon.addPixmap(outlinePicture(m_rects, m_size, side, QColor(Qt::white)), QIcon::Selected, QIcon::Off);
-    m_icon = icon;
+    // Drawn when first shown: loading a tree of layouts changes far more
+    // grids than it shows.
+    m_icon = QIcon(new QGridIconEngine(m_size, m_rects));
 }
 
 void QGridData::changed()

@@ -404,6 +404,8 @@ QDomElement QGridLayoutManager::findElement(const QString& id) const
     return findItem(m_treeRoot, id);
 }
 
+// LATER (view framework): its shared item search findXmlItem (on "object",
+// recursive) takes the place of this one.
 QDomElement QGridLayoutManager::findItem(const QDomElement& element, const QString& object)
 {
     if (element.isNull() || element.attribute(Object) == object)

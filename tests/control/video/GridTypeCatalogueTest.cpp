@@ -107,6 +107,16 @@ TEST(GridTypeCatalogue, IconOfTheFourCellGridShowsFourOutlines)
     EXPECT_NEAR(qRed(QColor(Qt::darkGray).rgb()), qRed(edge) * 255 / qMax(1, qAlpha(edge)), 40);
     if (::testing::Test::HasFailure())
         image.save(QStringLiteral(KOV_TEST_LOG_DIR "/GridTypeCatalogue-grid2x2c4.png"));
+
+    // Selected pictures are white; three sizes are drawn, others scaled.
+    const QImage selected =
+        grid->icon().pixmap(QSize(32, 32), QIcon::Selected).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRgb top = selected.pixel(8, 0);
+    EXPECT_GT(qRed(top) * 255 / qMax(1, qAlpha(top)), 200);
+    EXPECT_EQ((QList<QSize>{{16, 16}, {32, 32}, {64, 64}}), grid->icon().availableSizes());
+    EXPECT_EQ(QSize(20, 20), grid->icon().pixmap(20, 20).size());
+    EXPECT_EQ(QSize(64, 64), grid->icon().pixmap(128, 128).size());
+    EXPECT_FALSE(grid->icon().pixmap(16, 16, QIcon::Disabled).isNull());
 }
 
 TEST(GridTypeCatalogue, InstallationFileReplacesTheBuiltInOne)
