@@ -1,5 +1,6 @@
 #include "QGridLayoutManager.h"
 
+
 #include "AppLogInterface.h"
 #include "ApplicationFolder.h"
 #include "GlobalSettingsInterface.h"
@@ -8,6 +9,7 @@
 #include "IfDeviceManager.h"
 #include "IfObjectManager.h"
 #include "IfVideoChannel.h"
+#include "ItemXml.h"
 #include "KovInterface.h"
 #include "QIfPtr.h"
 #include "QSettingsManager.h"
@@ -401,21 +403,7 @@ void QGridLayoutManager::disableLayoutsOf(const QDomElement& element)
 
 QDomElement QGridLayoutManager::findElement(const QString& id) const
 {
-    return findItem(m_treeRoot, id);
-}
-
-// LATER (view framework): its shared item search findXmlItem (on "object",
-// recursive) takes the place of this one.
-QDomElement QGridLayoutManager::findItem(const QDomElement& element, const QString& object)
-{
-    if (element.isNull() || element.attribute(Object) == object)
-        return element;
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        const QDomElement found = findItem(child, object);
-        if (!found.isNull())
-            return found;
-    }
-    return QDomElement();
+    return findXmlItem(m_treeRoot, id, true);
 }
 
 bool QGridLayoutManager::isInside(const QDomNode& node, const QDomElement& element)

@@ -84,7 +84,6 @@ private:
     // The item whose "object" is the id: the root itself, else the first
     // one depth first.
     QDomElement findElement(const QString& id) const;
-    static QDomElement findItem(const QDomElement& element, const QString& object);
     // Whether the node lies below the element.
     static bool isInside(const QDomNode& node, const QDomElement& element);
     // The icon shown for a grid type or layout id; a file name when the icon
