@@ -18,6 +18,7 @@ struct MgmtConfig;
 class MgmtByteReader;
 class MgmtFileStore;
 class MgmtFrameLog;
+class MgmtSwitches;
 
 // One client connection of the simulated server. It reads frames (32-bit
 // type, 32-bit length, payload, little-endian), serves the commands that
@@ -30,12 +31,14 @@ public:
     using RequestId = std::array<uint8_t, 16>;
 
     MgmtSession(boost::asio::ip::tcp::socket socket, int id, const MgmtConfig& config, MgmtFileStore& store,
-                MgmtFrameLog& log);
+                MgmtFrameLog& log, const MgmtSwitches& switches);
     MgmtSession(const MgmtSession&) = delete;
     MgmtSession& operator=(const MgmtSession&) = delete;
 
     void start();
     void close(const std::string& reason);
+    // Sends the answers held until released, in the order the commands came.
+    void releaseAnswers();
 
 private:
     struct Answer
@@ -49,6 +52,12 @@ private:
         RequestId id;
         std::string command;
         std::vector<uint8_t> payload;
+    };
+    struct KeptAnswer
+    {
+        RequestId id;
+        std::string command;
+        Answer result;
     };
 
     void readHeader();
@@ -74,6 +83,7 @@ private:
     const MgmtConfig& m_config;
     MgmtFileStore& m_store;
     MgmtFrameLog& m_log;
+    const MgmtSwitches& m_switches;
 
     std::array<uint8_t, 8> m_header{};
     std::vector<uint8_t> m_payload;
@@ -87,6 +97,7 @@ private:
     bool m_ownCommandSent = false;
     std::vector<HeldAnswer> m_held;
     std::map<RequestId, std::string> m_ownCommands; // request id -> type name
+    std::vector<KeptAnswer> m_kept;                 // held until released
 };
 
 } // namespace mgmtsim
