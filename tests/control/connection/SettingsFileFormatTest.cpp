@@ -31,7 +31,7 @@ TEST(SettingsFileBlock, RoundTripsWhatQtCompresses)
     const QByteArray text = QByteArrayLiteral("[windows]\nlist=1\n");
     QByteArray large(3 * 1024 * 1024, '\0');
     for (int i = 0; i < large.size(); ++i)
-        large[i] = char((i * 7919) >> 3);
+        large[i] = char((quint32(i) * 7919u) >> 3);
     for (const QByteArray& plain : {QByteArray(), text, large}) {
         const QByteArray block = QSettingsFileBlock::pack(plain);
         EXPECT_EQ(block, qCompress(plain));
