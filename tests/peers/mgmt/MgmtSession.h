@@ -20,6 +20,7 @@ class MgmtAnswerPace;
 class MgmtByteReader;
 class MgmtFileStore;
 class MgmtFrameLog;
+class MgmtSwitches;
 
 // One client connection of the simulated server. It reads frames (32-bit
 // type, 32-bit length, payload, little-endian), serves the commands that
@@ -32,12 +33,15 @@ public:
     using RequestId = std::array<uint8_t, 16>;
 
     MgmtSession(boost::asio::ip::tcp::socket socket, int id, const MgmtConfig& config, MgmtFileStore& store,
-                MgmtFrameLog& log, const MgmtAnswerPace& pace);
+                MgmtFrameLog& log, const MgmtAnswerPace& pace,
+                const MgmtSwitches& switches);
     MgmtSession(const MgmtSession&) = delete;
     MgmtSession& operator=(const MgmtSession&) = delete;
 
     void start();
     void close(const std::string& reason);
+    // Sends the answers held until released, in the order the commands came.
+    void releaseAnswers();
 
 private:
     struct Answer
@@ -51,6 +55,12 @@ private:
         RequestId id;
         std::string command;
         std::vector<uint8_t> payload;
+    };
+    struct KeptAnswer
+    {
+        RequestId id;
+        std::string command;
+        Answer result;
     };
 
     void readHeader();
@@ -78,6 +88,7 @@ private:
     MgmtFileStore& m_store;
     MgmtFrameLog& m_log;
     const MgmtAnswerPace& m_pace;
+    const MgmtSwitches& m_switches;
     boost::asio::steady_timer m_paceTimer;
 
     std::array<uint8_t, 8> m_header{};
@@ -93,6 +104,7 @@ private:
     bool m_ownCommandSent = false;
     std::vector<HeldAnswer> m_held;
     std::map<RequestId, std::string> m_ownCommands; // request id -> type name
+    std::vector<KeptAnswer> m_kept;                 // held until released
 };
 
 } // namespace mgmtsim
