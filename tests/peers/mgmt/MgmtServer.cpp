@@ -26,6 +26,7 @@ struct MgmtServer::Private
     const MgmtConfig config;
     MgmtFileStore store;
     MgmtFrameLog log;
+    MgmtAnswerPace pace;
     std::string errorText;
     uint16_t port = 0;
     bool started = false;
@@ -46,7 +47,7 @@ void MgmtServer::Private::accept()
         for (auto it = sessions.begin(); it != sessions.end();)
             it = it->second.expired() ? sessions.erase(it) : std::next(it);
         const int id = nextConnection++;
-        auto session = std::make_shared<MgmtSession>(std::move(socket), id, config, store, log);
+        auto session = std::make_shared<MgmtSession>(std::move(socket), id, config, store, log, pace);
         sessions[id] = session;
         session->start();
         accept();
@@ -110,6 +111,11 @@ void MgmtServer::stop()
     });
     d->work.reset();
     d->thread.join();
+}
+
+void MgmtServer::setAnswerPace(MgmtAnswerPace::Mode mode, std::chrono::milliseconds byteInterval)
+{
+    d->pace.set(mode, byteInterval);
 }
 
 uint16_t MgmtServer::port() const

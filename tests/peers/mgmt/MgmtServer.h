@@ -1,8 +1,10 @@
 #pragma once
 
+#include "MgmtAnswerPace.h"
 #include "MgmtConfig.h"
 #include "MgmtFrameLog.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +27,13 @@ public:
     bool start();
     // Closes the listener and every connection, then ends the thread.
     void stop();
+
+    // From any thread, also while it runs: from now on every connection
+    // sends normally, nothing at all (a server that went silent), or one
+    // byte per `byteInterval` (a server or link that crawls). A frame
+    // already half sent goes on at the new pace.
+    void setAnswerPace(MgmtAnswerPace::Mode mode,
+                       std::chrono::milliseconds byteInterval = std::chrono::seconds(1));
 
     uint16_t port() const;
     const std::string& errorText() const;

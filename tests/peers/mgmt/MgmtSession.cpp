@@ -1,5 +1,6 @@
 #include "MgmtSession.h"
 
+#include "MgmtAnswerPace.h"
 #include "MgmtByteReader.h"
 #include "MgmtByteWriter.h"
 #include "MgmtClassId.h"
@@ -71,8 +72,14 @@ MgmtSession::RequestId newRequestId()
 } // namespace
 
 MgmtSession::MgmtSession(asio::ip::tcp::socket socket, int id, const MgmtConfig& config, MgmtFileStore& store,
-                         MgmtFrameLog& log)
-    : m_socket(std::move(socket)), m_id(id), m_config(config), m_store(store), m_log(log)
+                         MgmtFrameLog& log, const MgmtAnswerPace& pace)
+    : m_socket(std::move(socket))
+    , m_id(id)
+    , m_config(config)
+    , m_store(store)
+    , m_log(log)
+    , m_pace(pace)
+    , m_paceTimer(m_socket.get_executor())
 {
 }
 
@@ -93,6 +100,7 @@ void MgmtSession::close(const std::string& reason)
     boost::system::error_code ignored;
     m_socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     m_socket.close(ignored);
+    m_paceTimer.cancel();
     m_held.clear();
 
     MgmtLogEntry entry;
@@ -511,11 +519,14 @@ void MgmtSession::sendFrame(uint32_t type, std::vector<uint8_t> payload, MgmtLog
     out.u32(static_cast<uint32_t>(payload.size()));
     out.bytes(payload);
 
-    entry.event = MgmtLogEntry::Event::Sent;
+    const bool silent = m_pace.mode() == MgmtAnswerPace::Mode::Silent;
+    entry.event = silent ? MgmtLogEntry::Event::Withheld : MgmtLogEntry::Event::Sent;
     entry.connection = m_id;
     entry.type = type;
     entry.payload = std::move(payload);
     m_log.add(std::move(entry));
+    if (silent)
+        return;
 
     m_queue.push_back(std::move(frame));
     write();
@@ -532,15 +543,38 @@ void MgmtSession::write()
     }
     m_writing = true;
     auto self = shared_from_this();
-    asio::async_write(m_socket, asio::buffer(m_queue.front()), [this, self](boost::system::error_code ec, size_t) {
-        m_writing = false;
-        if (ec) {
-            fail("write failed: " + ec.message());
+    const std::vector<uint8_t>& front = m_queue.front();
+    if (m_pace.mode() != MgmtAnswerPace::Mode::Trickle) {
+        asio::async_write(m_socket, asio::buffer(front.data() + m_frontSent, front.size() - m_frontSent),
+                          [this, self](boost::system::error_code ec, size_t bytes) { onWritten(ec, bytes); });
+        return;
+    }
+    // One byte, after the pause.
+    m_paceTimer.expires_after(m_pace.byteInterval());
+    m_paceTimer.async_wait([this, self](boost::system::error_code ec) {
+        if (ec || m_closed) {
+            m_writing = false;
             return;
         }
-        m_queue.pop_front();
-        write();
+        const std::vector<uint8_t>& frame = m_queue.front();
+        asio::async_write(m_socket, asio::buffer(frame.data() + m_frontSent, 1),
+                          [this, self](boost::system::error_code ec, size_t bytes) { onWritten(ec, bytes); });
     });
+}
+
+void MgmtSession::onWritten(boost::system::error_code ec, size_t bytes)
+{
+    m_writing = false;
+    if (ec) {
+        fail("write failed: " + ec.message());
+        return;
+    }
+    m_frontSent += bytes;
+    if (m_frontSent >= m_queue.front().size()) {
+        m_queue.pop_front();
+        m_frontSent = 0;
+    }
+    write();
 }
 
 } // namespace mgmtsim
