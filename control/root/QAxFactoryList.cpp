@@ -6,6 +6,7 @@
 #include "QKov.h"
 #include "QMessageCenter.h"
 
+#include <QAction>
 #include <QSet>
 
 QAxFactoryList::QAxFactoryList()
@@ -17,6 +18,8 @@ QAxFactoryList::QAxFactoryList()
     add<QAppLog>(false);
     // LATER (PTZ manager, issue 30): add<QPtzManager>(false);
     // LATER (connection manager, issue 26): add<QConnectionManager>(false);
+    // The message center hands its current action out.
+    qRegisterMetaType<QAction*>();
 }
 
 QAxFactoryList::~QAxFactoryList()

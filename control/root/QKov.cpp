@@ -3,7 +3,11 @@
 #include "ApplicationFolder.h"
 #include "ControlResources.h"
 #include "IfApp.h"
+#include "IfAppLog.h"
+#include "KovRegistrations.h"
 #include "LocalSettingsFile.h"
+#include "QLogView.h"
+#include "SettingsManagerInterface.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -14,8 +18,14 @@ QKov::QKov(QObject* application)
     : QObject(nullptr)
     , m_application(application)
     , m_log(this)
+    , m_plugins(this)
+    , m_styleSheets(qobject_cast<QApplication*>(application))
+    , m_languages(qobject_cast<QApplication*>(application))
     , m_settings(this)
+    , m_windows(this, this)
+    , m_menu(this, nullptr)
     , m_message(this, this)
+    , m_current(this, this)
 {
     registerControlResources();
     m_cmdLine.load(QCoreApplication::arguments());
@@ -38,12 +48,12 @@ QKov::~QKov()
         m_application->removeEventFilter(this);
     // LATER (audio player, issue 31): delete m_audio when it exists.
     // LATER (PTZ manager, issue 30): delete m_ptz when it exists.
-    // LATER (log view, issue 24): delete m_logWindow when it exists.
+    delete m_logWindow;
+    m_logWindow = nullptr;
     if (m_archive)
         m_archive->stop();
     m_message.deleteDialog();
-    // LATER (plug-in manager, issue 22): m_plugins.unload(), which exits and
-    // deletes every plug-in.
+    m_plugins.unload();
     if (m_coreLoader.isLoaded())
         m_coreLoader.unload();
     m_video.deleteFactories();
@@ -88,19 +98,18 @@ bool QKov::loadCore()
 
 void QKov::setUp(const QString& settingsPath)
 {
-    // LATER (languages, issue 22): m_languages.init(this);
-    // LATER (style sheets, issue 22): m_styleSheets.init(this);
-    // LATER (branding data, issue 22): m_dealers.setServerMode(option "server" present);
+    m_languages.init(this);
+    m_styleSheets.init(this);
+    m_dealers.setServerMode(m_cmdLine.options().contains(QStringLiteral("server")));
 
-    // LATER (administrator lock, issue 22): m_admin.init(this);
-    // LATER (window manager, issue 24): m_windows.init();
-    // LATER (view manager, issue 24): m_views.init();
+    m_admin.init(this);
+    m_windows.init();
+    m_views.init();
     // LATER (action manager, issue 40): m_actions.init(this);
-    // LATER (icon manager, issue 22): m_icons.init(this);
+    m_icons.init(this);
     // LATER (grid layout manager, issue 27): m_layouts.initialize();
     // LATER (connection manager, issue 26): m_connection.init(this);
     m_video.init(this);
-    // LATER (connection manager, issue 26): the message center follows it.
     m_message.init(nullptr);
 
     m_archive = new QKovArchive(this, this);
@@ -110,17 +119,18 @@ void QKov::setUp(const QString& settingsPath)
 
     m_log.write(QStringLiteral("Settings path: \"%1\"").arg(settingsPath));
 
-    // LATER (log view, issue 24): m_logWindow = new QLogView(this, QString(),
-    // localSettings("logview"), nullptr, QContextData(), nullptr);
+    m_logWindow = new QLogView(this, QString(), m_settings.localSettings(QStringLiteral("logview")), nullptr,
+                               QVariantHash(), nullptr);
     // LATER (connection manager, issue 26): connect its connectionStateChanged(bool)
-    // to onConnectionStateChanged.
+    // to onConnectionStateChanged, and hand it to m_current.followConnection.
 
     // LATER (scheduler actions, issue 45): registerSchedulerActions(this);
-    // LATER (view registrations, issue 24): registerViews(this);
+    registerViews(this);
     // LATER (action manager, issue 40): registerActions(this); addMenuActions(this);
-    // LATER (view registrations, issue 24): registerConfigPages(this);
-    // LATER (GUI plug-ins, issue 42): registerPlugins(this);
-    // LATER (view registrations, issue 24): registerVideoLayers(&m_video);
+    registerConfigPages(this);
+    // LATER (GUI plug-ins, issue 42): registerPlugins(this), which ends with
+    // m_plugins.load(the plug-in folder, this).
+    registerVideoLayers(&m_video);
 
     if (m_application) {
         m_application->installEventFilter(this);
@@ -183,22 +193,22 @@ ActionManagerInterface* QKov::actionManager()
 
 AdminManagerInterface* QKov::adminManager()
 {
-    return nullptr; // LATER (administrator lock, issue 22)
+    return &m_admin;
 }
 
 WindowManagerInterface* QKov::windowManager()
 {
-    return nullptr; // LATER (window manager, issue 24)
+    return &m_windows;
 }
 
 MainMenuInterface* QKov::mainMenu()
 {
-    return nullptr; // LATER (main menu, issue 24)
+    return &m_menu;
 }
 
 IconManagerInterface* QKov::iconManager()
 {
-    return nullptr; // LATER (icon manager, issue 22)
+    return &m_icons;
 }
 
 MessageCenterInterface* QKov::messageCenter()
@@ -208,7 +218,7 @@ MessageCenterInterface* QKov::messageCenter()
 
 PluginManagerInterface* QKov::pluginManager()
 {
-    return nullptr; // LATER (plug-in manager, issue 22)
+    return &m_plugins;
 }
 
 InputDeviceContextInterface* QKov::inputDeviceContext()
@@ -228,12 +238,12 @@ ConnectionManagerInterface* QKov::connectionManager()
 
 DealerDataInterface* QKov::dealerData()
 {
-    return nullptr; // LATER (branding data, issue 22)
+    return &m_dealers;
 }
 
 CurrentItemInterface* QKov::currentItem()
 {
-    return nullptr; // LATER (current item, issue 22)
+    return &m_current;
 }
 
 PTZManagerInterface* QKov::ptzManager()
@@ -273,22 +283,22 @@ QConnectionManager* QKov::connection()
 
 QWindowManager* QKov::windows()
 {
-    return nullptr; // LATER (window manager, issue 24)
+    return &m_windows;
 }
 
 QAdminManager* QKov::admin()
 {
-    return nullptr; // LATER (administrator lock, issue 22)
+    return &m_admin;
 }
 
 QMainMenu* QKov::menu()
 {
-    return nullptr; // LATER (main menu, issue 24)
+    return &m_menu;
 }
 
 QViewManager* QKov::views()
 {
-    return nullptr; // LATER (view manager, issue 24)
+    return &m_views;
 }
 
 QActionManager* QKov::actions()
@@ -303,12 +313,12 @@ QGridLayoutManager* QKov::layouts()
 
 QIconManager* QKov::icons()
 {
-    return nullptr; // LATER (icon manager, issue 22)
+    return &m_icons;
 }
 
 QDealerData* QKov::dealers()
 {
-    return nullptr; // LATER (branding data, issue 22)
+    return &m_dealers;
 }
 
 QMessageCenter* QKov::message()
@@ -318,7 +328,7 @@ QMessageCenter* QKov::message()
 
 QPluginManager* QKov::plugins()
 {
-    return nullptr; // LATER (plug-in manager, issue 22)
+    return &m_plugins;
 }
 
 QInputDeviceContext* QKov::input()
@@ -333,7 +343,7 @@ QAppLog* QKov::log()
 
 QCurrentItem* QKov::current()
 {
-    return nullptr; // LATER (current item, issue 22)
+    return &m_current;
 }
 
 QPtzManager* QKov::ptz()
@@ -358,17 +368,17 @@ QKovArchive* QKov::archive()
 
 QObject* QKov::windowsObject()
 {
-    return nullptr; // LATER (window manager, issue 24)
+    return &m_windows;
 }
 
 QObject* QKov::pluginsObject()
 {
-    return nullptr; // LATER (plug-in manager, issue 22)
+    return &m_plugins;
 }
 
 QObject* QKov::adminObject()
 {
-    return nullptr; // LATER (administrator lock, issue 22)
+    return &m_admin;
 }
 
 QObject* QKov::layoutsObject()
@@ -378,7 +388,7 @@ QObject* QKov::layoutsObject()
 
 QObject* QKov::menuObject()
 {
-    return nullptr; // LATER (main menu, issue 24)
+    return &m_menu;
 }
 
 QObject* QKov::inputObject()
@@ -388,7 +398,7 @@ QObject* QKov::inputObject()
 
 QObject* QKov::dealersObject()
 {
-    return nullptr; // LATER (branding data, issue 22)
+    return &m_dealers;
 }
 
 QObject* QKov::actionsObject()
@@ -403,7 +413,7 @@ QObject* QKov::connectionObject()
 
 QObject* QKov::currentObject()
 {
-    return nullptr; // LATER (current item, issue 22)
+    return &m_current;
 }
 
 QObject* QKov::ptzObject()

@@ -2,19 +2,30 @@
 
 #include "CoreDllLoader.h"
 #include "KovInterface.h"
+#include "LanguageManager.h"
+#include "QAdminManager.h"
 #include "QAppLog.h"
 #include "QCmdLine.h"
+#include "QCurrentItem.h"
+#include "QDealerData.h"
+#include "QIconManager.h"
 #include "QKovArchive.h"
 #include "QKovTaskScheduler.h"
+#include "QMainMenu.h"
 #include "QMessageCenter.h"
+#include "QPluginManager.h"
 #include "QSettingsManager.h"
 #include "QVideoDisplayFactory.h"
+#include "QViewManager.h"
+#include "QWindowManager.h"
+#include "StyleSheetManager.h"
 
 #include <QObject>
 #include <QString>
 
 class QDragMoveEvent;
 class QEvent;
+class QLogView;
 class QMouseEvent;
 class QWidget;
 
@@ -143,30 +154,34 @@ private:
     // The members, in construction order; destroyed in reverse.
     CoreDllLoader m_coreLoader;
     QAppLog m_log;
-    // LATER (plug-in manager, issue 22): QPluginManager m_plugins{this};
-    // LATER (style sheets, issue 22): StyleSheetManager m_styleSheets, given the application object;
-    // LATER (languages, issue 22): LanguageManager m_languages, given the application object;
+    QPluginManager m_plugins;
+    StyleSheetManager m_styleSheets;
+    LanguageManager m_languages;
     QCmdLine m_cmdLine;
     QSettingsManager m_settings;
-    // LATER (administrator lock, issue 22): QAdminManager m_admin;
-    // LATER (connection manager, issue 26): QConnectionManager m_connection{this, &m_settings};
-    // LATER (window manager, issue 24): QWindowManager m_windows{this, this};
-    // LATER (view manager, issue 24): QViewManager m_views;
-    // LATER (main menu, issue 24): QMainMenu m_menu{this, nullptr};
-    // LATER (action manager, issue 40): QActionManager m_actions;
-    // LATER (grid layout manager, issue 27): QGridLayoutManager m_layouts{this, this};
-    // LATER (icon manager, issue 22): QIconManager m_icons;
-    // LATER (branding data, issue 22): QDealerData m_dealers;
+    QAdminManager m_admin;
+    // LATER (connection manager, issue 26): QConnectionManager m_connection{this, &m_settings},
+    // with connection(), connectionManager() and the property "connection"
+    // answering it; the message center, the current item, the control's
+    // immediate disconnect and the connection reaction follow it.
+    QWindowManager m_windows;
+    QViewManager m_views;
+    QMainMenu m_menu;
+    // LATER (action manager, issue 40): QActionManager m_actions, with its second
+    // set-up, registerActions and addMenuActions.
+    // LATER (grid layout manager, issue 27): QGridLayoutManager m_layouts{this, this}.
+    QIconManager m_icons;
+    QDealerData m_dealers;
     QMessageCenter m_message;
-    // LATER (input device context, issue 40): QInputDeviceContext m_input{this};
-    // LATER (current item, issue 22): QCurrentItem m_current{this, this};
+    // LATER (input device context, issue 40): QInputDeviceContext m_input{this}.
+    QCurrentItem m_current;
     QKovTaskScheduler m_guiThread;
     QVideoDisplayFactory m_video;
 
     // Made once core is loaded.
     IfApp* m_app = nullptr;
     QKovArchive* m_archive = nullptr;
-    // LATER (log view, issue 24): QLogView* m_logWindow, the log window.
+    QLogView* m_logWindow = nullptr;
     // LATER (PTZ manager, issue 30): QPtzManager* m_ptz, made after the archive object.
     // LATER (audio player, issue 31): QAudioPlayer* m_audio, made after the PTZ manager.
     // LATER (toolbox, issue 37): QToolboxView* m_toolbox, while connected.

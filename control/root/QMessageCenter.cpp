@@ -1,19 +1,36 @@
 #include "QMessageCenter.h"
 
+#include "QKov.h"
+#include "QMessageDialog.h"
+
 #include <QAction>
 #include <QMetaMethod>
 #include <QTime>
 #include <QWidget>
 
+namespace {
+
+// The current action travels in a signal that containers and queued
+// connections carry.
+void registerActionType()
+{
+    static const int id = qRegisterMetaType<QAction*>();
+    Q_UNUSED(id)
+}
+
+} // namespace
+
 QMessageCenter::QMessageCenter(QKov* root, QObject* parent)
     : QObject(parent)
     , m_root(root)
 {
+    registerActionType();
 }
 
 QMessageCenter::QMessageCenter(QObject* parent)
     : QObject(parent)
 {
+    registerActionType();
 }
 
 QMessageCenter::~QMessageCenter()
@@ -23,10 +40,8 @@ QMessageCenter::~QMessageCenter()
 
 void QMessageCenter::init(QObject* connection)
 {
-    if (!m_dialog) {
-        // LATER (message pop-up, issue 22): m_dialog = new QMessageDialog(m_root,
-        // this, nullptr, Qt::WindowFlags()), which follows both signals.
-    }
+    if (!m_dialog)
+        m_dialog = new QMessageDialog(m_root, this, nullptr, Qt::WindowFlags());
     if (!connection)
         return;
     // The state signal, not its bool companion: that one fires on fewer

@@ -8,6 +8,7 @@
 #include "QAxClassRegistry.h"
 #include "QAxContainer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -84,7 +85,7 @@ TEST_F(ControlContainerTest, RegistersCreatesByClassIdAndStopsCoreOnClose)
         }
     }
 
-    const int threadsBefore = testThreadCount();
+    const QStringList threadsBefore = testThreadNames();
     auto* container = new QAxContainer;
     ASSERT_TRUE(container->setControl(registry, kControlId)) << container->errorString().toStdString();
     QPointer<QWidget> control = container->control();
@@ -135,8 +136,17 @@ TEST_F(ControlContainerTest, RegistersCreatesByClassIdAndStopsCoreOnClose)
     ASSERT_GE(stopping, 0);
     EXPECT_LT(archiveExit, stopping);
     EXPECT_EQ(1, lines.filter("from the container").size());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return testThreadCount() <= threadsBefore; }, 5000))
-        << testThreadCount() << " threads, " << threadsBefore << " before";
+    // Qt's own D-Bus thread, started on first use by the widgets, stays for
+    // the process's life; any other new thread is a leftover.
+    const auto leftovers = [&] {
+        QStringList names = testThreadNames();
+        for (const QString& name : threadsBefore)
+            names.removeOne(name);
+        names.removeAll(QStringLiteral("QDBusConnection"));
+        return names;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leftovers().isEmpty(); }, 5000))
+        << leftovers().join(", ").toStdString();
 
     ASSERT_TRUE(registry.unregisterServer(folder.control())) << registry.errorString().toStdString();
     EXPECT_TRUE(registry.entries().isEmpty());

@@ -34,6 +34,19 @@ QStringList members(const QString& text)
     return found;
 }
 
+// The members a block names but cannot publish, since a dispatch interface
+// holds one member of a name: their signatures.
+QStringList notPublished(const QString& text)
+{
+    QStringList found;
+    static const QString note = QStringLiteral("\t\t// not published, the name is taken: ");
+    for (const QString& line : text.split('\n')) {
+        if (line.startsWith(note))
+            found << line.mid(note.size());
+    }
+    return found;
+}
+
 class ControlIdlTest : public ::testing::Test
 {
 protected:
@@ -75,24 +88,35 @@ TEST_F(ControlIdlTest, PublishesTheControlWithItsWidgetMembers)
 
 TEST_F(ControlIdlTest, PublishesTheTypesWithTheirOwnMembersOnly)
 {
+    // The first slot of a name is published, its overloads are noted.
+    const QString center = block(m_idl, "dispinterface IQMessageCenter");
     EXPECT_EQ((QStringList{"void show([in] BSTR message, [in] BSTR action, [in] VARIANT_BOOL priority)",
-                           "void show([in] BSTR message, [in] BSTR action)", "void show([in] BSTR message)",
                            "int messageCount()", "IDispatch* currentAction()", "BSTR currentMessage()",
                            "void nextMessage()", "void clear()"}),
-              members(block(m_idl, "dispinterface IQMessageCenter")));
+              members(center));
+    EXPECT_EQ((QStringList{"show(QString,QString)", "show(QString)"}), notPublished(center));
     EXPECT_EQ((QStringList{"void currentMessageChanged([in] BSTR message, [in] IDispatch* action)",
                            "void messageCountChanged([in] int count)"}),
               members(block(m_idl, "dispinterface IQMessageCenterEvents")));
 
-    const QStringList log = members(block(m_idl, "dispinterface IQAppLog"));
-    EXPECT_EQ(8, log.size()) << log.join('\n').toStdString();
-    EXPECT_TRUE(log.contains("void write([in] BSTR message, [in] BSTR id, [in] BSTR address)"));
+    const QString log = block(m_idl, "dispinterface IQAppLog");
+    EXPECT_EQ((QStringList{"void setTrace([in] VARIANT_BOOL trace)", "VARIANT_BOOL trace()",
+                           "void write([in] BSTR message)"}),
+              members(log));
+    EXPECT_EQ((QStringList{"write(QString,QString)", "trace(QString)", "trace(QString,QString)",
+                           "write(QString,QString,QString)", "trace(QString,QString,QString)"}),
+              notPublished(log));
     EXPECT_TRUE(members(block(m_idl, "dispinterface IQAppLogEvents")).isEmpty());
 
+    // The properties come first and take their names from the accessor
+    // slots of the same name.
     const QString root = block(m_idl, "dispinterface IQKov");
-    for (const char* member : {"readonly] IDispatch* log;", "readonly] IDispatch* archive;",
-                               "readonly] IDispatch* connection;", "] IQMessageCenter* message();"})
+    for (const char* member : {"readonly] IDispatch* log;", "readonly] IDispatch* message;",
+                               "readonly] IDispatch* archive;", "readonly] IDispatch* connection;",
+                               "] VARIANT app();"})
         EXPECT_TRUE(root.contains(member)) << member << "\n" << root.toStdString();
+    EXPECT_TRUE(notPublished(root).contains("message()")) << root.toStdString();
+    EXPECT_EQ(14, root.count(", readonly] IDispatch* "));
     EXPECT_FALSE(root.contains("onConnectionStateChanged"));
     EXPECT_FALSE(root.contains("showServerWizard"));
     EXPECT_EQ(4, members(block(m_idl, "dispinterface IQKovEvents")).size());

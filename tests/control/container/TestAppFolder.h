@@ -43,5 +43,5 @@ struct TestLogLine
 // False for a line that is not in the log's format.
 bool parseLogLine(const QString& line, TestLogLine* out);
 
-// The number of threads of this process.
-int testThreadCount();
+// The names of this process's threads.
+QStringList testThreadNames();

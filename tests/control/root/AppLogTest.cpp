@@ -114,13 +114,13 @@ TEST(QAppLog, PublishesItsSlotsInOrder)
 {
     QAppLog log;
     const QMetaObject* meta = log.metaObject();
-    QStringList slots;
+    QStringList names;
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
-        slots << QString::fromLatin1(meta->method(i).methodSignature());
+        names << QString::fromLatin1(meta->method(i).methodSignature());
     EXPECT_EQ((QStringList{"setTrace(bool)", "trace()", "write(QString)", "write(QString,QString)", "trace(QString)",
                            "trace(QString,QString)", "write(QString,QString,QString)",
                            "trace(QString,QString,QString)"}),
-              slots);
+              names);
     EXPECT_NE(nullptr, log.qt_metacast("com.ordex.Kov.AppLogInterface/1.0"));
     EXPECT_NE(nullptr, log.qt_metacast("AppLogInterface"));
     EXPECT_STREQ("QAppLog", meta->classInfo(meta->indexOfClassInfo("ToSuperClass")).value());
