@@ -14,13 +14,25 @@
 #include <QDir>
 #include <QMessageBox>
 
+namespace {
+
+// The application the style sheets and translators go to: the given one, or
+// the process's own when the root is made without one (the class factory's
+// form), so that neither manager is left without an application.
+QApplication* widgetApplication(QObject* application)
+{
+    return qobject_cast<QApplication*>(application ? application : QCoreApplication::instance());
+}
+
+} // namespace
+
 QKov::QKov(QObject* application)
     : QObject(nullptr)
     , m_application(application)
     , m_log(this)
     , m_plugins(this)
-    , m_styleSheets(qobject_cast<QApplication*>(application))
-    , m_languages(qobject_cast<QApplication*>(application))
+    , m_styleSheets(widgetApplication(application))
+    , m_languages(widgetApplication(application))
     , m_settings(this)
     , m_windows(this, this)
     , m_menu(this, nullptr)

@@ -125,6 +125,22 @@ TEST_F(KovRootTest, HandsOutItsManagersAndFindsBuiltInIconsFirst)
     EXPECT_EQ(kov.log(), kov.property("log").value<QObject*>());
     EXPECT_EQ(kov.message(), kov.property("message").value<QObject*>());
     EXPECT_EQ(kov.archive(), kov.property("archive").value<QObject*>());
+
+    // The root services and the view framework, each once, in both tables.
+    EXPECT_EQ(static_cast<AdminManagerInterface*>(kov.admin()), table->adminManager());
+    EXPECT_EQ(static_cast<WindowManagerInterface*>(kov.windows()), table->windowManager());
+    EXPECT_EQ(static_cast<MainMenuInterface*>(kov.menu()), table->mainMenu());
+    EXPECT_EQ(static_cast<IconManagerInterface*>(kov.icons()), table->iconManager());
+    EXPECT_EQ(static_cast<PluginManagerInterface*>(kov.plugins()), table->pluginManager());
+    EXPECT_EQ(static_cast<DealerDataInterface*>(kov.dealers()), table->dealerData());
+    EXPECT_EQ(static_cast<CurrentItemInterface*>(kov.current()), table->currentItem());
+    EXPECT_NE(nullptr, kov.views());
+    for (const char* name : {"windows", "plugins", "admin", "menu", "dealers", "current"})
+        EXPECT_NE(nullptr, kov.property(name).value<QObject*>()) << name;
+    // The view registrations ran after the view manager's set-up, and the
+    // message center has its pop-up.
+    EXPECT_TRUE(kov.views()->isRegistered("LogView"));
+    EXPECT_NE(nullptr, kov.message()->dialog());
 }
 
 TEST_F(KovRootTest, PublishesItsSignalsSlotsAndProperties)
