@@ -4,6 +4,7 @@
 #include "QIconManager.h"
 #include "QMessageDialog.h"
 #include "RootServiceFixture.h"
+#include "TestPixels.h"
 #include "TestSources.h"
 
 #include <QAction>
@@ -135,16 +136,11 @@ TEST_F(MessageDialogTest, PaintsItsBandsAndFrame)
         {"left frame", {0, h / 2}, qRgb(0, 0, 0)},
         {"right frame", {w - 1, h / 2}, qRgb(0, 0, 0)},
     };
-    bool ok = true;
-    for (const Probe& probe : probes) {
-        const QRgb found = picture.pixel(probe.at);
-        EXPECT_EQ(QColor(probe.colour).name().toStdString(), QColor(found).name().toStdString()) << probe.what;
-        ok = ok && found == probe.colour;
-    }
+    for (const Probe& probe : probes)
+        EXPECT_TRUE(pixelNear(picture, probe.at, QColor(probe.colour), 0)) << probe.what;
     // Inside the frame, beside the text, the window's own ground shows.
     EXPECT_NE(qRgb(0, 0, 0), picture.pixel(2, h / 2));
-    if (!ok)
-        keepFailedPicture(picture, "MessageDialogTest_PaintsItsBandsAndFrame");
+    saveTestImageOnFailure(picture, "pop-up");
 }
 
 TEST_F(MessageDialogTest, KeepsTheDraggedPlaceForTheNextStart)

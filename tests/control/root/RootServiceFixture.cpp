@@ -12,7 +12,6 @@
 #include <QSet>
 #include <QUuid>
 
-#include <cstdio>
 
 void RootServiceTest::SetUp()
 {
@@ -91,11 +90,4 @@ QImage filledImage(int width, int height, QColor color)
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(color);
     return image;
-}
-
-void keepFailedPicture(const QImage& image, const QString& name)
-{
-    const QString path = QDir::current().absoluteFilePath(name + ".png");
-    if (image.save(path, "PNG"))
-        std::fprintf(stderr, "The picture that failed is kept in %s\n", qPrintable(path));
 }

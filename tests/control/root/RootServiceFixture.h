@@ -42,6 +42,3 @@ void expectComIdentity(const QMetaObject* meta, const char* className);
 
 // A picture of one colour.
 QImage filledImage(int width, int height, QColor color);
-
-// Saves a picture that failed its pixel check beside the test's log.
-void keepFailedPicture(const QImage& image, const QString& name);
