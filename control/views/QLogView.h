@@ -48,7 +48,7 @@ private:
     QString m_filter;
     LocalSettingsInterface* m_localSettings = nullptr;
     KovInterface* m_kov;
-    // Not counted: core's log lives as long as core.
+    // Core's log is no counted object: it lives as long as core.
     IfAppLog* m_coreLog = nullptr;
     QCallback* m_callback = nullptr;
     int m_nextLine = 0;

@@ -3,6 +3,7 @@
 #include "GlobalSettingsInterface.h"
 #include "LocalSettingsFile.h"
 #include "LocalSettingsInterface.h"
+#include "MetaObjectCheck.h"
 #include "QSettingsManager.h"
 #include "QViewWidget.h"
 #include "TestKov.h"
@@ -132,4 +133,18 @@ TEST_F(ViewWidgetTest, ChangesWithin3000MsAreSavedOnceAbout3000MsAfterTheFirst)
     view->change();
     view.reset();
     EXPECT_TRUE(serverFileText("windowwindow1").contains("counter=4"));
+}
+
+TEST(ViewWidgetMetaObject, SetModifiedIsTheOnlyMemberAndTheInterfaceCastAnswers)
+{
+    const QMetaObject& meta = QViewWidget::staticMetaObject;
+    expectOwnMethods(meta, {{QMetaMethod::Slot, QMetaMethod::Public, "setModified()", {}, "void"}});
+    EXPECT_EQ(meta.propertyCount(), meta.propertyOffset());
+    EXPECT_EQ(meta.classInfoCount(), meta.classInfoOffset());
+
+    QViewWidget view(nullptr, "Plain", nullptr, nullptr, {}, nullptr);
+    auto* persistent = static_cast<PersistentObjectInterface*>(&view);
+    EXPECT_EQ(view.qt_metacast("QViewWidget"), static_cast<void*>(&view));
+    EXPECT_EQ(view.qt_metacast("PersistentObjectInterface"), static_cast<void*>(persistent));
+    EXPECT_EQ(view.qt_metacast("QWidget"), static_cast<void*>(static_cast<QWidget*>(&view)));
 }

@@ -9,6 +9,7 @@
 #include "LoadedCore.h"
 #include "LocalSettingsFile.h"
 #include "LocalSettingsInterface.h"
+#include "MetaObjectCheck.h"
 #include "QCmdLine.h"
 #include "QLogView.h"
 #include "QSettingsManager.h"
@@ -294,4 +295,16 @@ TEST_F(LogViewTest, TheLogWindowOpensAt680x300AndAtItsSavedGeometryAfterARestart
     window = std::make_unique<QLogView>(&m_kov, QString(), m_settings.localSettings("logview"), nullptr,
                                         QVariantHash(), nullptr);
     EXPECT_EQ(window->size(), QSize(680, 300));
+}
+
+TEST(LogViewMetaObject, ItsThreeSlotsAreInTheirPublishedOrder)
+{
+    const QMetaObject& meta = QLogView::staticMetaObject;
+    expectOwnMethods(meta, {
+        {QMetaMethod::Slot, QMetaMethod::Public, "onCallback()", {}, "void"},
+        {QMetaMethod::Slot, QMetaMethod::Private, "setFilter()", {}, "void"},
+        {QMetaMethod::Slot, QMetaMethod::Private, "refresh()", {}, "void"},
+    });
+    EXPECT_EQ(meta.propertyCount(), meta.propertyOffset());
+    EXPECT_EQ(meta.superClass(), &QPlainTextEdit::staticMetaObject);
 }
