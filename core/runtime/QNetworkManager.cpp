@@ -115,7 +115,6 @@ void QNetworkManager::stop()
     {
         QMutexLocker lock(&m_guardMutex);
         m_stopping = true;
-        m_workGuard.reset();
     }
     // Plug-ins still connected hold their sockets open and would keep the
     // thread serving them for ever: they disconnect first.
@@ -124,6 +123,9 @@ void QNetworkManager::stop()
     // is due already (a socket's close asked for at once) still runs.
     // A handler left over from a stop without a running thread finds the
     // flag down and does nothing in a later run.
+    // Posted while the work guard still holds the thread in its loop, so a
+    // thread with nothing else to do runs it before it ends instead of
+    // ending first and leaving the plug-ins connected.
     boost::asio::post(m_context, [this] {
         bool stopping;
         {
@@ -135,6 +137,10 @@ void QNetworkManager::stop()
         disconnectConnectedPlugins();
         m_scheduler.runDueAndDropLater();
     });
+    {
+        QMutexLocker lock(&m_guardMutex);
+        m_workGuard.reset();
+    }
     if (!wait(kStopWaitMs)) {
         // Something still runs: a socket left open, a timer kept armed, or a
         // handler that does not return. Whatever waits is dropped.

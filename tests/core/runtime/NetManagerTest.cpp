@@ -211,8 +211,9 @@ TEST_F(NetManagerTest, RegistrationChangesWhileRunningAreIgnoredSilently)
     manager.addPlugin(&b);
     manager.removePlugin(&a);
     EXPECT_TRUE(manager.connectAll());
+    // Left connected, so the stop disconnects it before the thread ends.
     manager.stop();
-    EXPECT_EQ((std::vector<std::string>{"init A", "connect A", "exit A"}), calls.calls());
+    EXPECT_EQ((std::vector<std::string>{"init A", "connect A", "disconnect A", "exit A"}), calls.calls());
     EXPECT_EQ(std::string::npos, log.take().find("B"));
 
     // Once the thread has ended, plug-ins can be removed again, once.
