@@ -71,12 +71,24 @@ TEST(QAppLog, PassesEveryCallOnToCoresLog)
         {[&] { return log.check(true, "good"); }, true, {}},
         {[&] { log.setTrace(false); return coreLog->isTrace(); }, false, {}},
     };
+    // Core's own threads may log meanwhile: only the lines with this
+    // test's texts count.
+    const QStringList texts{"x", "y", "z", "hidden", "t1", "t2", "t3", QString::fromUtf8("Grüße ?"),
+                            QString::fromUtf8("Grüße \u263A"), "bad", "good"};
+    const auto ours = [&texts](const QStringList& lines) {
+        QStringList kept;
+        for (const QString& line : lines) {
+            if (texts.contains(line.section('|', 2)))
+                kept << line;
+        }
+        return kept;
+    };
     int row = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(row++);
         const int since = coreLog->lines(nullptr, 0);
         EXPECT_EQ(c.result, c.call());
-        EXPECT_EQ(c.lines, linesSince(coreLog, since));
+        EXPECT_EQ(c.lines, ours(linesSince(coreLog, since)));
     }
 }
 
