@@ -18,7 +18,7 @@ LoadedCore::~LoadedCore()
     unload();
 }
 
-bool LoadedCore::load(const QStringList& extraArgs, bool waitStarted)
+bool LoadedCore::prepareFolder()
 {
     if (!m_dir.isValid())
         return false;
@@ -29,6 +29,13 @@ bool LoadedCore::load(const QStringList& extraArgs, bool waitStarted)
             return false;
     }
     setApplicationFolder(m_dir.path());
+    return true;
+}
+
+bool LoadedCore::load(const QStringList& extraArgs, bool waitStarted)
+{
+    if (!prepareFolder())
+        return false;
     QStringList args{"kov", "-log_path", m_dir.filePath("logs"), "-settings_path", m_dir.filePath("settings")};
     args << extraArgs;
     if (!m_loader.load(m_dir.path(), args, 0))

@@ -22,6 +22,9 @@ public:
     // loads core with the given extra arguments; with `waitStarted` also
     // waits until core's start sequence has run ("Core app started.").
     bool load(const QStringList& extraArgs = {}, bool waitStarted = true);
+    // Only the first step: the copies, and the control's application folder
+    // pointed here, for a root that loads core itself.
+    bool prepareFolder();
     void unload();
 
     IfApp* app() const { return m_loader.app(); }
