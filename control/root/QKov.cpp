@@ -36,6 +36,7 @@ QKov::QKov(QObject* application)
     , m_settings(this)
     , m_windows(this, this)
     , m_menu(this, nullptr)
+    , m_layouts(this, this)
     , m_message(this, this)
     , m_current(this, this)
 {
@@ -119,7 +120,7 @@ void QKov::setUp(const QString& settingsPath)
     m_views.init();
     // LATER (action manager, issue 40): m_actions.init(this);
     m_icons.init(this);
-    // LATER (grid layout manager, issue 27): m_layouts.initialize();
+    m_layouts.initialize();
     // LATER (connection manager, issue 26): m_connection.init(this);
     m_video.init(this);
     m_message.init(nullptr);
@@ -240,7 +241,7 @@ InputDeviceContextInterface* QKov::inputDeviceContext()
 
 GridLayoutManagerInterface* QKov::gridLayoutManager()
 {
-    return nullptr; // LATER (grid layout manager, issue 27)
+    return &m_layouts;
 }
 
 ConnectionManagerInterface* QKov::connectionManager()
@@ -320,7 +321,7 @@ QActionManager* QKov::actions()
 
 QGridLayoutManager* QKov::layouts()
 {
-    return nullptr; // LATER (grid layout manager, issue 27)
+    return &m_layouts;
 }
 
 QIconManager* QKov::icons()
@@ -395,7 +396,7 @@ QObject* QKov::adminObject()
 
 QObject* QKov::layoutsObject()
 {
-    return nullptr; // LATER (grid layout manager, issue 27)
+    return &m_layouts;
 }
 
 QObject* QKov::menuObject()

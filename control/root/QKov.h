@@ -8,6 +8,7 @@
 #include "QCmdLine.h"
 #include "QCurrentItem.h"
 #include "QDealerData.h"
+#include "QGridLayoutManager.h"
 #include "QIconManager.h"
 #include "QKovArchive.h"
 #include "QKovTaskScheduler.h"
@@ -169,7 +170,7 @@ private:
     QMainMenu m_menu;
     // LATER (action manager, issue 40): QActionManager m_actions, with its second
     // set-up, registerActions and addMenuActions.
-    // LATER (grid layout manager, issue 27): QGridLayoutManager m_layouts{this, this}.
+    QGridLayoutManager m_layouts;
     QIconManager m_icons;
     QDealerData m_dealers;
     QMessageCenter m_message;

@@ -4,6 +4,7 @@
 #include "AppLogInterface.h"
 #include "ApplicationFolder.h"
 #include "GlobalSettingsInterface.h"
+#include "IconManagerInterface.h"
 #include "IfApp.h"
 #include "IfDeviceInfo.h"
 #include "IfDeviceManager.h"
@@ -417,14 +418,18 @@ bool QGridLayoutManager::isInside(const QDomNode& node, const QDomElement& eleme
 
 void QGridLayoutManager::publishIcon(const QString& id, const QIcon& icon, const QString& file)
 {
-    // LATER (icon manager): hand the icon to the root's icon manager: a
-    // non-null icon is set under the id (setIcon), else a file name is set
-    // from the file (setIcon with the name), else the id's icon is reset
-    // (resetIcon). Until then grid types and layouts show their grids only
-    // where a caller asks the grid itself.
-    Q_UNUSED(id)
-    Q_UNUSED(icon)
-    Q_UNUSED(file)
+    // The root's icon manager answers every view that shows the type or
+    // layout: a picture of its own, an icon file chosen for it, or else its
+    // default again.
+    IconManagerInterface* icons = m_kov->iconManager();
+    if (!icons)
+        return;
+    if (!icon.isNull())
+        icons->setIcon(id, icon);
+    else if (!file.isEmpty())
+        icons->setIcon(id, file);
+    else
+        icons->resetIcon(id);
 }
 
 QDomElement QGridLayoutManager::targetGroup(const QString& parentGroup) const

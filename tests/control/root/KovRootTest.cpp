@@ -6,12 +6,15 @@
 #include "IfApp.h"
 #include "IfAppLog.h"
 #include "LoadedCore.h"
+#include "QGridLayoutManager.h"
 #include "LocalSettingsFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QIcon>
 #include <QMetaMethod>
+#include <QPixmap>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -134,13 +137,21 @@ TEST_F(KovRootTest, HandsOutItsManagersAndFindsBuiltInIconsFirst)
     EXPECT_EQ(static_cast<PluginManagerInterface*>(kov.plugins()), table->pluginManager());
     EXPECT_EQ(static_cast<DealerDataInterface*>(kov.dealers()), table->dealerData());
     EXPECT_EQ(static_cast<CurrentItemInterface*>(kov.current()), table->currentItem());
+    EXPECT_EQ(static_cast<GridLayoutManagerInterface*>(kov.layouts()), table->gridLayoutManager());
     EXPECT_NE(nullptr, kov.views());
-    for (const char* name : {"windows", "plugins", "admin", "menu", "dealers", "current"})
+    for (const char* name : {"windows", "plugins", "admin", "layouts", "menu", "dealers", "current"})
         EXPECT_NE(nullptr, kov.property(name).value<QObject*>()) << name;
     // The view registrations ran after the view manager's set-up, and the
     // message center has its pop-up.
     EXPECT_TRUE(kov.views()->isRegistered("LogView"));
     EXPECT_NE(nullptr, kov.message()->dialog());
+    // The grid types are known, and their pictures reach every view through
+    // the icon manager.
+    EXPECT_FALSE(kov.layouts()->types().isNull());
+    const QImage fallback = kov.icons()->icon("layout.unknown_type", 0).pixmap(32, 32).toImage();
+    const QImage grid = kov.icons()->icon("layout.grid2x2c4", 0).pixmap(32, 32).toImage();
+    EXPECT_FALSE(grid.isNull());
+    EXPECT_NE(fallback, grid);
 }
 
 TEST_F(KovRootTest, PublishesItsSignalsSlotsAndProperties)
