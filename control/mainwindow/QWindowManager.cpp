@@ -1,5 +1,8 @@
 #include "QWindowManager.h"
 
+#include "ConnectionManagerInterface.h"
+#include "QConnectionManager.h"
+
 #include "ItemXml.h"
 #include "KovInterface.h"
 #include "LocalSettingsInterface.h"
@@ -28,6 +31,8 @@ QWindowManager::QWindowManager(KovInterface* kov, QObject* parent)
     : QObject(parent)
     , m_kov(kov)
 {
+    if (QConnectionManager* connection = kov ? kov->connection() : nullptr)
+        connect(connection, SIGNAL(connectionStateChanged(ConnectionState)), this, SLOT(onConnectionStateChanged()));
 }
 
 QWindowManager::~QWindowManager()
@@ -158,9 +163,6 @@ void QWindowManager::onConnectionStateChanged()
 
 int QWindowManager::connectionState() const
 {
-    // LATER (connection manager): the constructor connects its
-    // connectionStateChanged(ConnectionState) to onConnectionStateChanged()
-    // and this answers its state(). Until it exists no server can be
-    // connected, so the state is always the disconnected one.
-    return Disconnected;
+    ConnectionManagerInterface* connection = m_kov ? m_kov->connectionManager() : nullptr;
+    return connection ? connection->state() : Disconnected;
 }

@@ -12,7 +12,7 @@ KOVViewerControl::KOVViewerControl(QWidget* parent)
 
 KOVViewerControl::~KOVViewerControl()
 {
-    // LATER (connection manager, issue 26): m_root->connection()->disconnectImmediately().
+    m_root->connection()->disconnectImmediately();
     delete m_root;
 }
 

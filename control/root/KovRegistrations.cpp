@@ -4,6 +4,8 @@
 #include "IfDeviceInfo.h"
 #include "IfDeviceManager.h"
 #include "KovInterface.h"
+#include "QConnectionBeginView.h"
+#include "QConnectionEndView.h"
 #include "QIfPtr.h"
 #include "QLogView.h"
 #include "QViewFactory.h"
@@ -55,8 +57,8 @@ const QVector<ViewRegistration>& viewRegistrations()
         {"ToolboxView", "Other", QT_TRANSLATE_NOOP("QKov", "UI toolbox"), true, "toolbox", 9, nullptr},
         {"ArchPlayerView", "Other", QT_TRANSLATE_NOOP("QKov", "Archive"), true, "archive", 59, nullptr},
         {"video", "", "", false, "view", 51, nullptr},
-        {"ConnectionBeginView", "", "", false, "windows", 0, nullptr},
-        {"ConnectionEndView", "", "", false, "windows", 0, nullptr},
+        {"ConnectionBeginView", "", "", false, "windows", 0, &viewFactory<QConnectionBeginView>},
+        {"ConnectionEndView", "", "", false, "windows", 0, &viewFactory<QConnectionEndView>},
         {"ConnectionView", "", "", false, "", 0, nullptr},
         {"layout", "", "", false, "windows", 0, nullptr},
         {"layoutGroup", "", "", false, "windows", 0, nullptr},

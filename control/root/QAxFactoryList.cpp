@@ -2,6 +2,7 @@
 
 #include "KOVViewerControl.h"
 #include "QAppLog.h"
+#include "QConnectionManager.h"
 #include "QAxClass.h"
 #include "QKov.h"
 #include "QMessageCenter.h"
@@ -17,7 +18,7 @@ QAxFactoryList::QAxFactoryList()
     add<QKov>(false);
     add<QAppLog>(false);
     // LATER (PTZ manager, issue 30): add<QPtzManager>(false);
-    // LATER (connection manager, issue 26): add<QConnectionManager>(false);
+    add<QConnectionManager>(false);
     // The message center hands its current action out.
     qRegisterMetaType<QAction*>();
 }

@@ -1,5 +1,8 @@
 #include "QCurrentItem.h"
 
+#include "KovInterface.h"
+#include "QConnectionManager.h"
+
 namespace {
 
 // Stores a new text; false when it is the one already there.
@@ -17,9 +20,8 @@ QCurrentItem::QCurrentItem(KovInterface* root, QObject* parent)
     : QObject(parent)
     , m_root(root)
 {
-    // LATER (connection manager): follow the root's connection manager here,
-    // followConnection(m_root->connection()); until it exists the root hands
-    // its connection object to followConnection.
+    if (m_root)
+        followConnection(m_root->connection());
 }
 
 void QCurrentItem::followConnection(QObject* connection)

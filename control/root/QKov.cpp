@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -34,6 +35,7 @@ QKov::QKov(QObject* application)
     , m_styleSheets(widgetApplication(application))
     , m_languages(widgetApplication(application))
     , m_settings(this)
+    , m_connection(this, &m_settings)
     , m_windows(this, this)
     , m_menu(this, nullptr)
     , m_layouts(this, this)
@@ -67,6 +69,8 @@ QKov::~QKov()
         m_archive->stop();
     m_message.deleteDialog();
     m_plugins.unload();
+    // Its file client holds core's commands: it goes while core is there.
+    m_connection.shutDown();
     if (m_coreLoader.isLoaded())
         m_coreLoader.unload();
     m_video.deleteFactories();
@@ -121,9 +125,9 @@ void QKov::setUp(const QString& settingsPath)
     // LATER (action manager, issue 40): m_actions.init(this);
     m_icons.init(this);
     m_layouts.initialize();
-    // LATER (connection manager, issue 26): m_connection.init(this);
+    m_connection.init(this);
     m_video.init(this);
-    m_message.init(nullptr);
+    m_message.init(&m_connection);
 
     m_archive = new QKovArchive(this, this);
     m_archive->start();
@@ -134,8 +138,8 @@ void QKov::setUp(const QString& settingsPath)
 
     m_logWindow = new QLogView(this, QString(), m_settings.localSettings(QStringLiteral("logview")), nullptr,
                                QVariantHash(), nullptr);
-    // LATER (connection manager, issue 26): connect its connectionStateChanged(bool)
-    // to onConnectionStateChanged, and hand it to m_current.followConnection.
+    connect(&m_connection, QOverload<bool>::of(&QConnectionManager::connectionStateChanged), this,
+            &QKov::onConnectionStateChanged);
 
     // LATER (scheduler actions, issue 45): registerSchedulerActions(this);
     registerViews(this);
@@ -166,11 +170,10 @@ bool QKov::eventFilter(QObject* watched, QEvent* event)
 
 void QKov::onConnectionStateChanged(bool connected)
 {
-    Q_UNUSED(connected)
     // LATER (toolbox, issue 37): connected makes m_toolbox, disconnected deletes it.
     // LATER (PTZ control view, issue 43): connected makes m_ptzControl, disconnected deletes it.
-    // LATER (connection manager, issue 26): connected with a new profile calls
-    // showServerWizard once after 500 ms.
+    if (connected && m_connection.isNewProfile())
+        QTimer::singleShot(500, this, &QKov::showServerWizard);
 }
 
 void QKov::showServerWizard()
@@ -246,7 +249,7 @@ GridLayoutManagerInterface* QKov::gridLayoutManager()
 
 ConnectionManagerInterface* QKov::connectionManager()
 {
-    return nullptr; // LATER (connection manager, issue 26)
+    return &m_connection;
 }
 
 DealerDataInterface* QKov::dealerData()
@@ -291,7 +294,7 @@ QSettingsManager* QKov::settings()
 
 QConnectionManager* QKov::connection()
 {
-    return nullptr; // LATER (connection manager, issue 26)
+    return &m_connection;
 }
 
 QWindowManager* QKov::windows()
@@ -421,7 +424,7 @@ QObject* QKov::actionsObject()
 
 QObject* QKov::connectionObject()
 {
-    return nullptr; // LATER (connection manager, issue 26)
+    return &m_connection;
 }
 
 QObject* QKov::currentObject()

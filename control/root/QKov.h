@@ -6,6 +6,7 @@
 #include "QAdminManager.h"
 #include "QAppLog.h"
 #include "QCmdLine.h"
+#include "QConnectionManager.h"
 #include "QCurrentItem.h"
 #include "QDealerData.h"
 #include "QGridLayoutManager.h"
@@ -161,10 +162,7 @@ private:
     QCmdLine m_cmdLine;
     QSettingsManager m_settings;
     QAdminManager m_admin;
-    // LATER (connection manager, issue 26): QConnectionManager m_connection{this, &m_settings},
-    // with connection(), connectionManager() and the property "connection"
-    // answering it; the message center, the current item, the control's
-    // immediate disconnect and the connection reaction follow it.
+    QConnectionManager m_connection;
     QWindowManager m_windows;
     QViewManager m_views;
     QMainMenu m_menu;

@@ -1,5 +1,7 @@
 #include "QGridLayoutManager.h"
 
+#include "ConnectionManagerInterface.h"
+#include "QConnectionManager.h"
 
 #include "AppLogInterface.h"
 #include "ApplicationFolder.h"
@@ -61,10 +63,11 @@ QGridLayoutManager::QGridLayoutManager(KovInterface* kov, QObject* parent)
     : QObject(parent)
     , m_kov(kov)
 {
-    // LATER (connection manager): connect its connectionStateChanged,
-    // loadSettings and saveSettings to onConnectionStateChanged, onLoadSettings
-    // and onSaveSettings here, and answer isDisconnected() with its state()
-    // being Disconnected rather than with the settings manager's profile.
+    if (QConnectionManager* connection = kov ? kov->connection() : nullptr) {
+        connect(connection, SIGNAL(connectionStateChanged(ConnectionState)), this, SLOT(onConnectionStateChanged()));
+        connect(connection, &QConnectionManager::loadSettings, this, &QGridLayoutManager::onLoadSettings);
+        connect(connection, &QConnectionManager::saveSettings, this, &QGridLayoutManager::onSaveSettings);
+    }
     resetTree();
 }
 
@@ -451,6 +454,10 @@ bool QGridLayoutManager::hasServer() const
 
 bool QGridLayoutManager::isDisconnected() const
 {
+    // Without a connection manager (a manager made on its own) the settings
+    // manager's profile tells.
+    if (ConnectionManagerInterface* connection = m_kov ? m_kov->connectionManager() : nullptr)
+        return connection->state() == int(ConnectionState::Disconnected);
     return !hasServer();
 }
 

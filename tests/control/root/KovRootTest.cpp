@@ -5,7 +5,9 @@
 
 #include "IfApp.h"
 #include "IfAppLog.h"
+#include "IfConnectionManager.h"
 #include "LoadedCore.h"
+#include "QConnectionManager.h"
 #include "QGridLayoutManager.h"
 #include "LocalSettingsFile.h"
 
@@ -17,6 +19,7 @@
 #include <QPixmap>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -139,7 +142,8 @@ TEST_F(KovRootTest, HandsOutItsManagersAndFindsBuiltInIconsFirst)
     EXPECT_EQ(static_cast<CurrentItemInterface*>(kov.current()), table->currentItem());
     EXPECT_EQ(static_cast<GridLayoutManagerInterface*>(kov.layouts()), table->gridLayoutManager());
     EXPECT_NE(nullptr, kov.views());
-    for (const char* name : {"windows", "plugins", "admin", "layouts", "menu", "dealers", "current"})
+    EXPECT_EQ(static_cast<ConnectionManagerInterface*>(kov.connection()), table->connectionManager());
+    for (const char* name : {"windows", "plugins", "admin", "layouts", "menu", "dealers", "current", "connection"})
         EXPECT_NE(nullptr, kov.property(name).value<QObject*>()) << name;
     // The view registrations ran after the view manager's set-up, and the
     // message center has its pop-up.
@@ -187,6 +191,30 @@ TEST_F(KovRootTest, PublishesItsSignalsSlotsAndProperties)
     EXPECT_EQ((QStringList{"log", "message", "windows", "plugins", "admin", "layouts", "menu", "input", "dealers",
                            "actions", "connection", "current", "ptz", "archive"}),
               properties);
+}
+
+TEST_F(KovRootTest, ConnectsALocalProfileThroughItsConnectionManager)
+{
+    QKov kov(QCoreApplication::instance());
+    ASSERT_NE(nullptr, kov.app());
+    QConnectionManager* connection = kov.connection();
+    ASSERT_NE(nullptr, connection->addressBook());
+    kov.current()->setDevice("ovra.001");
+    kov.message()->show("before");
+
+    ASSERT_TRUE(connection->connect(QString(), "Here", QString(), 0, "op", "pw"));
+    // Any change of the connection clears the queue of messages.
+    EXPECT_EQ(0, kov.message()->messageCount());
+    ASSERT_TRUE(QTest::qWaitFor([connection] { return connection->isConnected(); }, 5000));
+    EXPECT_EQ("default", kov.app()->connectionManager()->connectionId());
+    EXPECT_EQ("default", kov.settings()->serverId());
+    EXPECT_EQ(QString(), kov.current()->device());
+    EXPECT_FALSE(connection->isNewProfile());
+
+    ASSERT_TRUE(connection->disconnect());
+    ASSERT_TRUE(QTest::qWaitFor([connection] { return connection->state() == 0; }, 5000));
+    EXPECT_EQ(QString(), kov.settings()->serverId());
+    EXPECT_FALSE(kov.app()->connectionManager()->isConnected());
 }
 
 TEST_F(KovRootTest, ClosingTheApplicationClosesItsWindowsForGood)
