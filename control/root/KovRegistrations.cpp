@@ -6,6 +6,7 @@
 #include "KovInterface.h"
 #include "QConnectionBeginView.h"
 #include "QConnectionEndView.h"
+#include "QConnectionView.h"
 #include "QIfPtr.h"
 #include "QLogView.h"
 #include "QViewFactory.h"
@@ -59,7 +60,7 @@ const QVector<ViewRegistration>& viewRegistrations()
         {"video", "", "", false, "view", 51, nullptr},
         {"ConnectionBeginView", "", "", false, "windows", 0, &viewFactory<QConnectionBeginView>},
         {"ConnectionEndView", "", "", false, "windows", 0, &viewFactory<QConnectionEndView>},
-        {"ConnectionView", "", "", false, "", 0, nullptr},
+        {"ConnectionView", "", "", false, "", 0, &viewFactory<QConnectionView>},
         {"layout", "", "", false, "windows", 0, nullptr},
         {"layoutGroup", "", "", false, "windows", 0, nullptr},
         {"MainView", "", "", false, "", 56, nullptr},

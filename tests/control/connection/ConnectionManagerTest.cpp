@@ -4,6 +4,9 @@
 #include "ConnectionState.h"
 #include "QConnectionBeginView.h"
 #include "QConnectionEndView.h"
+#include "QConnectionListItemWidget.h"
+#include "QConnectionListWidget.h"
+#include "QConnectionView.h"
 #include "IfApp.h"
 #include "IfConnectionManager.h"
 #include "OvraSimServer.h"
@@ -177,6 +180,26 @@ TEST_F(ConnectionManagerTest, LocalProfileConnectsCoreAndTheRecordingServerThenD
     EXPECT_EQ(0, m_manager->connectionPort());
     EXPECT_EQ(QString(), m_manager->connectionAddress());
     sim.stop();
+}
+
+TEST_F(ConnectionManagerTest, AClickOnAStartScreenTileConnectsTheProfile)
+{
+    m_kov.parts.connection = m_manager.get();
+    ASSERT_TRUE(m_manager->addressBook()->add(QConnectionAddress("desk", true, "", 0, "op", "pw", "Desk", "")));
+    QConnectionView view(&m_kov, QString(), nullptr, nullptr, QVariantHash(), nullptr);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto* list = view.findChild<QConnectionListWidget*>("connectAddressBookWidget");
+    auto* tile = qobject_cast<QConnectionListItemWidget*>(list->itemWidget(list->item(0)));
+    ASSERT_NE(nullptr, tile);
+    QTest::mouseClick(tile, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+    // Never from within the click: the host may delete the screen at once.
+    EXPECT_EQ(int(ConnectionState::Disconnected), m_manager->state());
+    ASSERT_TRUE(waitState(ConnectionState::Connecting));
+    ASSERT_TRUE(waitState(ConnectionState::Connected));
+    EXPECT_EQ("desk", m_core.app()->connectionManager()->connectionId());
+    EXPECT_FALSE(m_manager->isNewProfile());
+    m_manager->disconnectImmediately();
 }
 
 TEST_F(ConnectionManagerTest, RemoteAdminDownloadsThenUploadsOnlyTheEditedFile)

@@ -50,7 +50,7 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
     EXPECT_FALSE(views.hasFlags("LogView", 8));
     for (const char* type : {"LiveView", "video", "layout", "SchedulerPlaySoundActionConfig"})
         EXPECT_FALSE(views.isRegistered(type)) << type << ": its class is not built yet";
-    for (const char* type : {"ConnectionBeginView", "ConnectionEndView"})
+    for (const char* type : {"ConnectionBeginView", "ConnectionEndView", "ConnectionView"})
         EXPECT_TRUE(views.isRegistered(type)) << type;
 
     std::unique_ptr<QWidget> view(views.createView(nullptr, "LogView", nullptr, nullptr, {}));
