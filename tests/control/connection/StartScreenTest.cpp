@@ -10,6 +10,7 @@
 #include "QConnectionView.h"
 #include "QSettingsManager.h"
 #include "TestKov.h"
+#include "TestPixels.h"
 
 #include <QApplication>
 #include <QFile>
@@ -348,4 +349,29 @@ TEST_F(StartScreen, AddingStoresTheProfileAndConnectsItMarkedNew)
     QConnectionAddressBook reread;
     reread.init(&m_settings);
     EXPECT_EQ("pw-Start-1", reread.address(0).password());
+}
+
+TEST_F(StartScreen, ScreenshotShowsTheBandsAndAProfileTile)
+{
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString path = m_dir.path() + "/hall.png";
+    ASSERT_TRUE(picture.save(path));
+    ASSERT_TRUE(book()->add(QConnectionAddress("hall", true, "", 0, "", "", "Hall", path)));
+    makeView(QSize(1200, 900));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return tile(0)->alpha() == 1.0; }, 3000));
+    const QImage shot = m_view->grab().toImage();
+
+    // The bands' gradients.
+    EXPECT_TRUE(pixelNear(shot, {5, 1}, QColor("#444444"), 8));
+    EXPECT_TRUE(pixelNear(shot, {5, 119}, QColor("#333333"), 8));
+    EXPECT_TRUE(pixelNear(shot, {5, 900 - 119}, QColor("#333333"), 8));
+    EXPECT_TRUE(pixelNear(shot, {5, 898}, QColor("#444444"), 8));
+    // The tile: the profile's picture, and the caption band over its bottom
+    // third (black of alpha 160 over red).
+    const QRect tileRect(tile(0)->mapTo(m_view.get(), QPoint(0, 0)), tile(0)->size());
+    const QRect inner = tileRect.adjusted(5, 5, -5, -5);
+    EXPECT_TRUE(pixelNear(shot, inner.topLeft() + QPoint(inner.width() / 2, 10), Qt::red, 8));
+    EXPECT_TRUE(pixelNear(shot, QPoint(inner.left() + 4, inner.bottom() - 4), QColor(95, 0, 0), 10));
+    saveTestImageOnFailure(shot, "start-screen");
 }
