@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
@@ -374,4 +375,75 @@ TEST_F(StartScreen, ScreenshotShowsTheBandsAndAProfileTile)
     EXPECT_TRUE(pixelNear(shot, inner.topLeft() + QPoint(inner.width() / 2, 10), Qt::red, 8));
     EXPECT_TRUE(pixelNear(shot, QPoint(inner.left() + 4, inner.bottom() - 4), QColor(95, 0, 0), 10));
     saveTestImageOnFailure(shot, "start-screen");
+}
+
+TEST_F(StartScreen, TheContextMenuEditsAProfileAndKeepsItsId)
+{
+    ASSERT_TRUE(book()->add(local("a")));
+    makeView();
+    QSignalSpy changed(list(), &QConnectionListWidget::contentChanged);
+    QSignalSpy clicks(list(), &QConnectionListWidget::connectAddress);
+    QTimer menuWatch;
+    int menus = 0;
+    QObject::connect(&menuWatch, &QTimer::timeout, [&menus] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || menu->actions().isEmpty())
+            return;
+        ++menus;
+        EXPECT_EQ("Edit properties ...", menu->actions().first()->text());
+        menu->setActiveAction(menu->actions().first());
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    menuWatch.start(20);
+    ModalAnswerer<QConnectionEditWidget> editor([](QConnectionEditWidget* e) {
+        EXPECT_EQ("Editing: Local a", e->windowTitle());
+        auto* description = e->findChild<QLineEdit*>("descriptionLineEdit");
+        description->selectAll();
+        QTest::keyClicks(description, "Renamed");
+        QTest::mouseClick(e->findChild<QToolButton*>("connectSaveButton"), Qt::LeftButton);
+    });
+    QTest::mousePress(tile(0), Qt::RightButton, Qt::NoModifier, QPoint(40, 40));
+    QTest::mouseRelease(tile(0), Qt::RightButton, Qt::NoModifier, QPoint(40, 40));
+    EXPECT_EQ(1, menus);
+    EXPECT_EQ(1, editor.seen);
+    EXPECT_EQ(1, changed.size());
+    EXPECT_EQ(0, clicks.size());
+    ASSERT_EQ(1, book()->count());
+    EXPECT_EQ("a", book()->address(0).id());
+    EXPECT_EQ("Renamed", book()->address(0).description());
+}
+
+TEST_F(StartScreen, HoverLightsTheTileAndTheExitNeedsRights)
+{
+    ASSERT_TRUE(book()->add(local("a")));
+    makeView();
+    QConnectionListItemWidget* profile = tile(0);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(profile, &enter);
+    EXPECT_TRUE(QTest::qWaitFor([profile] { return profile->buttonAlpha() == 1.0; }, 2000));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(profile, &leave);
+    EXPECT_TRUE(QTest::qWaitFor([profile] { return profile->buttonAlpha() == 0.0; }, 2000));
+
+    // With the lock on and nobody logged in, no question is asked.
+    m_admin.setEnabled(true);
+    m_admin.logOut();
+    ModalAnswerer<QMessageBox> boxes([](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); });
+    m_view->exit();
+    EXPECT_EQ(0, boxes.seen);
+}
+
+TEST_F(StartScreen, TheExitButtonIsThereOnlyInAWindowFullScreenAtTheStart)
+{
+    QWidget full;
+    full.showFullScreen();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&full));
+    QConnectionView inFull(&m_kov, QString(), nullptr, nullptr, QVariantHash(), &full);
+    EXPECT_FALSE(inFull.findChild<QToolButton*>("connectExitButton")->isHidden());
+
+    QWidget plain;
+    plain.show();
+    QConnectionView inPlain(&m_kov, QString(), nullptr, nullptr, QVariantHash(), &plain);
+    plain.showFullScreen();
+    EXPECT_TRUE(inPlain.findChild<QToolButton*>("connectExitButton")->isHidden());
 }
