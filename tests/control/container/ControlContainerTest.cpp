@@ -35,6 +35,7 @@ const PublishedClass kClasses[] = {
     {"QMessageCenter", "{D1DBFCD7-F6EA-41ce-86CE-AB49DD843E22}", false},
     {"QKov", "{88C7786D-D2D9-4a99-9801-AD6CA7F6927F}", false},
     {"QAppLog", "{B2C9D38F-8345-4051-840E-438CB1FFB3FF}", false},
+    {"QConnectionManager", "{5B0F3E52-1C7A-4E0B-9B63-2F8D4C1A7E90}", false},
 };
 
 // Calls a no-argument slot whose result type the meta-type system does not
@@ -98,6 +99,12 @@ TEST_F(ControlContainerTest, RegistersCreatesByClassIdAndStopsCoreOnClose)
     EXPECT_EQ(root, objectAt(*container, "app"));
     EXPECT_EQ(root, objectAt(*container, "app"));
     EXPECT_STREQ("QAppLog", objectAt(*container, "app.log")->metaObject()->className());
+    // The connection is reachable, its password is not.
+    EXPECT_STREQ("QConnectionManager", objectAt(*container, "app.connection")->metaObject()->className());
+    QVariant id;
+    EXPECT_TRUE(container->invoke("app.connection.connectionId", {}, &id));
+    QVariant password;
+    EXPECT_FALSE(container->invoke("app.connection.connectionPassword", {}, &password));
     EXPECT_STREQ("QMessageCenter", objectAt(*container, "app.message")->metaObject()->className());
     EXPECT_NE(nullptr, objectAt(*container, "app.archive"));
     EXPECT_NE(nullptr, pointerSlot(root, "app", "IfApp*"));
