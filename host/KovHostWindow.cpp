@@ -3,6 +3,8 @@
 #include "QAxClassRegistry.h"
 #include "QAxCommand.h"
 #include "QAxContainer.h"
+#include "QViewManager.h"
+#include "KovInterface.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QStackedWidget>
 #include <QStatusBar>
 
 #include <cstdio>
@@ -38,10 +41,12 @@ const char* KovHostWindow::controlClassId()
 
 KovHostWindow::KovHostWindow(QWidget* parent)
     : QMainWindow(parent)
-    , m_container(new QAxContainer(this))
+    , m_pages(new QStackedWidget(this))
+    , m_container(new QAxContainer(m_pages))
     , m_status(new QLabel(this))
 {
-    setCentralWidget(m_container);
+    m_pages->addWidget(m_container);
+    setCentralWidget(m_pages);
     statusBar()->addWidget(m_status, 1);
     QMenu* menu = menuBar()->addMenu(tr("&Control"));
     QAction* password = menu->addAction(tr("Administrator password..."));
@@ -63,10 +68,38 @@ bool KovHostWindow::createControl(const QAxClassRegistry& registry)
     if (invoke(QStringLiteral("app.dealers.longName"), {}, &name) && !name.toString().isEmpty())
         setWindowTitle(name.toString());
     m_connection = objectAt(QStringLiteral("app.connection"));
-    if (m_connection)
+    if (m_connection) {
         connect(m_connection, SIGNAL(connectionStateChanged(bool)), this, SLOT(updateStatus()));
+        connect(m_connection, SIGNAL(connectionStateChanged(ConnectionState)), this, SLOT(followConnection()));
+    }
     updateStatus();
+    followConnection();
     return true;
+}
+
+void KovHostWindow::followConnection()
+{
+    QVariant state;
+    const bool disconnected = m_connection && invoke(QStringLiteral("app.connection.state"), {}, &state)
+        && state.toInt() == 0;
+    if (!disconnected) {
+        if (m_startScreen) {
+            // The screen may be in the middle of its own click handler.
+            m_pages->removeWidget(m_startScreen);
+            m_startScreen->deleteLater();
+        }
+        m_pages->setCurrentWidget(m_container);
+        return;
+    }
+    if (m_startScreen)
+        return;
+    auto* kov = qobject_cast<KovInterface*>(objectAt(QStringLiteral("app")));
+    ViewManagerInterface* views = kov ? kov->views() : nullptr;
+    m_startScreen = views ? views->createView(m_pages, QStringLiteral("ConnectionView"), nullptr, nullptr, {}) : nullptr;
+    if (!m_startScreen)
+        return;
+    m_pages->addWidget(m_startScreen);
+    m_pages->setCurrentWidget(m_startScreen);
 }
 
 bool KovHostWindow::invoke(const QString& target, const QVariantList& arguments, QVariant* result)

@@ -10,6 +10,7 @@ class QAxClassRegistry;
 class QAxContainer;
 class QCloseEvent;
 class QLabel;
+class QStackedWidget;
 
 // The host's window: the control, created by its ClassID through the
 // registration file, fills it; a status line says whether the control
@@ -46,6 +47,10 @@ protected:
 
 private slots:
     void updateStatus();
+    // While the control is disconnected the start screen covers it, made by
+    // name through the control's view manager; it goes as soon as the state
+    // leaves Disconnected.
+    void followConnection();
 
 private:
     bool invoke(const QString& target, const QVariantList& arguments = {}, QVariant* result = nullptr);
@@ -53,7 +58,9 @@ private:
     void saveScreenshot();
     void warn(const QString& text);
 
+    QStackedWidget* m_pages;
     QAxContainer* m_container;
+    QPointer<QWidget> m_startScreen;
     QLabel* m_status;
     QPointer<QObject> m_connection;
     QString m_screenshot;
