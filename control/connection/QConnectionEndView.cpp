@@ -6,8 +6,8 @@
 #include <QProgressBar>
 
 QConnectionEndView::QConnectionEndView(KovInterface* kov, const QString& viewName, LocalSettingsInterface* local,
-                                           GlobalSettingsInterface* global, const QVariantHash& context,
-                                           QWidget* parent)
+                                       GlobalSettingsInterface* global, const QVariantHash& context,
+                                       QWidget* parent)
     : QConnectionProgressView(kov, viewName, local, global, context, parent,
                               Form{"QConnectionEndViewClass", QSize(1021, 650), tr("Disconnecting ..."), 275})
 {

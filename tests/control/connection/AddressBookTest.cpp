@@ -5,6 +5,7 @@
 #include "QProtectedStore.h"
 #include "QSettingsManager.h"
 #include "TestAppLog.h"
+#include "TestUserFolder.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QVariantList>
 
 #include <gtest/gtest.h>
@@ -40,12 +40,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
-        setLocalSettingsFile(m_dir.path());
         m_manager.setSettingsPath(m_dir.path());
     }
-    void TearDown() override { qputenv("XDG_CONFIG_HOME", m_oldConfig); }
 
     std::unique_ptr<QConnectionAddressBook> openBook()
     {
@@ -101,8 +97,7 @@ protected:
                || serialised.contains(password.toUtf8());
     }
 
-    QTemporaryDir m_dir;
-    QByteArray m_oldConfig;
+    TestUserFolder m_dir;
     QSettingsManager m_manager;
     TestAppLog m_log;
 };

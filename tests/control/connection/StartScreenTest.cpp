@@ -1,6 +1,5 @@
 // The start screen and its profile list without core: geometry, tiles,
 // clicks, the editor for missing data, removal, reordering and the lock.
-#include "LocalSettingsFile.h"
 #include "QAdminManager.h"
 #include "QConnectionAddressBook.h"
 #include "QConnectionEditWidget.h"
@@ -11,6 +10,7 @@
 #include "QSettingsManager.h"
 #include "TestKov.h"
 #include "TestPixels.h"
+#include "TestUserFolder.h"
 
 #include <QApplication>
 #include <QFile>
@@ -22,7 +22,6 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -79,9 +78,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
-        setLocalSettingsFile(m_dir.path());
         m_settings.setSettingsPath(m_dir.path());
         m_manager = std::make_unique<QConnectionManager>(nullptr, &m_settings);
         m_kov.parts.connection = m_manager.get();
@@ -94,7 +90,6 @@ protected:
     {
         m_view.reset();
         m_manager.reset();
-        qputenv("XDG_CONFIG_HOME", m_oldConfig);
     }
 
     QConnectionAddressBook* book() { return m_manager->addressBook(); }
@@ -136,8 +131,7 @@ protected:
         QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, release);
     }
 
-    QTemporaryDir m_dir;
-    QByteArray m_oldConfig;
+    TestUserFolder m_dir;
     QSettingsManager m_settings;
     QAdminManager m_admin;
     TestKov m_kov;

@@ -3,10 +3,8 @@
 // lock on, the current password is asked first; two different new passwords
 // change nothing; no password reaches core's log.
 #include "KovHostWindow.h"
-#include "TestAppFolder.h"
+#include "TestHostedControl.h"
 
-#include "QAxApplication.h"
-#include "QAxClassRegistry.h"
 #include "QAxContainer.h"
 
 #include <QAbstractButton>
@@ -76,13 +74,9 @@ bool lockOn(KovHostWindow& window)
 
 TEST(HostPasswordTest, SetsTheLockOnlyWithTheCurrentPasswordAndTwoEqualNewOnes)
 {
-    QAxApplication::ensure();
-    TestAppFolder folder;
-    ASSERT_TRUE(folder.isValid());
-    QAxClassRegistry registry(folder.file("classes.ini"));
-    ASSERT_TRUE(registry.registerServer(folder.control())) << registry.errorString().toStdString();
-    KovHostWindow window;
-    ASSERT_TRUE(window.createControl(registry)) << window.errorString().toStdString();
+    TestHostedControl hosted;
+    ASSERT_TRUE(hosted.error().isEmpty()) << hosted.error().toStdString();
+    KovHostWindow& window = hosted.window();
     EXPECT_FALSE(lockOn(window));
 
     DialogAnswers answers;
@@ -122,7 +116,7 @@ TEST(HostPasswordTest, SetsTheLockOnlyWithTheCurrentPasswordAndTwoEqualNewOnes)
 
     window.container()->close();
     for (const char* secret : {"first pw", "second pw", "third pw"})
-        EXPECT_TRUE(folder.coreLogLines().filter(secret).isEmpty()) << secret;
+        EXPECT_TRUE(hosted.folder().coreLogLines().filter(secret).isEmpty()) << secret;
 }
 
 } // namespace

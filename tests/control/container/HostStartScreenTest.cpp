@@ -1,10 +1,8 @@
 // The host keeps the control's start screen over it while disconnected, and
 // only then.
 #include "KovHostWindow.h"
-#include "TestAppFolder.h"
+#include "TestHostedControl.h"
 
-#include "QAxApplication.h"
-#include "QAxClassRegistry.h"
 #include "QAxContainer.h"
 
 #include <QPointer>
@@ -25,13 +23,9 @@ int state(KovHostWindow& window)
 
 TEST(HostStartScreenTest, ShownWhileDisconnectedAndGoneWhileConnected)
 {
-    QAxApplication::ensure();
-    TestAppFolder folder;
-    ASSERT_TRUE(folder.isValid());
-    QAxClassRegistry registry(folder.file("classes.ini"));
-    ASSERT_TRUE(registry.registerServer(folder.control())) << registry.errorString().toStdString();
-    KovHostWindow window;
-    ASSERT_TRUE(window.createControl(registry)) << window.errorString().toStdString();
+    TestHostedControl hosted;
+    ASSERT_TRUE(hosted.error().isEmpty()) << hosted.error().toStdString();
+    KovHostWindow& window = hosted.window();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
