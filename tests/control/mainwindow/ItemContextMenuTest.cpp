@@ -1,11 +1,15 @@
 // The "Advanced properties" menu of an item: the sections its view type
 // supports, which entries are checked by the item's own values, and what the
 // operator's choices make of those values.
+#include "ControlResources.h"
 #include "MetaObjectCheck.h"
+#include "QIconManager.h"
 #include "QItemContextMenu.h"
 #include "RegisteredViews.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -39,12 +43,18 @@ protected:
 TEST_F(ItemContextMenuTest, OffersEverySectionTheTypeSupportsWithTheOwnValuesChecked)
 {
     ASSERT_EQ(registeredFlags("ArchPlayerView") & 56, 56);
+    registerControlResources();
+    QDir::setSearchPaths("icons", {":/icons"});
+    QIconManager icons;
+    kov.parts.iconManager = &icons;
     QItemContextMenu menu({{"archmode", 1}, {"archnum", 0}}, &kov, "ArchPlayerView", nullptr);
     EXPECT_EQ(menu.title(), "Advanced properties");
     EXPECT_EQ(entries(menu), QStringList({"*Control this window", "Left monitor", "Right monitor", "-",
                                           "Show default stream", "Always show live stream",
                                           "*Always show archive stream", "-", "Use default archive player",
                                           "*Archive player 1", "Archive player 2", "Archive player 3"}));
+    EXPECT_TRUE(QFile::exists(":/icons/window.png"));
+    EXPECT_FALSE(entry(menu, "Control this window")->icon().isNull());
 
     QItemContextMenu bound({{"window", "window2"}}, &kov, "ArchPlayerView.x", nullptr);
     EXPECT_EQ(entries(bound).mid(0, 3), QStringList({"Control this window", "Left monitor", "*Right monitor"}));
