@@ -51,7 +51,7 @@ const char* const kIconNames =
     "speed_fast, speed_normal, speed_slow, star, step_back, step_forward, stop, tab, text, time, "
     "time_table, toolbar, toolbox, undo, unlocked, up, up_left, up_right, video, video_cam, "
     "video_d, video_dl, video_dr, video_l, video_r, video_u, video_ul, video_ur, view, warning, "
-    "web, window_top, windows, wizard, zoom, zoom_in, zoom_out";
+    "web, window, window_top, windows, wizard, zoom, zoom_in, zoom_out";
 
 QStringList iconNames()
 {
@@ -117,7 +117,7 @@ TEST(ResourceBundle, HoldsExactlyItsFilesAndRegisteringAgainChangesNothing)
     for (const QString& name : iconNames())
         expected << ":/icons/" + name + ".png";
     expected.sort();
-    ASSERT_EQ(203, expected.size());
+    ASSERT_EQ(204, expected.size());
 
     // Registered by the library's static initialiser already.
     EXPECT_EQ(expected, bundleFiles());
@@ -133,8 +133,8 @@ TEST(ResourceBundle, HoldsExactlyItsFilesAndRegisteringAgainChangesNothing)
 TEST(ResourceBundle, EveryIconIsADrawnPictureOfTheIconManagersSize)
 {
     const QStringList names = iconNames();
-    ASSERT_EQ(184, names.size());
-    ASSERT_EQ(184, QSet<QString>(names.begin(), names.end()).size());
+    ASSERT_EQ(185, names.size());
+    ASSERT_EQ(185, QSet<QString>(names.begin(), names.end()).size());
 
     for (const QString& name : names) {
         SCOPED_TRACE(qPrintable(name));

@@ -1,0 +1,73 @@
+#include "QBalloonToolTip.h"
+
+#include <QBitmap>
+#include <QPainter>
+
+namespace {
+
+const int Width = 250;
+const int Height = 110;
+
+QPen outlinePen(const QColor& colour, int width)
+{
+    return QPen(QBrush(colour), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+} // namespace
+
+QBalloonToolTip::QBalloonToolTip(QWidget* parent)
+    : QWidget(parent, Qt::Popup)
+    , m_textRect(10, 40, 230, 60)
+{
+    resize(Width, Height);
+
+    // A body from y 30 to the bottom with corners of radius 5, and a tail
+    // whose tip is the top right corner.
+    m_outline.moveTo(250, 0);
+    m_outline.lineTo(240, 30);
+    m_outline.arcTo(QRectF(240, 30, 10, 10), 90, -90);
+    m_outline.lineTo(250, 100);
+    m_outline.arcTo(QRectF(240, 100, 10, 10), 0, -90);
+    m_outline.lineTo(10, 110);
+    m_outline.arcTo(QRectF(0, 100, 10, 10), -90, -90);
+    m_outline.lineTo(0, 40);
+    m_outline.arcTo(QRectF(0, 30, 10, 10), -180, -90);
+    m_outline.lineTo(220, 30);
+    m_outline.closeSubpath();
+
+    QBitmap mask(Width, Height);
+    mask.fill(Qt::color0);
+    {
+        QPainter painter(&mask);
+        painter.setPen(outlinePen(Qt::color1, 1));
+        painter.setBrush(QBrush(Qt::color1, Qt::SolidPattern));
+        painter.drawPath(m_outline);
+    }
+    setMask(mask);
+
+    m_text.setTextFormat(Qt::RichText);
+    m_text.setTextWidth(m_textRect.width());
+}
+
+QBalloonToolTip::~QBalloonToolTip() = default;
+
+void QBalloonToolTip::setText(const QString& text)
+{
+    m_text.setText(text);
+}
+
+void QBalloonToolTip::showAt(const QPoint& globalPoint)
+{
+    move(globalPoint.x() - width(), globalPoint.y());
+    show();
+}
+
+void QBalloonToolTip::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(outlinePen(Qt::black, 2));
+    painter.setBrush(QBrush(Qt::yellow, Qt::SolidPattern));
+    painter.drawPath(m_outline);
+    painter.drawStaticText(m_textRect.topLeft(), m_text);
+}

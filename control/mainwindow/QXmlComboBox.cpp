@@ -1,0 +1,138 @@
+#include "QXmlComboBox.h"
+
+#include "QXmlTreeWidget.h"
+
+#include <QDomDocument>
+#include <QHeaderView>
+
+#include <algorithm>
+
+namespace {
+
+const int MinimumPopupWidth = 150;
+
+QDomElement sampleItem(QDomDocument& document, const char* text, const char* icon, const char* object)
+{
+    QDomElement item = document.createElement(QStringLiteral("item"));
+    item.setAttribute(QStringLiteral("text"), QString::fromLatin1(text));
+    item.setAttribute(QStringLiteral("icon"), QString::fromLatin1(icon));
+    if (object)
+        item.setAttribute(QStringLiteral("object"), QString::fromLatin1(object));
+    return item;
+}
+
+} // namespace
+
+QXmlComboBox::QXmlComboBox(QWidget* parent, IconManagerInterface* icons)
+    : QComboBox(parent)
+    , m_tree(new QXmlTreeWidget(this, icons))
+    , m_icons(icons)
+{
+    m_tree->header()->hide();
+    m_tree->setItemsExpandable(false);
+    m_tree->setDragEnabled(false);
+    setModel(m_tree->model());
+    setView(m_tree);
+    setMinimumWidth(40);
+    setMaxVisibleItems(50);
+    connect(this, SIGNAL(currentIndexChanged(int)), this, SLOT(onItemActivated(int)));
+}
+
+QXmlComboBox::~QXmlComboBox() = default;
+
+void QXmlComboBox::setIconManager(IconManagerInterface* icons)
+{
+    m_icons = icons;
+    m_tree->setIconManager(icons);
+}
+
+QString QXmlComboBox::currentObject() const
+{
+    return m_tree->currentObject();
+}
+
+QString QXmlComboBox::objectAt(int n) const
+{
+    return m_tree->objectAt(n);
+}
+
+bool QXmlComboBox::setContent(QDomElement items, bool showRoot)
+{
+    m_signalsOn = false;
+    const bool ok = m_tree->setContent(items, showRoot);
+    m_tree->expandAll();
+    m_tree->resizeColumnToContents(0);
+    // The width the texts need: the column itself may be stretched to the
+    // popup's last width.
+    const QAbstractItemView* view = m_tree;
+    m_popupWidth = std::max(view->sizeHintForColumn(0) + 5, MinimumPopupWidth);
+    m_signalsOn = true;
+    return ok;
+}
+
+bool QXmlComboBox::setContent(QDomElement items)
+{
+    return setContent(items, false);
+}
+
+QSize QXmlComboBox::sizeHint() const
+{
+    return QSize(m_popupWidth, QComboBox::sizeHint().height());
+}
+
+void QXmlComboBox::showPopup()
+{
+    setRootModelIndex(QModelIndex());
+    m_tree->setMinimumWidth(m_popupWidth);
+    QComboBox::showPopup();
+}
+
+void QXmlComboBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    QTreeWidgetItem* current = m_tree->currentItem();
+    setRootModelIndex(current && current->parent() ? m_tree->indexFromItem(current->parent()) : QModelIndex());
+}
+
+void QXmlComboBox::onItemActivated(int index)
+{
+    // The tree's current item follows the box at every level, so that the
+    // object reported is the one the box shows, also when the index changed
+    // at the top level by keys or wheel without the popup. While content
+    // loads the tree keeps no current item.
+    if (m_signalsOn || rootModelIndex().isValid()) {
+        const QModelIndex row = model()->index(index, 0, rootModelIndex());
+        if (row.isValid() && row != m_tree->currentIndex())
+            m_tree->setCurrentIndex(row);
+        else if (!row.isValid() && rootModelIndex().isValid())
+            m_tree->setCurrentItem(nullptr);
+    }
+    if (m_signalsOn)
+        emit currentItemChanged(currentObject());
+}
+
+void QXmlComboBox::setSelectedObject(const QString& object)
+{
+    if (object == currentObject())
+        return;
+    m_tree->setCurrentObject(object);
+    QTreeWidgetItem* current = m_tree->currentItem();
+    QTreeWidgetItem* parent = current ? current->parent() : nullptr;
+    setRootModelIndex(parent ? m_tree->indexFromItem(parent) : QModelIndex());
+    setCurrentIndex(current ? m_tree->indexFromItem(current).row() : -1);
+}
+
+void QXmlComboBox::testWidget()
+{
+    QDomDocument document(QStringLiteral("mydocument"));
+    QDomElement root = sampleItem(document, "Root", "folder", nullptr);
+    document.appendChild(root);
+    QDomElement folder = sampleItem(document, "Folder 1", "folder", nullptr);
+    folder.appendChild(sampleItem(document, "S1 channel name", "audio", "audio.DEVICE_ID.1"));
+    root.appendChild(folder);
+    QDomElement camera = sampleItem(document, "C1 camera name", "camera", "camera.DEVICE_ID.4");
+    camera.appendChild(sampleItem(document, "S1 channel name", "audio", "audio.DEVICE_ID.1"));
+    root.appendChild(camera);
+    setContent(root, false);
+    setSelectedObject(QStringLiteral("camera.DEVICE_ID.4"));
+}

@@ -1,0 +1,169 @@
+// The item XML drop-down: quiet loading, the popup's width, choosing a nested
+// item in the popup and stepping through its level with the keys, selection
+// by object and the sample document.
+#include "ItemXmlFixture.h"
+#include "MetaObjectCheck.h"
+#include "QXmlComboBox.h"
+#include "QXmlTreeWidget.h"
+#include "QXmlTreeWidgetItem.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDomDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char Items[] = R"(<item text="Root">
+  <item text="Cameras" icon="folder">
+    <item text="Camera 1" object="camera.D.1"/>
+    <item text="Camera 2" object="camera.D.2"/>
+    <item text="Camera 3" object="camera.D.3"/>
+  </item>
+  <item text="Live" object="LiveView"/>
+  <item text="Logs" object="LogView"/>
+</item>)";
+
+class XmlComboBoxTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        document = parseItemXml(Items);
+        combo.resize(200, combo.sizeHint().height());
+        ASSERT_TRUE(combo.setContent(document.documentElement()));
+        combo.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
+    }
+    QXmlTreeWidget* tree() { return static_cast<QXmlTreeWidget*>(combo.view()); }
+
+    QDomDocument document;
+    QXmlComboBox combo{nullptr, nullptr};
+};
+
+} // namespace
+
+TEST_F(XmlComboBoxTest, LoadingIsQuietAndLeavesNoChoiceWhileTheFirstEntryShows)
+{
+    QSignalSpy changed(&combo, &QXmlComboBox::currentItemChanged);
+    ASSERT_TRUE(combo.setContent(document.documentElement(), true));
+    ASSERT_TRUE(combo.setContent(document.documentElement(), false));
+    EXPECT_EQ(changed.size(), 0);
+    EXPECT_EQ(combo.currentObject(), QString());
+    EXPECT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.objectAt(1), "camera.D.1");
+    EXPECT_TRUE(tree()->topLevelItem(0)->isExpanded()) << "the whole tree is expanded";
+}
+
+TEST_F(XmlComboBoxTest, ThePopupIsAtLeast150WideOrAsWideAsItsTexts)
+{
+    QDomDocument narrow = parseItemXml(R"(<item><item text="a" object="x.a"/></item>)");
+    ASSERT_TRUE(combo.setContent(narrow.documentElement()));
+    EXPECT_LT(combo.view()->sizeHintForColumn(0) + 5, 150);
+    EXPECT_EQ(combo.sizeHint().width(), 150);
+    combo.resize(60, combo.height());
+    combo.showPopup();
+    QWidget* popup = combo.view()->window();
+    QTRY_VERIFY(popup->isVisible());
+    EXPECT_GE(popup->width(), 150);
+    combo.hidePopup();
+
+    const QString longText(80, QLatin1Char('W'));
+    QDomDocument wide = parseItemXml("<item><item text=\"" + longText + "\" object=\"x.y\"/></item>");
+    ASSERT_TRUE(combo.setContent(wide.documentElement()));
+    const int expected = combo.view()->sizeHintForColumn(0) + 5;
+    EXPECT_GT(expected, 150);
+    EXPECT_EQ(combo.sizeHint().width(), expected);
+
+    QDomDocument refused = parseItemXml("<item><other/></item>");
+    EXPECT_FALSE(combo.setContent(refused.documentElement()));
+    EXPECT_EQ(combo.count(), 0);
+    EXPECT_EQ(combo.sizeHint().width(), 150);
+}
+
+TEST_F(XmlComboBoxTest, ANestedChoiceInThePopupShowsInTheBoxAndTheKeysStepThroughItsLevel)
+{
+    QSignalSpy changed(&combo, &QXmlComboBox::currentItemChanged);
+    combo.showPopup();
+    QWidget* popup = combo.view()->window();
+    QTRY_VERIFY(popup->isVisible());
+    const QRect row = tree()->visualItemRect(tree()->itemByObject("camera.D.2"));
+    ASSERT_FALSE(row.isEmpty());
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    QTRY_VERIFY(!popup->isVisible());
+
+    EXPECT_EQ(combo.currentText(), "Camera 2");
+    EXPECT_EQ(combo.currentObject(), "camera.D.2");
+    ASSERT_GE(changed.size(), 1);
+    EXPECT_EQ(changed.last().at(0).toString(), "camera.D.2");
+    EXPECT_EQ(combo.count(), 3) << "the box lists the chosen item's level";
+
+    changed.clear();
+    QTest::keyClick(&combo, Qt::Key_Down);
+    EXPECT_EQ(combo.currentText(), "Camera 3");
+    EXPECT_EQ(combo.currentObject(), "camera.D.3");
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toString(), "camera.D.3");
+}
+
+TEST_F(XmlComboBoxTest, KeysAtTheTopLevelReportWhatTheBoxShows)
+{
+    combo.setSelectedObject("LiveView");
+    ASSERT_EQ(combo.currentText(), "Live");
+    QSignalSpy changed(&combo, &QXmlComboBox::currentItemChanged);
+    QTest::keyClick(&combo, Qt::Key_Down);
+    EXPECT_EQ(combo.currentText(), "Logs");
+    EXPECT_EQ(combo.currentObject(), "LogView");
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toString(), "LogView");
+}
+
+TEST_F(XmlComboBoxTest, SelectionByObjectReportsOnlyChanges)
+{
+    QSignalSpy changed(&combo, &QXmlComboBox::currentItemChanged);
+    combo.setSelectedObject("camera.D.3");
+    EXPECT_EQ(combo.currentText(), "Camera 3");
+    EXPECT_EQ(combo.currentObject(), "camera.D.3");
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toString(), "camera.D.3");
+
+    combo.setSelectedObject("camera.D.3");
+    EXPECT_EQ(changed.size(), 1) << "the same id changes nothing";
+
+    combo.setSelectedObject("unknown.id");
+    EXPECT_EQ(combo.currentText(), "Camera 3") << "an unknown id keeps the choice";
+    EXPECT_EQ(combo.currentObject(), "camera.D.3");
+    EXPECT_EQ(changed.size(), 1);
+
+    combo.setSelectedObject("");
+    EXPECT_EQ(combo.currentIndex(), -1);
+    EXPECT_EQ(combo.currentObject(), QString());
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_EQ(changed.at(1).at(0).toString(), QString());
+}
+
+TEST(XmlComboBox, TheSampleListsTwoTopLevelEntriesAndChoosesTheCamera)
+{
+    QXmlComboBox combo(nullptr, nullptr);
+    combo.testWidget();
+    EXPECT_EQ(combo.currentObject(), "camera.DEVICE_ID.4");
+    EXPECT_EQ(combo.currentText(), "C1 camera name");
+    ASSERT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.itemText(0), "Folder 1");
+    EXPECT_EQ(combo.itemText(1), "C1 camera name");
+}
+
+TEST(XmlComboBoxMetaObject, MembersAreInTheirPublishedOrder)
+{
+    expectOwnMethods(QXmlComboBox::staticMetaObject, {
+        {QMetaMethod::Signal, QMetaMethod::Public, "currentItemChanged(QString)", {"object"}, "void"},
+        {QMetaMethod::Slot, QMetaMethod::Public, "testWidget()", {}, "void"},
+        {QMetaMethod::Slot, QMetaMethod::Public, "setSelectedObject(QString)", {"object"}, "void"},
+        {QMetaMethod::Slot, QMetaMethod::Public, "setContent(QDomElement,bool)", {"items", "showRoot"}, "bool"},
+        {QMetaMethod::Slot, QMetaMethod::Public, "setContent(QDomElement)", {"items"}, "bool"},
+        {QMetaMethod::Slot, QMetaMethod::Private, "onItemActivated(int)", {"index"}, "void"},
+    });
+}
