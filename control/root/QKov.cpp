@@ -7,6 +7,7 @@
 #include "KovRegistrations.h"
 #include "LocalSettingsFile.h"
 #include "QLogView.h"
+#include "QToolboxAddServerDialog.h"
 #include "SettingsManagerInterface.h"
 
 #include <QApplication>
@@ -178,8 +179,10 @@ void QKov::onConnectionStateChanged(bool connected)
 
 void QKov::showServerWizard()
 {
-    // LATER (wizard, issue 39): while connected, run the add-server wizard
-    // with the root, then log the administrator out.
+    if (!m_connection.isConnected())
+        return;
+    runServerWizard(this, nullptr);
+    m_admin.logOut();
 }
 
 IfApp* QKov::app()
