@@ -146,8 +146,9 @@ void QKov::setUp(const QString& settingsPath)
     registerViews(this);
     // LATER (action manager, issue 40): registerActions(this); addMenuActions(this);
     registerConfigPages(this);
-    // LATER (GUI plug-ins, issue 42): registerPlugins(this), which ends with
-    // m_plugins.load(the plug-in folder, this).
+    // LATER (GUI plug-ins, issue 42): registerPlugins(this), which registers
+    // KovDeviceOvra (made with the root as parent) as "pluginDeviceOvra" and
+    // ends with m_plugins.load(the plug-in folder, this).
     registerVideoLayers(&m_video);
 
     if (m_application) {

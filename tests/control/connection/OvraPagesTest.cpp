@@ -12,7 +12,9 @@
 #include "QOvraConfigurationView.h"
 #include "QServerInfoView.h"
 #include "QSetPresetNameDialog.h"
+#include "TestCmdLine.h"
 #include "TestPageHost.h"
+#include "TestStreamView.h"
 
 #include <QComboBox>
 #include <QInputDialog>
@@ -122,10 +124,25 @@ TEST(QServerInfoViewTest, NewRowIsEmptyKeepsThePasswordMaskedAndStaysLow)
 TEST(QOvraCameraPageTest, WithoutACameraTheSlidersAndPresetsStillWork)
 {
     TestKov kov;
+    QViewManager views;
+    views.init();
+    ASSERT_TRUE(views.registerView("video", QString(), "Video", "video", new QViewFactory<TestStreamView>(&kov, 2)));
+    kov.parts.views = &views;
     TestPageHost host;
     QOvraCameraConfigurationView page(&kov, kCameraPage, nullptr, nullptr, QVariantHash(), &host);
     EXPECT_TRUE(host.applyButton());
-    EXPECT_EQ("Stream 3", page.findChild<QComboBox*>("streamBox")->currentText());
+
+    // The preview shows the camera's channel; the selector picks its stream.
+    auto* preview = page.findChild<TestStreamView*>();
+    ASSERT_NE(nullptr, preview);
+    EXPECT_EQ("video.live.0.ovra.001.0", preview->channel);
+    EXPECT_TRUE(preview->property("showInfo").toBool());
+    EXPECT_EQ(Qt::NoContextMenu, preview->contextMenuPolicy());
+    auto* stream = page.findChild<QComboBox*>("streamBox");
+    EXPECT_EQ("Stream 3", stream->currentText());
+    stream->setCurrentIndex(0);
+    emit stream->activated(0);
+    EXPECT_EQ(QList<int>({0}), preview->streams);
     auto* pan = page.findChild<QSlider*>("panSlider");
     auto* panEdit = page.findChild<QLineEdit*>("panEdit");
     auto* tiltEdit = page.findChild<QLineEdit*>("tiltEdit");
@@ -260,6 +277,12 @@ TEST_F(OvraPages, ServerListPageShowsEditsAndResizesCoresList)
     auto* change = page->findChild<QPushButton*>("pushButton");
     change->click();
     EXPECT_EQ(99, offeredMax);
+    TestCmdLine options;
+    options.values["maxOvraServerCount"] = "7";
+    m_kov.parts.cmdLine = &options;
+    change->click();
+    m_kov.parts.cmdLine = nullptr;
+    EXPECT_EQ(7, offeredMax);
     EXPECT_EQ(3, serverList().size());
     EXPECT_EQ(3, rows(page.get()).size());
 
@@ -279,7 +302,7 @@ TEST_F(OvraPages, ServerListPageShowsEditsAndResizesCoresList)
     change->click();
     EXPECT_TRUE(serverList().isEmpty());
     EXPECT_TRUE(rows(page.get()).isEmpty());
-    EXPECT_EQ(3, input.seen);
+    EXPECT_EQ(4, input.seen);
 }
 
 TEST_F(OvraPages, CameraPageReadsWritesAndNamesPresets)

@@ -190,6 +190,22 @@ TEST_F(OvraTest, DevicePluginRegistersThePagesAndListsTheServerPage)
     EXPECT_EQ("pluginDeviceOvra", m_kov.testLog.lines().last().id);
 }
 
+TEST(QToolboxAddServerDialogTest, AFailedAddClosesTheDialogWithoutAServer)
+{
+    // No core: the list cannot be read.
+    TestKov kov;
+    QToolboxAddServerDialog dialog(&kov, nullptr);
+    dialog.show();
+    fill(&dialog, "127.0.0.1", "9000", "op", "pw");
+    BoxAnswerer boxes({QMessageBox::Ok});
+    press(&dialog, "okButton");
+    ASSERT_EQ(1, boxes.boxes.size());
+    EXPECT_EQ("Adding new server failed !", boxes.boxes.at(0).text);
+    EXPECT_EQ(QDialog::Rejected, dialog.result());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(QString(), dialog.serverId());
+}
+
 TEST(OvraDevicePlugin, WithoutCoresOvraPluginNothingIsRegisteredOrLogged)
 {
     TestKov kov;
