@@ -374,7 +374,7 @@ TEST_F(OvraPages, CameraPageReadsWritesAndNamesPresets)
     ASSERT_TRUE(QTest::qWaitFor([&] { return channel->presets().isEmpty(); }, kTimeoutMs));
 }
 
-TEST_F(OvraPages, ACodecThePageCannotShowIsWrittenBackUnchanged)
+TEST_F(OvraPages, ValuesThePageCannotShowAreNotTurnedIntoOthers)
 {
     connectProfile(1);
     ASSERT_TRUE(waitAttached("video.live.0.ovra.001.0"));
@@ -388,6 +388,8 @@ TEST_F(OvraPages, ACodecThePageCannotShowIsWrittenBackUnchanged)
     QIfPtr<IfSetCameraInfo> set = makeCoreMessage<IfSetCameraInfo>(m_core.app(), "SetCameraInfo");
     QOvraCameraInfo info = cameraInfo();
     info.codec = 5;
+    // A rate the box has no entry for.
+    info.frameRate1 = 9;
     cmdRequest(set.get())->info = info;
     channel->send(set.get());
     ASSERT_TRUE(QCmdDialog::waitCmd(set.get(), kTimeoutMs));
@@ -400,6 +402,9 @@ TEST_F(OvraPages, ACodecThePageCannotShowIsWrittenBackUnchanged)
     host.pressApply();
     EXPECT_EQ(5, cameraInfo().codec);
     EXPECT_EQ(42, cameraInfo().keyQuality);
+    // The box kept its entry instead of going blank, so no -1 went out.
+    EXPECT_EQ("UNLIMITED", page->findChild<QComboBox*>("frameRate1Box")->currentText());
+    EXPECT_EQ(0, cameraInfo().frameRate1);
 
     // Once the operator picks a codec, that one is written.
     codec->setCurrentIndex(0);
