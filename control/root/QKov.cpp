@@ -7,6 +7,7 @@
 #include "KovRegistrations.h"
 #include "LocalSettingsFile.h"
 #include "QLogView.h"
+#include "QToolboxAddServerDialog.h"
 #include "SettingsManagerInterface.h"
 
 #include <QApplication>
@@ -145,8 +146,9 @@ void QKov::setUp(const QString& settingsPath)
     registerViews(this);
     // LATER (action manager, issue 40): registerActions(this); addMenuActions(this);
     registerConfigPages(this);
-    // LATER (GUI plug-ins, issue 42): registerPlugins(this), which ends with
-    // m_plugins.load(the plug-in folder, this).
+    // LATER (GUI plug-ins, issue 42): registerPlugins(this), which registers
+    // KovDeviceOvra (made with the root as parent) as "pluginDeviceOvra" and
+    // ends with m_plugins.load(the plug-in folder, this).
     registerVideoLayers(&m_video);
 
     if (m_application) {
@@ -178,8 +180,10 @@ void QKov::onConnectionStateChanged(bool connected)
 
 void QKov::showServerWizard()
 {
-    // LATER (wizard, issue 39): while connected, run the add-server wizard
-    // with the root, then log the administrator out.
+    if (!m_connection.isConnected())
+        return;
+    runServerWizard(this, nullptr);
+    m_admin.logOut();
 }
 
 IfApp* QKov::app()

@@ -9,8 +9,11 @@
 #include "LoadedCore.h"
 #include "QConnectionManager.h"
 #include "QGridLayoutManager.h"
+#include "QAdminManager.h"
+#include "QToolboxAddServerDialog.h"
 #include "LocalSettingsFile.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -20,6 +23,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -215,6 +219,34 @@ TEST_F(KovRootTest, ConnectsALocalProfileThroughItsConnectionManager)
     ASSERT_TRUE(QTest::qWaitFor([connection] { return connection->state() == 0; }, 5000));
     EXPECT_EQ(QString(), kov.settings()->serverId());
     EXPECT_FALSE(kov.app()->connectionManager()->isConnected());
+}
+
+TEST_F(KovRootTest, TheServerWizardRunsOnlyWhileConnectedAndEndsAdministratorMode)
+{
+    QKov kov(QCoreApplication::instance());
+    int wizards = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&wizards] {
+        if (auto* dialog = qobject_cast<QToolboxAddServerDialog*>(QApplication::activeModalWidget())) {
+            ++wizards;
+            dialog->reject();
+        }
+    });
+    answer.start(20);
+    ASSERT_TRUE(QMetaObject::invokeMethod(&kov, "showServerWizard"));
+    EXPECT_EQ(0, wizards);
+
+    QConnectionManager* connection = kov.connection();
+    ASSERT_TRUE(connection->connect(QString(), "Here", QString(), 0, "op", "pw"));
+    ASSERT_TRUE(QTest::qWaitFor([connection] { return connection->isConnected(); }, 5000));
+    kov.admin()->setPassword("admin-pw");
+    ASSERT_TRUE(kov.admin()->logIn("admin-pw"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(&kov, "showServerWizard"));
+    EXPECT_EQ(1, wizards);
+    EXPECT_FALSE(kov.admin()->isLoggedIn());
+
+    ASSERT_TRUE(connection->disconnect());
+    ASSERT_TRUE(QTest::qWaitFor([connection] { return connection->state() == 0; }, 5000));
 }
 
 TEST_F(KovRootTest, ClosingTheApplicationClosesItsWindowsForGood)
