@@ -7,6 +7,7 @@
 #include "QIfPtr.h"
 #include "QLogView.h"
 #include "QViewFactory.h"
+#include "QVideoLayerCamera.h"
 #include "QVideoLayerFactoryDefault.h"
 #include "QVideoRendererGlFactory.h"
 #include "QViewManager.h"
@@ -127,7 +128,7 @@ const QVector<VideoLayerRegistration>& videoLayerRegistrations()
     // layer; rows without one are not registered.
     static const QVector<VideoLayerRegistration> table = {
         {10, "background", nullptr},
-        {20, "camera", nullptr},
+        {20, "camera", &layerFactory<QVideoLayerCamera>},
         {25, "channel editor", nullptr},
         {30, "text", nullptr},
         {40, "PTZ", nullptr},

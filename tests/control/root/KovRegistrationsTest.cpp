@@ -15,6 +15,8 @@
 #include <QDomDocument>
 #include <QSet>
 
+#include "VideoLayerFactoryInterface.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -129,7 +131,9 @@ TEST(KovRegistrations, TheDisplayFactoryGetsTheOpenGlRendererAsDefaultAndTheLaye
     registerVideoLayers(&video);
     EXPECT_EQ(video.rendererNames(), QStringList({"OpenGL"}));
     EXPECT_EQ(video.defaultRenderer(), 0);
-    // No layer class is part of the control yet.
-    EXPECT_TRUE(video.layerFactories().isEmpty());
+    // The layers the control has so far; a display without a widget gets none.
+    const QList<VideoLayerFactoryInterface*> factories = video.layerFactories();
+    ASSERT_EQ(1, factories.size());
+    EXPECT_EQ(nullptr, factories[0]->create(nullptr, nullptr, nullptr));
     registerVideoLayers(nullptr);
 }
