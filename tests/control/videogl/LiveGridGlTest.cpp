@@ -1,0 +1,202 @@
+// Four simulated cameras live in a 2x2 display, end to end: the real core
+// connected to the simulated recording server over loopback, the display
+// thread decoding into the camera layer's textures and the GL renderer
+// drawing them; the back buffer is read in the display thread.
+#include "IfApp.h"
+#include "IfConnectionManager.h"
+#include "IfObjectManager.h"
+#include "IfVideoChannel.h"
+#include "OvraSimPicture.h"
+#include "OvraSimServer.h"
+#include "QVideoDisplay.h"
+#include "QVideoDisplayFactory.h"
+#include "QVideoLayerCamera.h"
+#include "QVideoRendererGlFactory.h"
+#include "TestCoreApp.h"
+#include "TestGlHost.h"
+#include "TestGlReadback.h"
+#include "TestKov.h"
+#include "TestLayoutSettings.h"
+#include "TestPixels.h"
+#include "VideoLayerInterface.h"
+
+#include <QMutexLocker>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QSize kViewSize(641, 481);
+const QRect kCells[] = {QRect(1, 1, 319, 239), QRect(321, 1, 319, 239), QRect(1, 241, 319, 239),
+                        QRect(321, 241, 319, 239)};
+
+// The 2x2 grid the display shows.
+class Grid2x2 : public TestLayoutSettings
+{
+public:
+    Grid2x2() : TestLayoutSettings(4) {}
+    void gridData(QSize& size, QList<QRect>& rects) override
+    {
+        size = QSize(2, 2);
+        rects = {QRect(0, 0, 1, 1), QRect(1, 0, 1, 1), QRect(0, 1, 1, 1), QRect(1, 1, 1, 1)};
+    }
+};
+
+// Reads the back buffer once asked, after the layers below drew.
+class ReadbackLayer : public VideoLayerInterface
+{
+public:
+    bool event(QEvent*) override { return false; }
+    QList<QAction*> contextActions(const QPoint&, int) override { return {}; }
+    void initialize(IfTaskScheduler*) override {}
+    void frameReceived(int, IfFrame*) override {}
+    void paint() override
+    {
+        if (!wanted)
+            return;
+        image = readBackBuffer(kViewSize);
+        wanted = false;
+    }
+    void geometryChanged() override {}
+    void rebuild() override {}
+    void clear() override {}
+
+    bool wanted = false;
+    QImage image;
+};
+
+QColor studioRgb(const ovrasim::OvraSimColour& c)
+{
+    const double y = 1.164 * (c.y - 16);
+    const auto clamp = [](double v) { return qBound(0, int(v + 0.5), 255); };
+    return QColor(clamp(y + 1.596 * (c.v - 128)), clamp(y - 0.392 * (c.u - 128) - 0.813 * (c.v - 128)),
+                  clamp(y + 2.017 * (c.u - 128)));
+}
+
+class LiveGridGl : public ::testing::TestWithParam<const char*>
+{
+protected:
+    QImage grab()
+    {
+        {
+            QMutexLocker lock(m_display->mutex());
+            m_readback->image = QImage();
+            m_readback->wanted = true;
+        }
+        QImage image;
+        const bool read = QTest::qWaitFor(
+            [&] {
+                QMutexLocker lock(m_display->mutex());
+                image = m_readback->image;
+                return !image.isNull();
+            },
+            3000);
+        return read ? image : QImage();
+    }
+
+    bool centresShowTheirCameras(const QImage& image)
+    {
+        if (image.isNull())
+            return false;
+        for (int i = 0; i < 4; ++i)
+            if (!pixelNear(image, kCells[i].center() + QPoint(0, 40), studioRgb(ovrasim::OvraSimPicture::background(i)),
+                           8))
+                return false;
+        return true;
+    }
+
+    QTemporaryDir m_dir;
+    QVideoDisplay* m_display = nullptr;
+    ReadbackLayer* m_readback = nullptr;
+};
+
+} // namespace
+
+TEST_P(LiveGridGl, FourCamerasFillTheirCellsAndTheMarkersMove)
+{
+    ovrasim::OvraSimConfig config = ovrasim::OvraSimConfig::standard(4);
+    config.width = 640;
+    config.height = 480;
+    for (int i = 0; i < 4; ++i)
+        config.cameras[size_t(i)].codec = i % 2 ? ovrasim::CodecMpeg4 : ovrasim::CodecH264;
+    ovrasim::OvraSimServer sim(config);
+    sim.start();
+    const QString coreSettings = m_dir.path() + "/core-settings";
+    {
+        QSettings list(coreSettings + "/core/global/site/OvraConnectionManager.ini", QSettings::IniFormat);
+        list.setValue("OvraConnectionManager/servers", 1);
+        list.beginGroup("OvraConnectionManager.server0");
+        list.setValue("address", "127.0.0.1");
+        list.setValue("port", sim.port());
+        list.setValue("login", "op");
+        list.setValue("password", "pw");
+    }
+    TestCoreApp core({"-log_path", m_dir.path() + "/logs", "-settings_path", coreSettings});
+    ASSERT_NE(nullptr, core.app()) << qPrintable(core.error());
+    ASSERT_TRUE(core.app()->connectionManager()->connect("site", "op", "pw"));
+
+    TestKov kov;
+    kov.parts.app = core.app();
+    Grid2x2 layout;
+    for (int i = 0; i < 4; ++i)
+        layout.setView(i, QStringLiteral("video.live.0.ovra.001.%1").arg(i));
+
+    TestGlHost host(kViewSize);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QVideoDisplayFactory factory;
+    qputenv("KOV_GL_CAPS", GetParam());
+    factory.addRenderer(new QVideoRendererGlFactory);
+    qunsetenv("KOV_GL_CAPS");
+    m_display = new QVideoDisplay(&kov, factory.displayThread(), factory.createRenderer(0, &host), &layout, &host,
+                                  QVariantHash());
+    ASSERT_NE(nullptr, m_display->renderer());
+    m_display->addLayer(new QVideoLayerCamera(&kov, &host, m_display));
+    m_readback = new ReadbackLayer;
+    m_display->addLayer(m_readback);
+    m_display->setSize(kViewSize);
+    ASSERT_TRUE(m_display->start());
+    // A channel object exists before its server is reachable.
+    EXPECT_EQ((QList<int>{0, 1, 2, 3}), m_display->videoItems());
+
+    QImage first;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            first = grab();
+            return centresShowTheirCameras(first);
+        },
+        20000));
+    EXPECT_EQ(QList<QRect>(std::begin(kCells), std::end(kCells)), m_display->areaRects());
+    const QColor gap = host.palette().color(host.backgroundRole());
+    for (const QPoint& p : {QPoint(0, 0), QPoint(320, 100), QPoint(100, 240), QPoint(640, 480)})
+        EXPECT_TRUE(pixelNear(first, p, gap, 2)) << p.x() << "," << p.y();
+
+    // Each cell's band changes between two pictures: the marker moves.
+    QImage second;
+    const auto bandOf = [](const QImage& image, int cell) {
+        const QRect band(kCells[cell].x(), kCells[cell].y(), kCells[cell].width(), 40);
+        return image.copy(band);
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            second = grab();
+            if (second.isNull())
+                return false;
+            for (int i = 0; i < 4; ++i)
+                if (bandOf(first, i) == bandOf(second, i))
+                    return false;
+            return true;
+        },
+        5000));
+    saveTestImageOnFailure(first, "first");
+    saveTestImageOnFailure(second, "second");
+
+    delete m_display;
+    m_display = nullptr;
+    core.app()->connectionManager()->disconnect();
+}
+
+INSTANTIATE_TEST_SUITE_P(Caps, LiveGridGl, ::testing::Values("", "noshader"));
