@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 
 namespace {
 
@@ -57,4 +58,15 @@ void TestCoreApp::stop()
         m_dll->stop();
     m_dll = nullptr;
     m_app = nullptr;
+}
+
+void TestCoreApp::writeServerList(const QString& settingsPath, quint16 port)
+{
+    QSettings list(settingsPath + "/core/global/site/OvraConnectionManager.ini", QSettings::IniFormat);
+    list.setValue("OvraConnectionManager/servers", 1);
+    list.beginGroup("OvraConnectionManager.server0");
+    list.setValue("address", "127.0.0.1");
+    list.setValue("port", port);
+    list.setValue("login", "op");
+    list.setValue("password", "pw");
 }

@@ -26,6 +26,11 @@ public:
     // Stops core now; app() is null afterwards.
     void stop();
 
+    // The server list the control leaves for the profile "site" in core's
+    // settings folder: one recording server on the loopback port, login
+    // "op" with password "pw".
+    static void writeServerList(const QString& settingsPath, quint16 port);
+
 private:
     QTemporaryDir m_dir;
     QLibrary m_library;

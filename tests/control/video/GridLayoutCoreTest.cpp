@@ -13,7 +13,6 @@
 
 #include <QDomDocument>
 #include <QElapsedTimer>
-#include <QSettings>
 #include <QtTest>
 
 namespace {
@@ -49,15 +48,7 @@ TEST_F(GridLayoutCore, NewLayoutShowsTheServersCamerasAndIsWrittenLater)
     ovrasim::OvraSimServer sim(ovrasim::OvraSimConfig::standard(3));
     sim.start();
     const QString coreSettings = path() + "/core-settings";
-    {
-        QSettings list(coreSettings + "/core/global/site/OvraConnectionManager.ini", QSettings::IniFormat);
-        list.setValue("OvraConnectionManager/servers", 1);
-        list.beginGroup("OvraConnectionManager.server0");
-        list.setValue("address", "127.0.0.1");
-        list.setValue("port", sim.port());
-        list.setValue("login", "op");
-        list.setValue("password", "pw");
-    }
+    TestCoreApp::writeServerList(coreSettings, sim.port());
     TestCoreApp core({"-log_path", path() + "/logs", "-settings_path", coreSettings});
     ASSERT_NE(nullptr, core.app()) << qPrintable(core.error());
     ASSERT_TRUE(core.app()->connectionManager()->connect("site", "op", "pw"));

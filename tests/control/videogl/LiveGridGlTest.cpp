@@ -21,7 +21,6 @@
 #include "VideoLayerInterface.h"
 
 #include <QMutexLocker>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -125,15 +124,7 @@ TEST_P(LiveGridGl, FourCamerasFillTheirCellsAndTheMarkersMove)
     ovrasim::OvraSimServer sim(config);
     sim.start();
     const QString coreSettings = m_dir.path() + "/core-settings";
-    {
-        QSettings list(coreSettings + "/core/global/site/OvraConnectionManager.ini", QSettings::IniFormat);
-        list.setValue("OvraConnectionManager/servers", 1);
-        list.beginGroup("OvraConnectionManager.server0");
-        list.setValue("address", "127.0.0.1");
-        list.setValue("port", sim.port());
-        list.setValue("login", "op");
-        list.setValue("password", "pw");
-    }
+    TestCoreApp::writeServerList(coreSettings, sim.port());
     TestCoreApp core({"-log_path", m_dir.path() + "/logs", "-settings_path", coreSettings});
     ASSERT_NE(nullptr, core.app()) << qPrintable(core.error());
     ASSERT_TRUE(core.app()->connectionManager()->connect("site", "op", "pw"));
