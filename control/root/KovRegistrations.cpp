@@ -7,6 +7,7 @@
 #include "QIfPtr.h"
 #include "QLogView.h"
 #include "QViewFactory.h"
+#include "QVideoLayerBackground.h"
 #include "QVideoLayerCamera.h"
 #include "QVideoLayerFactoryDefault.h"
 #include "QVideoRendererGlFactory.h"
@@ -127,7 +128,7 @@ const QVector<VideoLayerRegistration>& videoLayerRegistrations()
     // (layerFactory<its class>) is filled in by the issue that builds the
     // layer; rows without one are not registered.
     static const QVector<VideoLayerRegistration> table = {
-        {10, "background", nullptr},
+        {10, "background", &layerFactory<QVideoLayerBackground>},
         {20, "camera", &layerFactory<QVideoLayerCamera>},
         {25, "channel editor", nullptr},
         {30, "text", nullptr},

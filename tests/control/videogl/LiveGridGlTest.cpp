@@ -9,7 +9,9 @@
 #include "OvraSimPicture.h"
 #include "OvraSimServer.h"
 #include "QVideoDisplay.h"
+#include "QDealerData.h"
 #include "QVideoDisplayFactory.h"
+#include "QVideoLayerBackground.h"
 #include "QVideoLayerCamera.h"
 #include "QVideoRendererGlFactory.h"
 #include "TestCoreApp.h"
@@ -107,6 +109,24 @@ protected:
         return true;
     }
 
+    // A display over the host with the bottom two layers and the readback.
+    void startDisplay(KovInterface* kov, GridLayoutSettingsInterface* layout, TestGlHost* host,
+                      QVideoDisplayFactory* factory)
+    {
+        qputenv("KOV_GL_CAPS", GetParam());
+        factory->addRenderer(new QVideoRendererGlFactory);
+        qunsetenv("KOV_GL_CAPS");
+        m_display = new QVideoDisplay(kov, factory->displayThread(), factory->createRenderer(0, host), layout, host,
+                                      QVariantHash());
+        ASSERT_NE(nullptr, m_display->renderer());
+        m_display->addLayer(new QVideoLayerBackground(kov, host, m_display));
+        m_display->addLayer(new QVideoLayerCamera(kov, host, m_display));
+        m_readback = new ReadbackLayer;
+        m_display->addLayer(m_readback);
+        m_display->setSize(kViewSize);
+        ASSERT_TRUE(m_display->start());
+    }
+
     QTemporaryDir m_dir;
     QVideoDisplay* m_display = nullptr;
     ReadbackLayer* m_readback = nullptr;
@@ -139,17 +159,7 @@ TEST_P(LiveGridGl, FourCamerasFillTheirCellsAndTheMarkersMove)
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     QVideoDisplayFactory factory;
-    qputenv("KOV_GL_CAPS", GetParam());
-    factory.addRenderer(new QVideoRendererGlFactory);
-    qunsetenv("KOV_GL_CAPS");
-    m_display = new QVideoDisplay(&kov, factory.displayThread(), factory.createRenderer(0, &host), &layout, &host,
-                                  QVariantHash());
-    ASSERT_NE(nullptr, m_display->renderer());
-    m_display->addLayer(new QVideoLayerCamera(&kov, &host, m_display));
-    m_readback = new ReadbackLayer;
-    m_display->addLayer(m_readback);
-    m_display->setSize(kViewSize);
-    ASSERT_TRUE(m_display->start());
+    startDisplay(&kov, &layout, &host, &factory);
     // A channel object exists before its server is reachable.
     EXPECT_EQ((QList<int>{0, 1, 2, 3}), m_display->videoItems());
 
@@ -184,6 +194,76 @@ TEST_P(LiveGridGl, FourCamerasFillTheirCellsAndTheMarkersMove)
         5000));
     saveTestImageOnFailure(first, "first");
     saveTestImageOnFailure(second, "second");
+
+    delete m_display;
+    m_display = nullptr;
+    core.app()->connectionManager()->disconnect();
+}
+
+TEST_P(LiveGridGl, AnUnreachableCameraShowsItsStatusBandAndAnEmptyCellTheCameraPicture)
+{
+    ovrasim::OvraSimConfig config = ovrasim::OvraSimConfig::standard(1);
+    config.width = 640;
+    config.height = 480;
+    ovrasim::OvraSimServer sim(config);
+    sim.start();
+    const QString coreSettings = m_dir.path() + "/core-settings";
+    TestCoreApp::writeServerList(coreSettings, sim.port());
+    TestCoreApp core({"-log_path", m_dir.path() + "/logs", "-settings_path", coreSettings});
+    ASSERT_NE(nullptr, core.app()) << qPrintable(core.error());
+
+    QDealerData dealer;
+    TestKov kov;
+    kov.parts.app = core.app();
+    kov.parts.dealerData = &dealer;
+    Grid2x2 layout;
+    layout.setView(0, QStringLiteral("video.live.0.ovra.001.0"));
+    TestGlHost host(kViewSize);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QVideoDisplayFactory factory;
+    startDisplay(&kov, &layout, &host, &factory);
+    ASSERT_EQ(QList<int>{0}, m_display->videoItems());
+
+    // Not connected: the cell darkens and a half-white band runs over it.
+    const QRect cell = kCells[0];
+    const auto showsBand = [&](const QImage& image) {
+        if (image.isNull() || !pixelNear(image, QPoint(cell.left() + 2, cell.center().y()), Qt::black, 8))
+            return false;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            if (pixelNear(image, QPoint(cell.left() + 8, y), QColor(128, 128, 128), 12))
+                return true;
+        return false;
+    };
+    QImage banner;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            banner = grab();
+            return showsBand(banner);
+        },
+        5000));
+    // The empty cells show the camera picture, stretched.
+    const QImage picture = dealer.cameraBitmap(false).toImage();
+    ASSERT_FALSE(picture.isNull());
+    {
+        const QImage stretched = picture.scaled(kCells[3].size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_TRUE(pixelNear(banner, kCells[3].center(),
+                              stretched.pixelColor(kCells[3].center() - kCells[3].topLeft()), 24));
+    }
+    saveTestImageOnFailure(banner, "banner");
+
+    // The first picture removes the band.
+    ASSERT_TRUE(core.app()->connectionManager()->connect("site", "op", "pw"));
+    QImage live;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            live = grab();
+            return !live.isNull() &&
+                   pixelNear(live, cell.center() + QPoint(0, 40), studioRgb(ovrasim::OvraSimPicture::background(0)), 8);
+        },
+        20000));
+    EXPECT_FALSE(showsBand(live));
+    saveTestImageOnFailure(live, "live");
 
     delete m_display;
     m_display = nullptr;
