@@ -98,6 +98,18 @@ protected:
         return read ? image : QImage();
     }
 
+    // Grabs until a picture satisfies `shows`; that picture, else the last.
+    template <class F>
+    bool grabUntil(QImage& image, F shows, int timeout)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                image = grab();
+                return !image.isNull() && shows(image);
+            },
+            timeout);
+    }
+
     bool centresShowTheirCameras(const QImage& image)
     {
         if (image.isNull())
@@ -164,12 +176,7 @@ TEST_P(LiveGridGl, FourCamerasFillTheirCellsAndTheMarkersMove)
     EXPECT_EQ((QList<int>{0, 1, 2, 3}), m_display->videoItems());
 
     QImage first;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            first = grab();
-            return centresShowTheirCameras(first);
-        },
-        20000));
+    ASSERT_TRUE(grabUntil(first, [this](const QImage& image) { return centresShowTheirCameras(image); }, 20000));
     EXPECT_EQ(QList<QRect>(std::begin(kCells), std::end(kCells)), m_display->areaRects());
     const QColor gap = host.palette().color(host.backgroundRole());
     for (const QPoint& p : {QPoint(0, 0), QPoint(320, 100), QPoint(100, 240), QPoint(640, 480)})
@@ -181,17 +188,13 @@ TEST_P(LiveGridGl, FourCamerasFillTheirCellsAndTheMarkersMove)
         const QRect band(kCells[cell].x(), kCells[cell].y(), kCells[cell].width(), 40);
         return image.copy(band);
     };
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            second = grab();
-            if (second.isNull())
+    const auto everyMarkerMoved = [&](const QImage& image) {
+        for (int i = 0; i < 4; ++i)
+            if (bandOf(first, i) == bandOf(image, i))
                 return false;
-            for (int i = 0; i < 4; ++i)
-                if (bandOf(first, i) == bandOf(second, i))
-                    return false;
-            return true;
-        },
-        5000));
+        return true;
+    };
+    ASSERT_TRUE(grabUntil(second, everyMarkerMoved, 5000));
     saveTestImageOnFailure(first, "first");
     saveTestImageOnFailure(second, "second");
 
@@ -236,12 +239,7 @@ TEST_P(LiveGridGl, AnUnreachableCameraShowsItsStatusBandAndAnEmptyCellTheCameraP
         return false;
     };
     QImage banner;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            banner = grab();
-            return showsBand(banner);
-        },
-        5000));
+    ASSERT_TRUE(grabUntil(banner, showsBand, 5000));
     // The empty cells show the camera picture, stretched.
     const QImage picture = dealer.cameraBitmap(false).toImage();
     ASSERT_FALSE(picture.isNull());
@@ -255,13 +253,10 @@ TEST_P(LiveGridGl, AnUnreachableCameraShowsItsStatusBandAndAnEmptyCellTheCameraP
     // The first picture removes the band.
     ASSERT_TRUE(core.app()->connectionManager()->connect("site", "op", "pw"));
     QImage live;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            live = grab();
-            return !live.isNull() &&
-                   pixelNear(live, cell.center() + QPoint(0, 40), studioRgb(ovrasim::OvraSimPicture::background(0)), 8);
-        },
-        20000));
+    const auto showsCamera = [&](const QImage& image) {
+        return bool(pixelNear(image, cell.center() + QPoint(0, 40), studioRgb(ovrasim::OvraSimPicture::background(0)), 8));
+    };
+    ASSERT_TRUE(grabUntil(live, showsCamera, 20000));
     EXPECT_FALSE(showsBand(live));
     saveTestImageOnFailure(live, "live");
 
