@@ -1,0 +1,131 @@
+// The camera layer's cell menu over a real layout filled with the cameras
+// of the real core connected to the simulated recording server.
+#include "AdminManagerInterface.h"
+#include "IfApp.h"
+#include "IfConnectionManager.h"
+#include "IfObjectManager.h"
+#include "IfVideoChannel.h"
+#include "LayoutFixture.h"
+#include "OvraSimServer.h"
+#include "QCoreTaskScheduler.h"
+#include "QGridLayoutSettings.h"
+#include "QVideoDisplay.h"
+#include "QVideoLayerCamera.h"
+#include "QSetStreamAction.h"
+#include "TestCoreApp.h"
+
+#include <QAction>
+#include <QMutexLocker>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+class TestAdmin : public AdminManagerInterface
+{
+public:
+    void setLoginRequired(bool) override {}
+    void setEnabled(bool) override {}
+    bool isEnabled() override { return true; }
+    void setPassword(const QString&) override {}
+    bool logIn(const QString&) override { return loggedIn = true; }
+    void logOut() override { loggedIn = false; }
+    bool isLoggedIn() override { return loggedIn; }
+    bool requestLogin(QWidget*) override { return loggedIn; }
+
+    bool loggedIn = true;
+};
+
+QStringList texts(const QList<QAction*>& actions)
+{
+    QStringList out;
+    for (QAction* action : actions)
+        out << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return out;
+}
+
+class CameraLayerMenu : public LayoutFixture
+{
+};
+
+} // namespace
+
+TEST_F(CameraLayerMenu, AdministratorRemovesCamerasAndChoosesStreamsOthersGetNoEntriesWithoutWindows)
+{
+    ovrasim::OvraSimServer sim(ovrasim::OvraSimConfig::standard(1));
+    sim.start();
+    const QString coreSettings = path() + "/core-settings";
+    TestCoreApp::writeServerList(coreSettings, sim.port());
+    TestCoreApp core({"-log_path", path() + "/logs", "-settings_path", coreSettings});
+    ASSERT_NE(nullptr, core.app()) << qPrintable(core.error());
+    ASSERT_TRUE(core.app()->connectionManager()->connect("site", "op", "pw"));
+    const QString camera = QStringLiteral("video.live.0.ovra.001.0");
+    int streams = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            void* out = nullptr;
+            if (!core.app()->objectManager()->queryObject(camera, IfVideoChannel::IID, &out) || !out)
+                return false;
+            auto* channel = static_cast<IfVideoChannel*>(out);
+            streams = channel->streamCount();
+            channel->decRef();
+            return streams > 0;
+        },
+        20000));
+    TestAdmin admin;
+    m_kov.parts.app = core.app();
+    m_kov.parts.adminManager = &admin;
+    startManager();
+    const QString id = m_manager->addLayout("u1", "layout.grid2x2c4", "Hall", 0, "");
+    QGridLayoutSettings* layout = m_manager->layout(id);
+    ASSERT_EQ(camera, layout->view(0));
+
+    QCoreTaskScheduler thread;
+    thread.start();
+    QWidget widget;
+    auto display = std::make_unique<QVideoDisplay>(&m_kov, &thread, nullptr, layout, &widget, QVariantHash());
+    display->addLayer(new QVideoLayerCamera(&m_kov, &widget, display.get()));
+    display->setSize(QSize(641, 481));
+    ASSERT_TRUE(display->start());
+    const auto rebuilt = [&] {
+        QMutexLocker lock(display->mutex());
+        return display->itemCount() == 4 && display->hasItemChannel(0);
+    };
+    ASSERT_TRUE(QTest::qWaitFor(rebuilt, 2000));
+
+    // Removal, a separator and one entry per stream, the area's own checked.
+    layout->setStream(0, 0);
+    QList<QAction*> actions = display->contextActions(QPoint(10, 10), 0);
+    QStringList expected{"Remove this camera", "-"};
+    for (int i = 0; i < streams; ++i)
+        expected << QSetStreamAction::streamText(i);
+    EXPECT_EQ(expected, texts(actions));
+    ASSERT_GE(actions.size(), 2 + streams);
+    EXPECT_TRUE(actions[2]->isChecked());
+    // The simulated cameras offer three streams.
+    ASSERT_EQ(3, streams);
+    actions[4]->setChecked(true);
+    EXPECT_EQ(2, layout->stream(0));
+    // Areas outside the layout get nothing.
+    EXPECT_TRUE(display->contextActions(QPoint(), 4).isEmpty());
+    EXPECT_TRUE(display->contextActions(QPoint(), -1).isEmpty());
+
+    // The removal empties the area the menu was made for.
+    actions[0]->trigger();
+    EXPECT_EQ(QString(), layout->view(0));
+    qDeleteAll(actions);
+    const auto emptied = [&] {
+        QMutexLocker lock(display->mutex());
+        return !display->hasItemChannel(0);
+    };
+    ASSERT_TRUE(QTest::qWaitFor(emptied, 2000));
+
+    // Other users see the open windows only: with none, nothing.
+    admin.loggedIn = false;
+    EXPECT_TRUE(display->contextActions(QPoint(10, 10), 0).isEmpty());
+
+    display.reset();
+    thread.stop();
+    m_manager.reset();
+    core.app()->connectionManager()->disconnect();
+}
