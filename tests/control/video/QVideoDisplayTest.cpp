@@ -179,6 +179,11 @@ TEST_F(VideoDisplay, DrivesItsLayersInStackOrderAndOffersEventsTopDown)
     EXPECT_EQ(nullptr, m_display->layer(-1));
     EXPECT_EQ(nullptr, m_display->layer(2));
     EXPECT_EQ(bottom, m_display->layer(0));
+    for (const char* name : {"QVideoDisplay", "QVideoChannelHelperObserver", "VideoDisplayInterfaceEx",
+                             "com.ordex.Kov.VideoDisplayInterfaceEx/1.0"})
+        EXPECT_NE(nullptr, m_display->qt_metacast(name)) << name;
+    EXPECT_EQ(static_cast<VideoDisplayInterfaceEx*>(m_display.get()),
+              qobject_cast<VideoDisplayInterfaceEx*>(m_display.get()));
 
     // Before the start no layer hears of anything.
     QEvent press(QEvent::MouseButtonPress);
