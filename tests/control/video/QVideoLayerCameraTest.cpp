@@ -8,6 +8,7 @@
 #include "LayoutFixture.h"
 #include "OvraSimServer.h"
 #include "QCoreTaskScheduler.h"
+#include "QCurrentItem.h"
 #include "QGridLayoutSettings.h"
 #include "QVideoDisplay.h"
 #include "QVideoLayerCamera.h"
@@ -15,6 +16,7 @@
 #include "TestCoreApp.h"
 
 #include <QAction>
+#include <QMouseEvent>
 #include <QMutexLocker>
 #include <QTest>
 #include <QWidget>
@@ -50,7 +52,7 @@ class CameraLayerMenu : public LayoutFixture
 
 } // namespace
 
-TEST_F(CameraLayerMenu, AdministratorRemovesCamerasAndChoosesStreamsOthersGetNoEntriesWithoutWindows)
+TEST_F(CameraLayerMenu, APressChoosesTheCameraTheAdministratorRemovesItOrSetsItsStreamOthersNeedWindows)
 {
     ovrasim::OvraSimServer sim(ovrasim::OvraSimConfig::standard(1));
     sim.start();
@@ -92,6 +94,20 @@ TEST_F(CameraLayerMenu, AdministratorRemovesCamerasAndChoosesStreamsOthersGetNoE
         return display->itemCount() == 4 && display->hasItemChannel(0);
     };
     ASSERT_TRUE(QTest::qWaitFor(rebuilt, 2000));
+
+    // A press on a camera cell makes it the current camera, once; a press on
+    // an empty cell is passed on.
+    QCurrentItem current(&m_kov);
+    m_kov.parts.currentItem = &current;
+    const auto press = [&](const QPoint& pos) {
+        QMouseEvent event(QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        return display->event(&event);
+    };
+    EXPECT_TRUE(press(QPoint(10, 10)));
+    EXPECT_EQ(camera, current.videoChannel());
+    EXPECT_FALSE(press(QPoint(10, 10)));
+    EXPECT_FALSE(press(QPoint(330, 250)));
+    EXPECT_FALSE(press(QPoint(320, 10)));
 
     // Removal, a separator and one entry per stream, the area's own checked.
     layout->setStream(0, 0);
