@@ -6,7 +6,7 @@
 #include "TestThreadCall.h"
 #include "VideoDisplayInterfaceEx.h"
 #include "VideoLayerFactoryInterface.h"
-#include "VideoLayerInterface.h"
+#include "TestVideoLayer.h"
 #include "VideoRendererFactoryInterface.h"
 
 #include <QSignalSpy>
@@ -53,18 +53,10 @@ private:
 };
 
 // A layer that only knows its maker's name and the display it was made for.
-class NamedLayer : public VideoLayerInterface
+class NamedLayer : public TestVideoLayer
 {
 public:
     NamedLayer(const QString& name, VideoDisplayInterfaceEx* display) : name(name), display(display) {}
-    bool event(QEvent*) override { return false; }
-    QList<QAction*> contextActions(const QPoint&, int) override { return {}; }
-    void initialize(IfTaskScheduler*) override {}
-    void frameReceived(int, IfFrame*) override {}
-    void paint() override {}
-    void geometryChanged() override {}
-    void rebuild() override {}
-    void clear() override {}
 
     QString name;
     VideoDisplayInterfaceEx* display;

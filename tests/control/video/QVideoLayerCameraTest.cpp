@@ -12,6 +12,7 @@
 #include "QGridLayoutSettings.h"
 #include "QVideoDisplay.h"
 #include "QVideoLayerCamera.h"
+#include "TestVideoLayer.h"
 #include "QSetStreamAction.h"
 #include "TestCoreApp.h"
 
@@ -45,6 +46,15 @@ QStringList texts(const QList<QAction*>& actions)
         out << (action->isSeparator() ? QStringLiteral("-") : action->text());
     return out;
 }
+
+// Counts the display's rebuilds.
+class RebuildCounter : public TestVideoLayer
+{
+public:
+    void rebuild() override { ++rebuilds; }
+
+    int rebuilds = 0;
+};
 
 class CameraLayerMenu : public LayoutFixture
 {
@@ -87,6 +97,8 @@ TEST_F(CameraLayerMenu, APressChoosesTheCameraTheAdministratorRemovesItOrSetsIts
     QWidget widget;
     auto display = std::make_unique<QVideoDisplay>(&m_kov, &thread, nullptr, layout, &widget, QVariantHash());
     display->addLayer(new QVideoLayerCamera(&m_kov, &widget, display.get()));
+    auto* counter = new RebuildCounter;
+    display->addLayer(counter);
     display->setSize(QSize(641, 481));
     ASSERT_TRUE(display->start());
     const auto rebuilt = [&] {
@@ -111,6 +123,24 @@ TEST_F(CameraLayerMenu, APressChoosesTheCameraTheAdministratorRemovesItOrSetsIts
 
     // Removal, a separator and one entry per stream, the area's own checked.
     layout->setStream(0, 0);
+    // The rebuilds counted once that many more ticks ran; -1 when they did not.
+    const auto rebuildsAfterTicks = [&](int ticks) {
+        qint64 until = 0;
+        {
+            QMutexLocker lock(display->mutex());
+            until = display->tickCount() + ticks;
+        }
+        const auto ticked = [&] {
+            QMutexLocker lock(display->mutex());
+            return display->tickCount() >= until;
+        };
+        if (!QTest::qWaitFor(ticked, 2000))
+            return -1;
+        QMutexLocker lock(display->mutex());
+        return counter->rebuilds;
+    };
+    const int before = rebuildsAfterTicks(3);
+    ASSERT_GE(before, 1);
     QList<QAction*> actions = display->contextActions(QPoint(10, 10), 0);
     QStringList expected{"Remove this camera", "-"};
     for (int i = 0; i < streams; ++i)
@@ -122,6 +152,7 @@ TEST_F(CameraLayerMenu, APressChoosesTheCameraTheAdministratorRemovesItOrSetsIts
     ASSERT_EQ(3, streams);
     actions[4]->setChecked(true);
     EXPECT_EQ(2, layout->stream(0));
+    EXPECT_EQ(before + 1, rebuildsAfterTicks(5));
     // Areas outside the layout get nothing.
     EXPECT_TRUE(display->contextActions(QPoint(), 4).isEmpty());
     EXPECT_TRUE(display->contextActions(QPoint(), -1).isEmpty());

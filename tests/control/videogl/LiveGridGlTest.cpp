@@ -20,7 +20,7 @@
 #include "TestKov.h"
 #include "TestLayoutSettings.h"
 #include "TestPixels.h"
-#include "VideoLayerInterface.h"
+#include "TestVideoLayer.h"
 
 #include <QMutexLocker>
 #include <QTemporaryDir>
@@ -47,13 +47,9 @@ public:
 };
 
 // Reads the back buffer once asked, after the layers below drew.
-class ReadbackLayer : public VideoLayerInterface
+class ReadbackLayer : public TestVideoLayer
 {
 public:
-    bool event(QEvent*) override { return false; }
-    QList<QAction*> contextActions(const QPoint&, int) override { return {}; }
-    void initialize(IfTaskScheduler*) override {}
-    void frameReceived(int, IfFrame*) override {}
     void paint() override
     {
         if (!wanted)
@@ -61,9 +57,6 @@ public:
         image = readBackBuffer(kViewSize);
         wanted = false;
     }
-    void geometryChanged() override {}
-    void rebuild() override {}
-    void clear() override {}
 
     bool wanted = false;
     QImage image;
