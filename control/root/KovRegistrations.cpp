@@ -5,6 +5,8 @@
 #include "IfDeviceManager.h"
 #include "KovInterface.h"
 #include "QIfPtr.h"
+#include "QGridLayoutView.h"
+#include "QGridViewFactory.h"
 #include "QLogView.h"
 #include "QViewFactory.h"
 #include "QVideoLayerBackground.h"
@@ -31,6 +33,11 @@ template <class T>
 VideoLayerFactoryInterface* layerFactory()
 {
     return new QVideoLayerFactoryDefault<T>;
+}
+
+ViewFactoryInterface* gridViewFactory(KovInterface* kov, int flags)
+{
+    return new QGridViewFactory(kov, flags);
 }
 
 QString rootText(const char* text)
@@ -60,10 +67,10 @@ const QVector<ViewRegistration>& viewRegistrations()
         {"ConnectionBeginView", "", "", false, "windows", 0, nullptr},
         {"ConnectionEndView", "", "", false, "windows", 0, nullptr},
         {"ConnectionView", "", "", false, "", 0, nullptr},
-        {"layout", "", "", false, "windows", 0, nullptr},
-        {"layoutGroup", "", "", false, "windows", 0, nullptr},
+        {"layout", "", "", false, "windows", 0, &gridViewFactory},
+        {"layoutGroup", "", "", false, "windows", 0, &gridViewFactory},
         {"MainView", "", "", false, "", 56, nullptr},
-        {"WindowMainView", "", "", false, "", 60, nullptr},
+        {"WindowMainView", "", "", false, "", 60, &viewFactory<QGridLayoutView>},
         {"GeneralConfigView", "", "", false, "", 0, nullptr},
         {"ShortcutConfigView", "", "Shortcuts", false, "view", 0, nullptr},
         {"SchedulerConfigView", "", "", false, "", 0, nullptr},

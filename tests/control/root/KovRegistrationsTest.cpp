@@ -6,6 +6,7 @@
 #include "KovRegistrations.h"
 #include "LoadedCore.h"
 #include "QIfPtr.h"
+#include "QGridLayoutView.h"
 #include "QLogView.h"
 #include "QVideoDisplayFactory.h"
 #include "QViewFactory.h"
@@ -50,11 +51,18 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
 
     EXPECT_TRUE(views.hasFlags("LogView", 7));
     EXPECT_FALSE(views.hasFlags("LogView", 8));
-    for (const char* type : {"LiveView", "video", "layout", "SchedulerPlaySoundActionConfig"})
+    for (const char* type : {"LiveView", "video", "SchedulerPlaySoundActionConfig"})
         EXPECT_FALSE(views.isRegistered(type)) << type << ": its class is not built yet";
 
     std::unique_ptr<QWidget> view(views.createView(nullptr, "LogView", nullptr, nullptr, {}));
     EXPECT_NE(qobject_cast<QLogView*>(view.get()), nullptr);
+
+    // Layouts, layout groups and the main views' grid are grid views.
+    EXPECT_TRUE(views.hasFlags("WindowMainView", 60));
+    for (const char* name : {"layout.u1", "layoutGroup.u2", "WindowMainView"}) {
+        std::unique_ptr<QWidget> grid(views.createView(nullptr, name, nullptr, nullptr, {}));
+        EXPECT_NE(qobject_cast<QGridLayoutView*>(grid.get()), nullptr) << name;
+    }
 }
 
 namespace {

@@ -7,20 +7,19 @@
 #include "IfObjectManager.h"
 #include "IfVideoChannel.h"
 #include "OvraSimPicture.h"
-#include "OvraSimServer.h"
 #include "QVideoDisplay.h"
 #include "QDealerData.h"
 #include "QVideoDisplayFactory.h"
 #include "QVideoLayerBackground.h"
 #include "QVideoLayerCamera.h"
 #include "QVideoRendererGlFactory.h"
-#include "TestCoreApp.h"
+#include "ReadbackLayer.h"
+#include "SimCameraColour.h"
+#include "TestSimCore.h"
 #include "TestGlHost.h"
-#include "TestGlReadback.h"
 #include "TestKov.h"
 #include "TestLayoutSettings.h"
 #include "TestPixels.h"
-#include "TestVideoLayer.h"
 
 #include <QMutexLocker>
 #include <QTemporaryDir>
@@ -46,61 +45,15 @@ public:
     }
 };
 
-// Reads the back buffer once asked, after the layers below drew.
-class ReadbackLayer : public TestVideoLayer
-{
-public:
-    void paint() override
-    {
-        if (!wanted)
-            return;
-        image = readBackBuffer(kViewSize);
-        wanted = false;
-    }
-
-    bool wanted = false;
-    QImage image;
-};
-
-QColor studioRgb(const ovrasim::OvraSimColour& c)
-{
-    const double y = 1.164 * (c.y - 16);
-    const auto clamp = [](double v) { return qBound(0, int(v + 0.5), 255); };
-    return QColor(clamp(y + 1.596 * (c.v - 128)), clamp(y - 0.392 * (c.u - 128) - 0.813 * (c.v - 128)),
-                  clamp(y + 2.017 * (c.u - 128)));
-}
-
 class LiveGridGl : public ::testing::TestWithParam<const char*>
 {
 protected:
-    QImage grab()
-    {
-        {
-            QMutexLocker lock(m_display->mutex());
-            m_readback->image = QImage();
-            m_readback->wanted = true;
-        }
-        QImage image;
-        const bool read = QTest::qWaitFor(
-            [&] {
-                QMutexLocker lock(m_display->mutex());
-                image = m_readback->image;
-                return !image.isNull();
-            },
-            3000);
-        return read ? image : QImage();
-    }
+    QImage grab() { return m_readback->grab(m_display); }
 
-    // Grabs until a picture satisfies `shows`; that picture, else the last.
     template <class F>
     bool grabUntil(QImage& image, F shows, int timeout)
     {
-        return QTest::qWaitFor(
-            [&] {
-                image = grab();
-                return !image.isNull() && shows(image);
-            },
-            timeout);
+        return m_readback->grabUntil(m_display, image, shows, timeout);
     }
 
     bool centresShowTheirCameras(const QImage& image)
@@ -126,7 +79,7 @@ protected:
         ASSERT_NE(nullptr, m_display->renderer());
         m_display->addLayer(new QVideoLayerBackground(kov, host, m_display));
         m_display->addLayer(new QVideoLayerCamera(kov, host, m_display));
-        m_readback = new ReadbackLayer;
+        m_readback = new ReadbackLayer(kViewSize);
         m_display->addLayer(m_readback);
         m_display->setSize(kViewSize);
         ASSERT_TRUE(m_display->start());
@@ -141,16 +94,8 @@ protected:
 
 TEST_P(LiveGridGl, FourCamerasFillTheirCellsAndTheMarkersMove)
 {
-    ovrasim::OvraSimConfig config = ovrasim::OvraSimConfig::standard(4);
-    config.width = 640;
-    config.height = 480;
-    for (int i = 0; i < 4; ++i)
-        config.cameras[size_t(i)].codec = i % 2 ? ovrasim::CodecMpeg4 : ovrasim::CodecH264;
-    ovrasim::OvraSimServer sim(config);
-    sim.start();
-    const QString coreSettings = m_dir.path() + "/core-settings";
-    TestCoreApp::writeServerList(coreSettings, sim.port());
-    TestCoreApp core({"-log_path", m_dir.path() + "/logs", "-settings_path", coreSettings});
+    TestSimCore live(TestSimCore::fourMixedCameras(), m_dir.path());
+    TestCoreApp& core = live.core();
     ASSERT_NE(nullptr, core.app()) << qPrintable(core.error());
     ASSERT_TRUE(core.app()->connectionManager()->connect("site", "op", "pw"));
 
@@ -201,11 +146,8 @@ TEST_P(LiveGridGl, AnUnreachableCameraShowsItsStatusBandAndAnEmptyCellTheCameraP
     ovrasim::OvraSimConfig config = ovrasim::OvraSimConfig::standard(1);
     config.width = 640;
     config.height = 480;
-    ovrasim::OvraSimServer sim(config);
-    sim.start();
-    const QString coreSettings = m_dir.path() + "/core-settings";
-    TestCoreApp::writeServerList(coreSettings, sim.port());
-    TestCoreApp core({"-log_path", m_dir.path() + "/logs", "-settings_path", coreSettings});
+    TestSimCore simCore(config, m_dir.path());
+    TestCoreApp& core = simCore.core();
     ASSERT_NE(nullptr, core.app()) << qPrintable(core.error());
 
     QDealerData dealer;
