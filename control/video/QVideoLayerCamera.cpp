@@ -166,6 +166,13 @@ void QVideoLayerCamera::setZoom(int area, const QRect& zoom)
     m_items[size_t(area)]->zoom.animateTo(QRectF(zoom), kZoomTicks);
 }
 
+QRectF QVideoLayerCamera::zoomRect(int item) const
+{
+    if (item < 0 || item >= int(m_items.size()))
+        return QRectF();
+    return m_items[size_t(item)]->zoom.value();
+}
+
 void QVideoLayerCamera::removeVideoChannel()
 {
     auto* layout = dynamic_cast<GridLayoutSettingsInterfaceEx*>(m_display->layoutSettings());

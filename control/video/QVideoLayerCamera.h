@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QRect>
+#include <QRectF>
 
 #include <memory>
 #include <vector>
@@ -41,6 +42,11 @@ public:
     void geometryChanged() override {}
     void rebuild() override;
     void clear() override;
+
+    // The item's zoom rectangle as the animation stands now, in 1/10000 of
+    // the picture; null outside the items. Callers outside the display
+    // thread hold the display's mutex.
+    QRectF zoomRect(int item) const;
 
 public slots:
     void setZoom(int area, const QRect& zoom);

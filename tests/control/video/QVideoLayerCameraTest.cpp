@@ -12,13 +12,18 @@
 #include "QGridLayoutSettings.h"
 #include "QVideoDisplay.h"
 #include "QVideoLayerCamera.h"
+#include "QWindowManager.h"
+#include "QWindowState.h"
 #include "TestVideoLayer.h"
 #include "QSetStreamAction.h"
 #include "TestCoreApp.h"
 
 #include <QAction>
+#include <QEasingCurve>
 #include <QMouseEvent>
 #include <QMutexLocker>
+#include <QSet>
+#include <QSignalBlocker>
 #include <QTest>
 #include <QWidget>
 
@@ -171,8 +176,124 @@ TEST_F(CameraLayerMenu, APressChoosesTheCameraTheAdministratorRemovesItOrSetsIts
     admin.loggedIn = false;
     EXPECT_TRUE(display->contextActions(QPoint(10, 10), 0).isEmpty());
 
+    // With open windows: the layout's list for an empty cell, the camera's
+    // list first for a camera cell; an entry shows the camera or the layout
+    // on its window.
+    QWindowManager windows(&m_kov, nullptr);
+    m_kov.parts.windowManager = &windows;
+    m_kov.parts.windows = &windows;
+    QObject monitor;
+    monitor.setProperty("title", QStringLiteral("Monitor 2"));
+    ASSERT_TRUE(windows.addWindow(QStringLiteral("m2"), QVariantHash(), &monitor));
+    ASSERT_TRUE(windows.addWindow(QStringLiteral("m1"), QVariantHash(), nullptr));
+    actions = display->contextActions(QPoint(10, 10), 0);
+    EXPECT_EQ((QStringList{"SHOW THIS LAYOUT ON", "m1", "Monitor 2", "MONITOR SETTINGS"}), texts(actions));
+    qDeleteAll(actions);
+    layout->setView(0, camera);
+    const auto filled = [&] {
+        QMutexLocker lock(display->mutex());
+        return display->hasItemChannel(0);
+    };
+    ASSERT_TRUE(QTest::qWaitFor(filled, 2000));
+    actions = display->contextActions(QPoint(10, 10), 0);
+    EXPECT_EQ((QStringList{"SHOW THIS CAMERA ON", "m1", "Monitor 2", "SHOW THIS LAYOUT ON", "m1", "Monitor 2",
+                           "MONITOR SETTINGS"}),
+              texts(actions));
+    ASSERT_EQ(7, actions.size());
+    for (int header : {0, 3, 6})
+        EXPECT_FALSE(actions[header]->isEnabled()) << header;
+    actions[2]->trigger();
+    EXPECT_EQ(camera, windows.windowState(QStringLiteral("m2"))->view());
+    actions[4]->trigger();
+    EXPECT_EQ(id, windows.windowState(QStringLiteral("m1"))->view());
+    qDeleteAll(actions);
+
     display.reset();
     thread.stop();
     m_manager.reset();
     core.app()->connectionManager()->disconnect();
+}
+
+TEST_F(CameraLayerMenu, AZoomChangeEasesOutOverTenTicksARebuildJumpsToTheStoredZoom)
+{
+    startManager();
+    const QString id = m_manager->addLayout("u1", "layout.grid2x2c4", "Hall", 0, "");
+    QGridLayoutSettings* layout = m_manager->layout(id);
+    const QRectF whole(0, 0, 10000, 10000);
+    layout->setZoom(1, whole.toRect());
+
+    QCoreTaskScheduler thread;
+    thread.start();
+    QWidget widget;
+    auto display = std::make_unique<QVideoDisplay>(&m_kov, &thread, nullptr, layout, &widget, QVariantHash());
+    auto* camera = new QVideoLayerCamera(&m_kov, &widget, display.get());
+    display->addLayer(camera);
+    display->setSize(QSize(641, 481));
+    ASSERT_TRUE(display->start());
+    const auto rebuilt = [&] {
+        QMutexLocker lock(display->mutex());
+        return display->itemCount() == 4;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(rebuilt, 2000));
+    {
+        QMutexLocker lock(display->mutex());
+        EXPECT_EQ(whole, camera->zoomRect(1));
+    }
+
+    // Every tick of the animation lies on the eased path from the old to
+    // the new rectangle; from the tenth tick on it is the new one.
+    const QRectF target(2500, 2000, 5000, 4000);
+    qint64 start = 0;
+    {
+        QMutexLocker lock(display->mutex());
+        start = *display->animationClock();
+        layout->setZoom(1, target.toRect());
+    }
+    const QEasingCurve curve(QEasingCurve::OutCirc);
+    const auto expectedAt = [&](qint64 ticks) {
+        if (ticks >= 10)
+            return target;
+        const double t = curve.valueForProgress(ticks / 10.0);
+        const auto edge = [t](double from, double to) { return from + t * (to - from); };
+        return QRectF(QPointF(edge(whole.left(), target.left()), edge(whole.top(), target.top())),
+                      QPointF(edge(whole.right(), target.right()), edge(whole.bottom(), target.bottom())));
+    };
+    QSet<qint64> seen;
+    const auto animated = [&] {
+        QMutexLocker lock(display->mutex());
+        const qint64 ticks = *display->animationClock() - start;
+        const QRectF now = camera->zoomRect(1);
+        const QRectF expected = expectedAt(ticks);
+        EXPECT_NEAR(expected.left(), now.left(), 0.01) << ticks;
+        EXPECT_NEAR(expected.bottom(), now.bottom(), 0.01) << ticks;
+        seen.insert(qMin<qint64>(ticks, 10));
+        return ticks >= 12;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(animated, 3000));
+    EXPECT_GE(seen.size(), 3);
+    {
+        QMutexLocker lock(display->mutex());
+        EXPECT_EQ(target, camera->zoomRect(1));
+    }
+
+    // A rebuild takes the layout's zoom as it stands, without animating
+    // (the layer is not told of this change).
+    const QRectF other(0, 0, 5000, 5000);
+    {
+        const QSignalBlocker quiet(layout);
+        layout->setZoom(1, other.toRect());
+    }
+    {
+        QMutexLocker lock(display->mutex());
+        EXPECT_EQ(target, camera->zoomRect(1));
+        display->onGridChanged();
+    }
+    const auto jumped = [&] {
+        QMutexLocker lock(display->mutex());
+        return camera->zoomRect(1) == other;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(jumped, 2000));
+
+    display.reset();
+    thread.stop();
 }
