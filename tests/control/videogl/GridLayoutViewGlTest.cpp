@@ -6,6 +6,7 @@
 #include "IfConnectionManager.h"
 #include "IfObjectManager.h"
 #include "IfVideoChannel.h"
+#include "KovRegistrations.h"
 #include "LayoutFixture.h"
 #include "QAdminManager.h"
 #include "QCurrentItem.h"
@@ -13,7 +14,6 @@
 #include "QGridLayoutToolBar.h"
 #include "QGridLayoutView.h"
 #include "QGridLayoutViewProxy.h"
-#include "QGridViewFactory.h"
 #include "QKovTaskScheduler.h"
 #include "QLogView.h"
 #include "QVideoDisplayFactory.h"
@@ -21,7 +21,6 @@
 #include "QVideoLayerCamera.h"
 #include "QVideoLayerFactoryDefault.h"
 #include "QVideoRendererGlFactory.h"
-#include "QViewFactory.h"
 #include "QViewManager.h"
 #include "QWindowManager.h"
 #include "QWindowState.h"
@@ -31,6 +30,7 @@
 #include "TestPixels.h"
 #include "VideoDisplayInterfaceEx.h"
 #include "VideoLayerFactoryInterface.h"
+#include "ViewFactoryInterface.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -121,11 +121,9 @@ protected:
     {
         LayoutFixture::SetUp();
         m_views.init();
-        m_views.registerView("layout", "", "", "windows", new QGridViewFactory(&m_kov, 0));
-        m_views.registerView("layoutGroup", "", "", "windows", new QGridViewFactory(&m_kov, 0));
-        m_views.registerView("LogView", "", "", "log", new QViewFactory<QLogView>(&m_kov, 7));
-        m_views.registerView("video", "", "", "view", new NoViewFactory);
         m_kov.parts.views = &m_views;
+        registerViews(&m_kov);
+        m_views.registerView("video", "", "", "view", new NoViewFactory);
         m_kov.parts.guiThread = &m_gui;
         m_kov.parts.windows = &m_windows;
         m_kov.parts.windowManager = &m_windows;
@@ -404,7 +402,7 @@ TEST_F(GridLayoutViewGl, AnEmbeddedViewFillsItsAreaAndItsDeleteButtonEmptiesItAf
     QTRY_COMPARE(m_view->proxy(1), static_cast<QGridLayoutViewProxy*>(nullptr));
 }
 
-TEST_F(GridLayoutViewGl, AWindowWithoutAViewShowsTheEmptyLayoutAndHidingDropsTheDisplay)
+TEST_F(GridLayoutViewGl, TheRootsTypesMakeGridViewsAnEmptyWindowShowsTheEmptyLayoutHidingDropsTheDisplay)
 {
     startManager();
     startFactory("");
@@ -413,6 +411,12 @@ TEST_F(GridLayoutViewGl, AWindowWithoutAViewShowsTheEmptyLayoutAndHidingDropsThe
     EXPECT_EQ(QStringLiteral("empty"), m_view->gridLayoutSettings()->id());
     m_view->show();
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->areaRects().size() == 1; }, 3000));
+    // The root's registrations make grid views for layouts, layout groups
+    // and the main views' grid.
+    for (const char* name : {"layout.u1", "layoutGroup.u2", "WindowMainView"}) {
+        std::unique_ptr<QWidget> grid(m_views.createView(nullptr, name, nullptr, nullptr, {}));
+        EXPECT_NE(nullptr, qobject_cast<QGridLayoutView*>(grid.get())) << name;
+    }
     m_view->hide();
     EXPECT_EQ(nullptr, m_view->display());
     m_view->show();
