@@ -25,6 +25,9 @@
 #include "QCoreCallbackDirect.h"
 #include "QCoreSettingsManager.h"
 #include "QIfPtr.h"
+#include "BareDecoder.h"
+#include "SimProgram.h"
+#include "StreamWatch.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -36,12 +39,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include <csignal>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -53,8 +51,6 @@ extern "C" {
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 double cpuSeconds()
@@ -65,211 +61,9 @@ double cpuSeconds()
            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-class Watch
-{
-public:
-    Watch(IfApp* app, int camera)
-    {
-        void* out = nullptr;
-        if (!app->objectManager()->queryObject(QString("video.live.0.ovra.001.%1").arg(camera), IfVideoChannel::IID,
-                                               &out))
-            return;
-        m_channel.adopt(static_cast<IfVideoChannel*>(out));
-        m_stream = m_channel->stream(2);
-        m_callback = QIfPtr<IfCallbackProxy>(
-            new QCoreCallbackDirect<Watch>(m_stream->frameNotify(), this, &Watch::onFrame));
-        m_codedCallback = QIfPtr<IfCallbackProxy>(
-            new QCoreCallbackDirect<Watch>(m_stream->codedDataNotify(), this, &Watch::onCoded));
-        m_stream->subscribeLive(this, 1920, 1080);
-    }
-    ~Watch()
-    {
-        if (m_stream)
-            m_stream->unsubscribeLive(this);
-        if (m_callback)
-            m_callback->disconnect();
-        if (m_codedCallback)
-            m_codedCallback->disconnect();
-    }
-    // Coded frames as they arrive, so that pictures the decoder left out
-    // can be told from frames that never came.
-    void onCoded(IfUnknownObject*, void*, int)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_counting)
-            ++m_coded;
-    }
-    void onFrame(IfUnknownObject* object, void*, int)
-    {
-        QIfPtr<IfFrame> frame = QIfPtr<IfFrame>::queryFrom(object);
-        if (!frame || frame->meta()->format() != IfFrameMeta::FormatYuv420)
-            return;
-        const qint64 latency = QDateTime::currentMSecsSinceEpoch() - frame->meta()->time();
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_counting) {
-            ++m_pictures;
-            m_latencies.push_back(latency);
-        }
-    }
-    void setCounting(bool on)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_counting = on;
-    }
-    int pictures()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_pictures;
-    }
-    int coded()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_coded;
-    }
-    std::vector<qint64> latencies()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_latencies;
-    }
-
-private:
-    QIfPtr<IfVideoChannel> m_channel;
-    IfVideoStream* m_stream = nullptr;
-    QIfPtr<IfCallbackProxy> m_callback;
-    QIfPtr<IfCallbackProxy> m_codedCallback;
-    std::mutex m_mutex;
-    bool m_counting = false;
-    int m_pictures = 0;
-    int m_coded = 0;
-    std::vector<qint64> m_latencies;
-};
-
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kFrameRate = 25;
-
-// kov-ovra-sim from the application folder, serving `cameras` cameras; it
-// ends with this object.
-class SimProgram
-{
-public:
-    explicit SimProgram(int cameras)
-    {
-        std::vector<std::string> args = {std::string(KOV_APP_DIR) + "/kov-ovra-sim", "--port", "0", "--cameras",
-                                         std::to_string(cameras), "--width", std::to_string(kWidth), "--height",
-                                         std::to_string(kHeight), "--fps", std::to_string(kFrameRate),
-                                         "--inputs", "0", "--outputs", "0", "--audio", "0"};
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(&arg[0]);
-        argv.push_back(nullptr);
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        m_output = out[0];
-        // "kov-ovra-sim: listening on 127.0.0.1 ports P and P+1" once the
-        // clips are encoded.
-        const std::string line = readLine();
-        const size_t at = line.find("ports ");
-        if (at != std::string::npos)
-            m_port = quint16(std::atoi(line.c_str() + at + 6));
-    }
-    ~SimProgram()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (m_output >= 0)
-            close(m_output);
-    }
-
-    quint16 port() const { return m_port; }
-
-private:
-    std::string readLine()
-    {
-        std::string line;
-        char c = 0;
-        pollfd ready = {m_output, POLLIN, 0};
-        while (poll(&ready, 1, 300000) > 0 && ::read(m_output, &c, 1) == 1 && c != '\n')
-            line += c;
-        return line;
-    }
-
-    pid_t m_pid = -1;
-    int m_output = -1;
-    quint16 m_port = 0;
-};
-
-// A single-threaded libavcodec H.264 decoder that counts its pictures.
-class BareDecoder
-{
-public:
-    BareDecoder()
-    {
-        m_context = avcodec_alloc_context3(avcodec_find_decoder(AV_CODEC_ID_H264));
-        m_context->thread_count = 1;
-        avcodec_open2(m_context, m_context->codec, nullptr);
-        m_packet = av_packet_alloc();
-        m_frame = av_frame_alloc();
-    }
-    ~BareDecoder()
-    {
-        av_frame_free(&m_frame);
-        av_packet_free(&m_packet);
-        avcodec_free_context(&m_context);
-    }
-
-    void decode(const ovrasim::OvraSimPacket& p)
-    {
-        av_new_packet(m_packet, int(p.data.size()));
-        std::copy(p.data.begin(), p.data.end(), m_packet->data);
-        if (avcodec_send_packet(m_context, m_packet) == 0)
-            receive();
-        av_packet_unref(m_packet);
-    }
-    void flush()
-    {
-        avcodec_send_packet(m_context, nullptr);
-        receive();
-    }
-    int pictures() const { return m_pictures; }
-
-private:
-    void receive()
-    {
-        while (avcodec_receive_frame(m_context, m_frame) == 0)
-            ++m_pictures;
-    }
-
-    AVCodecContext* m_context = nullptr;
-    AVPacket* m_packet = nullptr;
-    AVFrame* m_frame = nullptr;
-    int m_pictures = 0;
-};
-
-// CPU seconds per picture of the clip decoded back to back on one thread.
-double backToBackDecode(const ovrasim::OvraSimClip& clip, int rounds)
-{
-    BareDecoder decoder;
-    const double start = cpuSeconds();
-    for (int round = 0; round < rounds; ++round) {
-        for (const auto& p : clip.packets)
-            decoder.decode(p);
-    }
-    decoder.flush();
-    const double used = cpuSeconds() - start;
-    return decoder.pictures() ? used / decoder.pictures() : 0;
-}
 
 // CPU seconds per picture of `streams` decoders, each on a thread of its
 // own and fed the looped clip at the frame rate for `seconds`, all on the
@@ -303,7 +97,7 @@ double pacedDecode(const ovrasim::OvraSimClip& clip, int streams, int seconds)
 
 void run(int cameras, int seconds, const ovrasim::OvraSimClip& clip, double backToBack)
 {
-    SimProgram sim(cameras);
+    SimProgram sim(KOV_APP_DIR, cameras, kWidth, kHeight, kFrameRate);
     if (!sim.port()) {
         std::fprintf(stderr, "kov-ovra-sim did not start\n");
         return;
@@ -336,9 +130,9 @@ void run(int cameras, int seconds, const ovrasim::OvraSimClip& clip, double back
     settings->clearProfile();
     app->connectionManager()->connect("bench", "op", "pw");
 
-    std::vector<std::unique_ptr<Watch>> watches;
+    std::vector<std::unique_ptr<StreamWatch>> watches;
     for (int i = 0; i < cameras; ++i)
-        watches.push_back(std::make_unique<Watch>(app.get(), i));
+        watches.push_back(std::make_unique<StreamWatch>(app.get(), i, 2, true));
     QThread::msleep(3000); // logins, first key frames, decoder start
 
     for (auto& watch : watches)
@@ -408,7 +202,7 @@ int main(int argc, char** argv)
         bytes += packet.data.size();
     std::printf("clip: %zu pictures, %.0f bytes each on average (%.2f Mbit/s)\n", clip.packets.size(),
                 double(bytes) / double(clip.packets.size()), double(bytes) * 8 * kFrameRate / double(clip.packets.size()) / 1e6);
-    const double backToBack = backToBackDecode(clip, 4);
+    const double backToBack = BareDecoder::backToBack(clip, 4);
     for (int n : counts)
         run(n, seconds, clip, backToBack);
     return 0;

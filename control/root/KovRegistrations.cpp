@@ -8,8 +8,12 @@
 #include "QConnectionEndView.h"
 #include "QConnectionView.h"
 #include "QIfPtr.h"
+#include "QGridLayoutView.h"
+#include "QGridViewFactory.h"
 #include "QLogView.h"
 #include "QViewFactory.h"
+#include "QVideoLayerBackground.h"
+#include "QVideoLayerCamera.h"
 #include "QVideoLayerFactoryDefault.h"
 #include "QVideoRendererGlFactory.h"
 #include "QViewManager.h"
@@ -32,6 +36,11 @@ template <class T>
 VideoLayerFactoryInterface* layerFactory()
 {
     return new QVideoLayerFactoryDefault<T>;
+}
+
+ViewFactoryInterface* gridViewFactory(KovInterface* kov, int flags)
+{
+    return new QGridViewFactory(kov, flags);
 }
 
 QString rootText(const char* text)
@@ -61,10 +70,10 @@ const QVector<ViewRegistration>& viewRegistrations()
         {"ConnectionBeginView", "", "", false, "windows", 0, &viewFactory<QConnectionBeginView>},
         {"ConnectionEndView", "", "", false, "windows", 0, &viewFactory<QConnectionEndView>},
         {"ConnectionView", "", "", false, "", 0, &viewFactory<QConnectionView>},
-        {"layout", "", "", false, "windows", 0, nullptr},
-        {"layoutGroup", "", "", false, "windows", 0, nullptr},
+        {"layout", "", "", false, "windows", 0, &gridViewFactory},
+        {"layoutGroup", "", "", false, "windows", 0, &gridViewFactory},
         {"MainView", "", "", false, "", 56, nullptr},
-        {"WindowMainView", "", "", false, "", 60, nullptr},
+        {"WindowMainView", "", "", false, "", 60, &viewFactory<QGridLayoutView>},
         {"GeneralConfigView", "", "", false, "", 0, nullptr},
         {"ShortcutConfigView", "", "Shortcuts", false, "view", 0, nullptr},
         {"SchedulerConfigView", "", "", false, "", 0, nullptr},
@@ -129,8 +138,8 @@ const QVector<VideoLayerRegistration>& videoLayerRegistrations()
     // (layerFactory<its class>) is filled in by the issue that builds the
     // layer; rows without one are not registered.
     static const QVector<VideoLayerRegistration> table = {
-        {10, "background", nullptr},
-        {20, "camera", nullptr},
+        {10, "background", &layerFactory<QVideoLayerBackground>},
+        {20, "camera", &layerFactory<QVideoLayerCamera>},
         {25, "channel editor", nullptr},
         {30, "text", nullptr},
         {40, "PTZ", nullptr},

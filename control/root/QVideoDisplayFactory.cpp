@@ -2,7 +2,9 @@
 
 #include "AppLogInterface.h"
 #include "CmdLineInterface.h"
+#include "GridLayoutSettingsInterfaceEx.h"
 #include "KovInterface.h"
+#include "QVideoDisplay.h"
 #include "VideoLayerFactoryInterface.h"
 #include "VideoRendererFactoryInterface.h"
 #include "VideoRendererInterface.h"
@@ -74,15 +76,10 @@ VideoDisplayInterfaceEx* QVideoDisplayFactory::createDisplay(KovInterface* kov, 
 {
     if (renderer < 0 || renderer >= m_renderers.size())
         return nullptr;
-    Q_UNUSED(kov)
-    Q_UNUSED(layout)
-    Q_UNUSED(widget)
-    Q_UNUSED(context)
-    // LATER (live video grid): a QVideoDisplay with kov, the display thread,
-    // createRenderer(renderer, widget), layout, widget and context, given one
-    // layer of every factory of layerFactories() (kov, widget, the display)
-    // through addLayer; its VideoDisplayInterfaceEx is the result.
-    return nullptr;
+    auto* display = new QVideoDisplay(kov, &m_displayThread, createRenderer(renderer, widget), layout, widget, context);
+    for (VideoLayerFactoryInterface* factory : layerFactories())
+        display->addLayer(factory->create(kov, widget, display));
+    return display;
 }
 
 QList<VideoLayerFactoryInterface*> QVideoDisplayFactory::layerFactories() const

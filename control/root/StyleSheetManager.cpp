@@ -27,6 +27,8 @@ bool readText(const QString& path, QString* text)
 
 } // namespace
 
+QString StyleSheetManager::s_applied;
+
 StyleSheetManager::StyleSheetManager(QApplication* application)
     : m_application(application)
 {
@@ -56,6 +58,7 @@ bool StyleSheetManager::setStyle(const QString& name)
     }
     m_application->setStyleSheet(m_sheets.value(name));
     m_current = name;
+    s_applied = name;
     return true;
 }
 
@@ -75,4 +78,9 @@ bool StyleSheetManager::init(KovInterface* root)
 bool StyleSheetManager::isKovStyle() const
 {
     return m_current == "kov";
+}
+
+bool StyleSheetManager::isKovStyleApplied()
+{
+    return s_applied == QLatin1String("kov");
 }

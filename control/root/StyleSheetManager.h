@@ -25,10 +25,15 @@ public:
     // Applies the sheet of the settings, "default" when it names none.
     bool init(KovInterface* root);
     bool isKovStyle() const;
+    // Whether the sheet applied to the application now is "kov": the sheet
+    // is the whole application's, so parts without the root's manager at
+    // hand (the video layers) ask here.
+    static bool isKovStyleApplied();
 
 private:
     QApplication* m_application;
     KovInterface* m_root = nullptr;
     QString m_current;
+    static QString s_applied;
     QHash<QString, QString> m_sheets;
 };

@@ -84,7 +84,7 @@ public:
 
     // member(frame, arg): the Frame form. A queued frame callback keeps its
     // frames in a QFrameQueue, which drops the backlog of a consumer that
-    // fell behind.
+    // fell behind (see setFrameDropThreshold).
     template <class O, class T, class A, class V>
     bool connect(IfNotify* notifier, O* owner, void (T::*member)(IfFrame*, A), V&& arg)
     {
@@ -92,7 +92,8 @@ public:
             return false;
         T* target = owner;
         if (m_queue)
-            return keep(new QCoreCallbackQueuedFrame<T, A>(notifier, target, member, m_queue, std::forward<V>(arg)));
+            return keep(new QCoreCallbackQueuedFrame<T, A>(notifier, target, member, m_queue, std::forward<V>(arg),
+                                                           m_frameDropThreshold));
         return keep(new QCoreCallbackDirectFrame<T, A>(notifier, target, member, std::forward<V>(arg)));
     }
 
@@ -102,12 +103,18 @@ public:
     void disconnectAll();
 
     IfTaskQueue* queue() const { return m_queue; }
+    // The frame queue's drop threshold, in milliseconds of frame time, of
+    // the queued frame callbacks connected from now on. A consumer that
+    // wants only the newest picture sets 1.
+    void setFrameDropThreshold(qint64 msecs) { m_frameDropThreshold = msecs; }
+    qint64 frameDropThreshold() const { return m_frameDropThreshold; }
     int count() const { return int(m_proxies.size()); }
 
 private:
     bool keep(IfCallbackProxy* proxy);
 
     IfTaskQueue* m_queue;
+    qint64 m_frameDropThreshold = QFrameQueue::kDropThresholdMsecs;
     // One reference each, in connection order.
     std::vector<IfCallbackProxy*> m_proxies;
 };

@@ -18,8 +18,10 @@ class QCoreCallbackQueuedFrame final : public QCoreCallbackQueuedBase
 public:
     using MemberArg = void (T::*)(IfFrame*, Arg);
 
-    QCoreCallbackQueuedFrame(IfNotify* notifier, T* owner, MemberArg member, IfTaskQueue* queue, Arg arg)
-        : QCoreCallbackQueuedBase(notifier, queue), m_owner(owner), m_memberArg(member), m_arg(arg)
+    QCoreCallbackQueuedFrame(IfNotify* notifier, T* owner, MemberArg member, IfTaskQueue* queue, Arg arg,
+                             qint64 dropThresholdMsecs = QFrameQueue::kDropThresholdMsecs)
+        : QCoreCallbackQueuedBase(notifier, queue), m_owner(owner), m_memberArg(member), m_arg(arg),
+          m_frames(dropThresholdMsecs)
     {
         subscribe();
     }

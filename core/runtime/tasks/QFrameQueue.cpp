@@ -34,7 +34,10 @@ qint64 span(qint64 newer, qint64 older)
 
 } // namespace
 
-QFrameQueue::QFrameQueue() = default;
+QFrameQueue::QFrameQueue(qint64 dropThresholdMsecs)
+    : m_dropThreshold(dropThresholdMsecs)
+{
+}
 
 QFrameQueue::~QFrameQueue()
 {

@@ -6,8 +6,9 @@
 class IfFrame;
 
 // Media frames waiting for their consumer, oldest first, one reference each.
-// When playback falls behind, the whole backlog goes: a frame more than
-// 500 ms of frame time after the oldest one, or a frame arriving when 64
+// When playback falls behind, the whole backlog goes: a frame more than the
+// drop threshold (500 ms unless the owner sets another) of frame time after
+// the oldest one, or a frame arriving when 64
 // wait already (frame times come from servers and may never advance), empties
 // the queue before it is appended. A status frame whose frameType is set (its
 // format neither video nor audio) never empties it. Not locked: its owner
@@ -20,7 +21,7 @@ public:
     static constexpr qint64 kDropThresholdMsecs = 500;
     static constexpr int kMaxFrames = 64;
 
-    QFrameQueue();
+    explicit QFrameQueue(qint64 dropThresholdMsecs = kDropThresholdMsecs);
     virtual ~QFrameQueue();
 
     // Appends the frame with a reference of its own; a null frame is ignored.
@@ -37,8 +38,9 @@ public:
 
     int size() const { return m_frames.size(); }
     bool isEmpty() const { return m_frames.isEmpty(); }
+    qint64 dropThreshold() const { return m_dropThreshold; }
 
 private:
     QList<IfFrame*> m_frames;
-    const qint64 m_dropThreshold = kDropThresholdMsecs;
+    const qint64 m_dropThreshold;
 };

@@ -15,6 +15,8 @@
 #include <QDomDocument>
 #include <QSet>
 
+#include "VideoLayerFactoryInterface.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -48,13 +50,19 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
 
     EXPECT_TRUE(views.hasFlags("LogView", 7));
     EXPECT_FALSE(views.hasFlags("LogView", 8));
-    for (const char* type : {"LiveView", "video", "layout", "SchedulerPlaySoundActionConfig"})
+    for (const char* type : {"LiveView", "video", "SchedulerPlaySoundActionConfig"})
         EXPECT_FALSE(views.isRegistered(type)) << type << ": its class is not built yet";
     for (const char* type : {"ConnectionBeginView", "ConnectionEndView", "ConnectionView"})
         EXPECT_TRUE(views.isRegistered(type)) << type;
 
     std::unique_ptr<QWidget> view(views.createView(nullptr, "LogView", nullptr, nullptr, {}));
     EXPECT_NE(qobject_cast<QLogView*>(view.get()), nullptr);
+
+    // Layouts, layout groups and the main views' grid (GL widgets, made in
+    // the grid view's own tests).
+    for (const char* name : {"layout.u1", "layoutGroup.u2", "WindowMainView"})
+        EXPECT_TRUE(views.isRegistered(name)) << name;
+    EXPECT_TRUE(views.hasFlags("WindowMainView", 60));
 }
 
 namespace {
@@ -131,7 +139,9 @@ TEST(KovRegistrations, TheDisplayFactoryGetsTheOpenGlRendererAsDefaultAndTheLaye
     registerVideoLayers(&video);
     EXPECT_EQ(video.rendererNames(), QStringList({"OpenGL"}));
     EXPECT_EQ(video.defaultRenderer(), 0);
-    // No layer class is part of the control yet.
-    EXPECT_TRUE(video.layerFactories().isEmpty());
+    // The layers the control has so far; a display without a widget gets none.
+    const QList<VideoLayerFactoryInterface*> factories = video.layerFactories();
+    ASSERT_EQ(2, factories.size());
+    EXPECT_EQ(nullptr, factories[0]->create(nullptr, nullptr, nullptr));
     registerVideoLayers(nullptr);
 }

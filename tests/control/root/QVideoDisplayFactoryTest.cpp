@@ -4,13 +4,17 @@
 #include "TestCmdLine.h"
 #include "TestKov.h"
 #include "TestThreadCall.h"
+#include "VideoDisplayInterfaceEx.h"
 #include "VideoLayerFactoryInterface.h"
+#include "TestVideoLayer.h"
 #include "VideoRendererFactoryInterface.h"
 
 #include <QSignalSpy>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -48,7 +52,57 @@ private:
     int* m_deleted;
 };
 
+// A layer that only knows its maker's name and the display it was made for.
+class NamedLayer : public TestVideoLayer
+{
+public:
+    NamedLayer(const QString& name, VideoDisplayInterfaceEx* display) : name(name), display(display) {}
+
+    QString name;
+    VideoDisplayInterfaceEx* display;
+};
+
+class NamedLayerFactory : public VideoLayerFactoryInterface
+{
+public:
+    explicit NamedLayerFactory(const QString& name) : m_name(name) {}
+    VideoLayerInterface* create(KovInterface*, QWidget*, VideoDisplayInterfaceEx* display) override
+    {
+        return m_name.isEmpty() ? nullptr : new NamedLayer(m_name, display);
+    }
+
+private:
+    QString m_name;
+};
+
 } // namespace
+
+TEST(QVideoDisplayFactory, GivesANewDisplayOneLayerOfEachFactoryInKeyOrder)
+{
+    int deleted = 0;
+    QVideoDisplayFactory factory;
+    factory.addRenderer(new CountingRendererFactory("Other", &deleted));
+    factory.addLayerFactory(20, new NamedLayerFactory("camera"));
+    factory.addLayerFactory(10, new NamedLayerFactory("first ten"));
+    factory.addLayerFactory(10, new NamedLayerFactory("second ten"));
+    factory.addLayerFactory(15, new NamedLayerFactory(QString()));   // makes none
+    TestKov kov;
+    QWidget widget;
+    std::unique_ptr<VideoDisplayInterfaceEx> display(factory.createDisplay(&kov, 0, nullptr, &widget, {}));
+    ASSERT_NE(nullptr, display);
+    QStringList names;
+    for (int i = 0; i < display->layerCount(); ++i) {
+        auto* layer = dynamic_cast<NamedLayer*>(display->layer(i));
+        ASSERT_NE(nullptr, layer);
+        EXPECT_EQ(display.get(), layer->display);
+        names << layer->name;
+    }
+    // Bottom first; among equal keys the later registration lies lower.
+    EXPECT_EQ((QStringList{"second ten", "first ten", "camera"}), names);
+    EXPECT_EQ(nullptr, display->renderer());
+    EXPECT_FALSE(display->isRenderThread());
+    EXPECT_TRUE(display->isGuiThread());
+}
 
 TEST(QVideoDisplayFactory, KeepsEachRendererOnceAndMakesTheFirstTheDefault)
 {

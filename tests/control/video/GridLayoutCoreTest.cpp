@@ -14,7 +14,6 @@
 
 #include <QDomDocument>
 #include <QElapsedTimer>
-#include <QSettings>
 #include <QtTest>
 
 namespace {

@@ -134,6 +134,26 @@ TEST_F(FrameCallbackTest, QueuedFormDeliversKeptFramesInOrderAndDropsTheStaleBac
     EXPECT_EQ(0, m_allocator.framesInUse());
 }
 
+TEST_F(FrameCallbackTest, AHolderWithThresholdOneLetsOnlyTheNewestFrameWait)
+{
+    QNotify notify;
+    ManualTaskQueue queue;
+    FrameOwner owner(&queue, &m_allocator);
+    owner.callbacks.setFrameDropThreshold(1);
+    ASSERT_TRUE(owner.callbacks.connect(&notify, &owner, &FrameOwner::onFrame, kArg));
+    // Callbacks connected before the change keep their threshold.
+    FrameOwner before(&queue, &m_allocator);
+    ASSERT_TRUE(before.callbacks.connect(&notify, &before, &FrameOwner::onFrame, kArg));
+    before.callbacks.setFrameDropThreshold(1);
+
+    for (qint64 time : {0, 40, 80})
+        notifyFrame(notify, time);
+    queue.runAll();
+    EXPECT_EQ(std::vector<qint64>{80}, owner.times());
+    EXPECT_EQ((std::vector<qint64>{0, 40, 80}), before.times());
+    EXPECT_EQ(0, m_allocator.framesInUse());
+}
+
 TEST_F(FrameCallbackTest, DisconnectReleasesKeptFramesAndPostedRunsDoNothing)
 {
     QNotify notify;

@@ -139,3 +139,16 @@ TEST_F(FrameQueueTest, DequeueHandsOverTheReferenceOrDropsTheFrame)
     }
     EXPECT_EQ(0, m_allocator.framesInUse());
 }
+
+TEST_F(FrameQueueTest, AnOwnersThresholdOfOneKeepsOnlyFramesOfTheSameMillisecond)
+{
+    QFrameQueue queue(1);
+    EXPECT_EQ(1, queue.dropThreshold());
+    for (qint64 time : {0, 1, 2, 40})
+        queue.enqueue(frame(time).get());
+    EXPECT_EQ(std::vector<qint64>{40}, drain(queue));
+    queue.enqueue(frame(100).get());
+    queue.enqueue(frame(101).get());
+    EXPECT_EQ((std::vector<qint64>{100, 101}), drain(queue));
+    EXPECT_EQ(0, m_allocator.framesInUse());
+}

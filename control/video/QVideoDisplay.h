@@ -1,0 +1,145 @@
+#pragma once
+
+#include "QContextData.h"
+#include "QCoreCallback.h"
+#include "QCoreFunction.h"
+#include "QNotify.h"
+#include "QVideoChannelHelperObserver.h"
+#include "VideoDisplayInterfaceEx.h"
+
+#include <QColor>
+#include <QMutex>
+#include <QObject>
+#include <QVariantHash>
+
+#include <memory>
+#include <vector>
+
+class GridLayoutSettingsInterface;
+class KovInterface;
+class QCoreTask;
+class QCoreTaskScheduler;
+class QThread;
+class QVideoChannelHelper;
+class QVideoValueAnimator;
+class QWidget;
+
+// The model and render loop of one grid widget: one item per layout area,
+// each video item fed by a channel helper, a stack of layers that turn
+// frames into pixels, and a fixed-rate tick in the display thread that
+// presents, clears and lets the layers paint. Layout changes only set a
+// flag; the next tick makes the items anew. The GL context is used in the
+// display thread only, from start to destruction.
+class QVideoDisplay : public QObject, public QVideoChannelHelperObserver, public VideoDisplayInterfaceEx
+{
+    Q_OBJECT
+    Q_INTERFACES(VideoDisplayInterfaceEx)
+    Q_DISABLE_COPY(QVideoDisplay)
+
+public:
+    // Takes ownership of the renderer. Nothing runs before start.
+    QVideoDisplay(KovInterface* kov, QCoreTaskScheduler* scheduler, VideoRendererInterface* renderer,
+                  GridLayoutSettingsInterface* layoutSettings, QWidget* widget, const QVariantHash& context);
+    // Stops in the display thread and waits; then deletes the layers and the
+    // renderer.
+    ~QVideoDisplay() override;
+
+    // On top of the stack, owned; false for null.
+    bool addLayer(VideoLayerInterface* layer);
+
+    void onChannelFrame(IfFrame* frame, int stream, int item) override;
+
+    bool start() override;
+    void setSize(const QSize& size) override;
+    bool event(QEvent* event) override;
+    QList<QRect> areaRects() override;
+    QList<QAction*> contextActions(const QPoint& pos, int item) override;
+    IfNotify* rebuiltNotify() override { return &m_rebuiltNotify; }
+    IfNotify* geometryNotify() override { return &m_geometryNotify; }
+
+    bool isGuiThread() override;
+    bool isRenderThread() override;
+    int layerCount() override { return int(m_layers.size()); }
+    VideoLayerInterface* layer(int index) override;
+    VideoRendererInterface* renderer() override { return m_renderer; }
+    GridLayoutSettingsInterface* layoutSettings() override { return m_layoutSettings; }
+    const qint64* animationClock() override { return &m_animationClock; }
+    QMutex* mutex() override { return &m_mutex; }
+    QSize size() override { return m_size; }
+    int itemCount() override { return int(m_items.size()); }
+    QList<int> videoItems() override { return m_videoItems; }
+    QList<int> visibleItems() override { return m_visibleItems; }
+    QRect itemRect(int item) override;
+    QString itemView(int item) override;
+    bool hasItemChannel(int item) override;
+    bool itemChannel(int item, IfVideoChannel** out) override;
+    bool isItemArchive(int item) override;
+    bool isItemWaiting(int item) override;
+    int itemStreamCount(int item) override;
+    QSize gridSize() override { return m_gridSize; }
+    QRect itemGridRect(int item) override;
+    QRect cellRect(const QRect& cells) override;
+    double itemOpacity(int item) override;
+    int indexAt(const QPoint& pos) override;
+    bool isAdminMode() override { return m_adminMode; }
+    InputContext inputContext() override { return m_inputContext; }
+
+    // The refresh interval in milliseconds and the number of ticks due since
+    // the start; for tests and benchmarks.
+    int refreshInterval() const { return m_refreshInterval; }
+    qint64 tickCount() const { return m_tickCount; }
+    bool isStarted() const { return m_started; }
+
+public slots:
+    void onInputContextChanged(InputContext context);
+    void onViewChanged(int area, const QString& view);
+    void onStreamChanged(int area, int stream);
+    void onContextChanged(int area);
+    void onGridChanged();
+    void onAdminMode(bool adminMode);
+
+private:
+    struct Item;
+
+    bool startProcedure();
+    bool stopProcedure();
+    void tick();
+    void relayout();
+    void rebuild();
+    void dropItems();
+    void onWaitingChanged(int item);
+    void updateWaiting(int item);
+    bool inRange(int item) const { return item >= 0 && item < int(m_items.size()); }
+
+    KovInterface* m_kov;
+    QMutex m_mutex{QMutex::Recursive};
+    QWidget* m_widget;
+    QThread* m_guiThread;
+    QThread* m_renderThread = nullptr;
+    QColor m_background;
+    QContextData m_context;
+    bool m_started = false;
+    bool m_adminMode = false;
+    InputContext m_inputContext = InputContextDefault;
+    std::unique_ptr<QCoreTask> m_refreshTask;
+    QNotify m_rebuiltNotify;
+    QNotify m_geometryNotify;
+    QCoreFunction m_call;
+    std::unique_ptr<QCoreCallback> m_streamCallbacks;
+    VideoRendererInterface* m_renderer;
+    QCoreTaskScheduler* m_scheduler;
+    GridLayoutSettingsInterface* m_layoutSettings;
+    std::vector<VideoLayerInterface*> m_layers;
+    int m_spacing = 1;
+    QSize m_size;
+    QSize m_gridSize;
+    QList<int> m_videoItems;
+    QList<int> m_visibleItems;
+    std::vector<std::unique_ptr<Item>> m_items;
+    bool m_rebuildNeeded = false;
+    bool m_relayoutNeeded = false;
+    int m_refreshInterval = 17;
+    qint64 m_startTime = 0;
+    qint64 m_tickCount = 0;
+    qint64 m_animationClock = 0;
+};

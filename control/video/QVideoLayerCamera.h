@@ -1,0 +1,69 @@
+#pragma once
+
+#include "VideoLayerInterface.h"
+
+#include <QObject>
+#include <QRect>
+#include <QRectF>
+
+#include <memory>
+#include <vector>
+
+class KovInterface;
+class QVideoRectAnimator;
+class QVideoUtils;
+class QWidget;
+class VideoDisplayInterfaceEx;
+class VideoRendererInterface;
+class VideoRendererTextureRGBInterface;
+class VideoRendererTextureYUVInterface;
+
+// The camera pictures of a video display: each item's newest frame, cropped
+// to the area's zoom and scaled to the cell, in a texture of the cell's size
+// (YUV where the GL has shaders, RGB otherwise), drawn every tick with the
+// item's fade. A press makes the camera the current video channel; the cell
+// menu offers removal and the stream choice to the administrator and the
+// open windows to everybody else.
+class QVideoLayerCamera : public QObject, public VideoLayerInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(VideoLayerInterface)
+    Q_DISABLE_COPY(QVideoLayerCamera)
+
+public:
+    QVideoLayerCamera(KovInterface* kov, QWidget* widget, VideoDisplayInterfaceEx* display);
+    ~QVideoLayerCamera() override;
+
+    bool event(QEvent* event) override;
+    QList<QAction*> contextActions(const QPoint& pos, int area) override;
+    void initialize(IfTaskScheduler* scheduler) override;
+    void frameReceived(int item, IfFrame* frame) override;
+    void paint() override;
+    void geometryChanged() override {}
+    void rebuild() override;
+    void clear() override;
+
+    // The item's zoom rectangle as the animation stands now, in 1/10000 of
+    // the picture; null outside the items. Callers outside the display
+    // thread hold the display's mutex.
+    QRectF zoomRect(int item) const;
+
+public slots:
+    void setZoom(int area, const QRect& zoom);
+    void removeVideoChannel();
+
+private:
+    struct Item;
+
+    void deleteTextures();
+    void addWindowActions(QList<QAction*>& actions, int item);
+
+    KovInterface* m_kov;
+    QWidget* m_widget;
+    VideoDisplayInterfaceEx* m_display;
+    VideoRendererInterface* m_renderer;
+    bool m_shaders = false;
+    int m_removalArea = -1;
+    std::vector<std::unique_ptr<Item>> m_items;
+    std::unique_ptr<QVideoUtils> m_utils;
+};

@@ -1,0 +1,272 @@
+// The video display's model and tick loop in the display thread, with a
+// recording layer and no renderer, over a real layout of the layout manager.
+#include "LayoutFixture.h"
+#include "QCoreTaskScheduler.h"
+#include "QGridLayoutSettings.h"
+#include "QVideoDisplay.h"
+#include "TestCmdLine.h"
+#include "VideoLayerInterface.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QMutexLocker>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+// Notes every call the display makes, with the tick clock and the first
+// item's opacity at each paint.
+class RecordingLayer : public VideoLayerInterface
+{
+public:
+    RecordingLayer(QStringList* calls, const QString& name, bool consumes = false)
+        : m_calls(calls), m_name(name), m_consumes(consumes)
+    {
+    }
+
+    void attach(VideoDisplayInterfaceEx* display) { m_display = display; }
+
+    bool event(QEvent*) override
+    {
+        note("event");
+        return m_consumes;
+    }
+    QList<QAction*> contextActions(const QPoint&, int item) override
+    {
+        note("contextActions");
+        return {new QAction(QStringLiteral("%1/%2").arg(m_name).arg(item))};
+    }
+    void initialize(IfTaskScheduler*) override { note("initialize"); }
+    void frameReceived(int, IfFrame*) override { note("frameReceived"); }
+    void paint() override
+    {
+        ++paints;
+        clocks << *m_display->animationClock();
+        opacities << m_display->itemOpacity(0);
+    }
+    void geometryChanged() override { note("geometryChanged"); }
+    void rebuild() override
+    {
+        ++rebuilds;
+        note("rebuild");
+    }
+    void clear() override { note("clear"); }
+
+    int paints = 0;
+    int rebuilds = 0;
+    QList<qint64> clocks;
+    QList<double> opacities;
+
+private:
+    void note(const char* call) { *m_calls << m_name + QLatin1Char(':') + QLatin1String(call); }
+
+    QStringList* m_calls;
+    QString m_name;
+    bool m_consumes;
+    VideoDisplayInterfaceEx* m_display = nullptr;
+};
+
+class VideoDisplay : public LayoutFixture
+{
+protected:
+    void SetUp() override
+    {
+        LayoutFixture::SetUp();
+        m_cmdLine.values.insert(QStringLiteral("refreshInterval"), 17);
+        m_kov.parts.cmdLine = &m_cmdLine;
+        startManager();
+        const QString id = m_manager->addLayout("u1", "layout.grid2x2c4", "Hall", 0, "");
+        ASSERT_FALSE(id.isEmpty());
+        m_layout = m_manager->layout(id);
+        ASSERT_NE(nullptr, m_layout);
+        m_thread.start();
+    }
+
+    void TearDown() override
+    {
+        m_display.reset();
+        m_thread.stop();
+        LayoutFixture::TearDown();
+    }
+
+    // A display with a bottom and a top recording layer.
+    void makeDisplay()
+    {
+        m_display = std::make_unique<QVideoDisplay>(&m_kov, &m_thread, nullptr, m_layout, &m_widget, QVariantHash());
+        for (RecordingLayer* layer : {bottom, top}) {
+            layer->attach(m_display.get());
+            ASSERT_TRUE(m_display->addLayer(layer));
+        }
+    }
+
+    template <class F>
+    auto locked(F f)
+    {
+        QMutexLocker lock(m_display->mutex());
+        return f();
+    }
+
+    TestCmdLine m_cmdLine;
+    QGridLayoutSettings* m_layout = nullptr;
+    QCoreTaskScheduler m_thread;
+    QWidget m_widget;
+    QStringList m_calls;
+    RecordingLayer* bottom = new RecordingLayer(&m_calls, "bottom");
+    RecordingLayer* top = new RecordingLayer(&m_calls, "top", true);
+    std::unique_ptr<QVideoDisplay> m_display;
+};
+
+} // namespace
+
+TEST_F(VideoDisplay, CellsLeaveOnePixelBetweenThemAndTheSpareColumnsAtTheRight)
+{
+    makeDisplay();
+    struct Case
+    {
+        QSize size;
+        QList<QRect> areas;
+        QRect spanning;
+    };
+    const Case cases[] = {
+        {QSize(641, 481),
+         {QRect(1, 1, 319, 239), QRect(321, 1, 319, 239), QRect(1, 241, 319, 239), QRect(321, 241, 319, 239)},
+         QRect(1, 1, 639, 239)},
+        {QSize(642, 481),
+         {QRect(1, 1, 319, 239), QRect(321, 1, 319, 239), QRect(1, 241, 319, 239), QRect(321, 241, 319, 239)},
+         QRect(1, 1, 639, 239)},
+        // Too small for a pixel per cell: empty cells, never negative ones.
+        {QSize(3, 3), {QRect(1, 1, 0, 0), QRect(2, 1, 0, 0), QRect(1, 2, 0, 0), QRect(2, 2, 0, 0)}, QRect(1, 1, 1, 0)},
+    };
+    m_display->setSize(cases[0].size);
+    ASSERT_TRUE(m_display->start());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size.width());
+        m_display->setSize(c.size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_display->areaRects() == c.areas; }, 2000))
+            << m_display->areaRects().size();
+        locked([&] {
+            EXPECT_EQ(QSize(2, 2), m_display->gridSize());
+            EXPECT_EQ(c.spanning, m_display->cellRect(QRect(0, 0, 2, 1)));
+            EXPECT_EQ(QRect(), m_display->cellRect(QRect()));
+        });
+    }
+    // Edges belong to the cell; the gaps to none.
+    m_display->setSize(QSize(641, 481));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_display->areaRects() == cases[0].areas; }, 2000));
+    EXPECT_EQ(0, m_display->indexAt(QPoint(1, 1)));
+    EXPECT_EQ(0, m_display->indexAt(QPoint(319, 239)));
+    EXPECT_EQ(-1, m_display->indexAt(QPoint(320, 100)));
+    EXPECT_EQ(3, m_display->indexAt(QPoint(639, 479)));
+    EXPECT_EQ(-1, m_display->indexAt(QPoint(0, 0)));
+    // The empty areas have no channel.
+    EXPECT_EQ(4, m_display->itemCount());
+    EXPECT_EQ((QList<int>{0, 1, 2, 3}), m_display->visibleItems());
+    EXPECT_TRUE(m_display->videoItems().isEmpty());
+    EXPECT_EQ(-1, m_display->itemStreamCount(0));
+    EXPECT_EQ(QRect(), m_display->itemRect(4));
+    EXPECT_EQ(QRect(), m_display->itemGridRect(-1));
+    EXPECT_EQ(0.0, m_display->itemOpacity(4));
+}
+
+TEST_F(VideoDisplay, DrivesItsLayersInStackOrderAndOffersEventsTopDown)
+{
+    makeDisplay();
+    EXPECT_FALSE(m_display->addLayer(nullptr));
+    EXPECT_EQ(2, m_display->layerCount());
+    EXPECT_EQ(nullptr, m_display->layer(-1));
+    EXPECT_EQ(nullptr, m_display->layer(2));
+    EXPECT_EQ(bottom, m_display->layer(0));
+    for (const char* name : {"QVideoDisplay", "QVideoChannelHelperObserver", "VideoDisplayInterfaceEx",
+                             "com.ordex.Kov.VideoDisplayInterfaceEx/1.0"})
+        EXPECT_NE(nullptr, m_display->qt_metacast(name)) << name;
+    EXPECT_EQ(static_cast<VideoDisplayInterfaceEx*>(m_display.get()),
+              qobject_cast<VideoDisplayInterfaceEx*>(m_display.get()));
+
+    // Before the start no layer hears of anything.
+    QEvent press(QEvent::MouseButtonPress);
+    EXPECT_FALSE(m_display->event(&press));
+    EXPECT_TRUE(m_display->contextActions(QPoint(5, 5), 0).isEmpty());
+    EXPECT_TRUE(m_calls.isEmpty());
+
+    m_display->setSize(QSize(641, 481));
+    ASSERT_TRUE(m_display->start());
+    EXPECT_TRUE(m_display->start());   // ignored while started
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= 2; }); }, 2000));
+    const QStringList started = locked([&] { return m_calls; });
+    EXPECT_EQ((QStringList{"bottom:initialize", "top:initialize", "bottom:rebuild", "top:rebuild",
+                           "bottom:geometryChanged", "top:geometryChanged"}),
+              started);
+
+    // The top layer consumes the event: the bottom one never sees it.
+    locked([&] { m_calls.clear(); });
+    EXPECT_TRUE(m_display->event(&press));
+    EXPECT_EQ(QStringList{"top:event"}, m_calls);
+    const QList<QAction*> actions = m_display->contextActions(QPoint(5, 5), 3);
+    ASSERT_EQ(2, actions.size());
+    EXPECT_EQ(QStringLiteral("bottom/3"), actions[0]->text());
+    EXPECT_EQ(QStringLiteral("top/3"), actions[1]->text());
+    qDeleteAll(actions);
+
+    m_calls.clear();
+    m_display.reset();
+    EXPECT_EQ((QStringList{"bottom:clear", "top:clear"}), m_calls);
+}
+
+TEST_F(VideoDisplay, RebuiltItemsFadeInOverThirtyTicksAndChangesBeforeATickRebuildOnce)
+{
+    makeDisplay();
+    m_display->setSize(QSize(641, 481));
+    ASSERT_TRUE(m_display->start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= 35; }); }, 5000));
+    locked([&] {
+        // The first paint follows the rebuild at clock 0.
+        EXPECT_DOUBLE_EQ(0.4, top->opacities.first());
+        const int at30 = top->clocks.indexOf(30);
+        ASSERT_GE(at30, 0);
+        EXPECT_NEAR(1.0, top->opacities.at(at30), 1e-9);
+        EXPECT_LT(top->opacities.at(at30 - 1), 1.0);
+        EXPECT_EQ(1, top->rebuilds);
+    });
+
+    // Two stream changes of one area while the tick waits for the mutex.
+    {
+        QMutexLocker lock(m_display->mutex());
+        m_layout->setStream(1, 1);
+        m_layout->setStream(1, 2);
+        top->opacities.clear();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->rebuilds == 2; }); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->opacities.size() >= 3; }); }, 2000));
+    locked([&] {
+        EXPECT_EQ(2, top->rebuilds);
+        EXPECT_DOUBLE_EQ(0.4, top->opacities.first());
+    });
+}
+
+TEST_F(VideoDisplay, AStalledTickIsNotRepeatedButTheClockKeepsWallClockSpeed)
+{
+    makeDisplay();
+    m_display->setSize(QSize(100, 100));
+    ASSERT_TRUE(m_display->start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= 3; }); }, 2000));
+    int paintsBefore = 0;
+    {
+        // The display thread waits for the mutex for about twelve intervals.
+        QMutexLocker lock(m_display->mutex());
+        paintsBefore = top->paints;
+        QThread::msleep(200);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= paintsBefore + 3; }); }, 2000));
+    locked([&] {
+        // One paint jumps the clock over the missed ticks; none is run late.
+        qint64 largestStep = 0;
+        for (int i = paintsBefore; i < top->clocks.size(); ++i)
+            largestStep = qMax(largestStep, top->clocks.at(i) - top->clocks.at(i - 1));
+        EXPECT_GE(largestStep, 8);
+        EXPECT_LE(top->clocks.last() - top->clocks.at(paintsBefore - 1), (200 + 2000) / 17 + 2);
+        EXPECT_LT(top->paints, int(m_display->tickCount()));
+    });
+}

@@ -1,0 +1,424 @@
+// The grid view as a window shows it: layouts of the real layout manager,
+// the window state it follows, the real display factory's GL renderer and
+// layers, and for live pictures the real core connected to the simulated
+// recording server over loopback.
+#include "IfApp.h"
+#include "IfConnectionManager.h"
+#include "IfObjectManager.h"
+#include "IfVideoChannel.h"
+#include "KovRegistrations.h"
+#include "LayoutFixture.h"
+#include "QAdminManager.h"
+#include "QCurrentItem.h"
+#include "QGridLayoutSettings.h"
+#include "QGridLayoutToolBar.h"
+#include "QGridLayoutView.h"
+#include "QGridLayoutViewProxy.h"
+#include "QKovTaskScheduler.h"
+#include "QLogView.h"
+#include "QVideoDisplayFactory.h"
+#include "QVideoLayerBackground.h"
+#include "QVideoLayerCamera.h"
+#include "QVideoLayerFactoryDefault.h"
+#include "QVideoRendererGlFactory.h"
+#include "QViewManager.h"
+#include "QWindowManager.h"
+#include "QWindowState.h"
+#include "ReadbackLayer.h"
+#include "SimCameraColour.h"
+#include "TestSimCore.h"
+#include "TestPixels.h"
+#include "VideoDisplayInterfaceEx.h"
+#include "VideoLayerFactoryInterface.h"
+#include "ViewFactoryInterface.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+const QSize kViewSize(641, 481);
+const QRect kCells[] = {QRect(1, 1, 319, 239), QRect(321, 1, 319, 239), QRect(1, 241, 319, 239),
+                        QRect(321, 241, 319, 239)};
+const char* const kWindow = "w1";
+
+QString camera(int i)
+{
+    return QStringLiteral("video.live.0.ovra.001.%1").arg(i);
+}
+
+// Puts a readback layer on top of every display and remembers the newest.
+class ReadbackFactory : public VideoLayerFactoryInterface
+{
+public:
+    VideoLayerInterface* create(KovInterface*, QWidget*, VideoDisplayInterfaceEx*) override
+    {
+        return latest = new ReadbackLayer(kViewSize);
+    }
+
+    ReadbackLayer* latest = nullptr;
+};
+
+// The ids the view manager knows besides the grid types; no such view is
+// ever made here.
+class NoViewFactory : public ViewFactoryInterface
+{
+public:
+    bool hasFlags(int) override { return false; }
+    QWidget* createView(QWidget*, const QString&, LocalSettingsInterface*, GlobalSettingsInterface*,
+                        const QVariantHash&) override
+    {
+        return nullptr;
+    }
+};
+
+// The grid view with its displays from the test's factory instead of the
+// root's.
+class TestGridView : public QGridLayoutView
+{
+public:
+    TestGridView(KovInterface* kov, VideoDisplayFactoryInterface* factory)
+        : QGridLayoutView(kov, QStringLiteral("layout"), nullptr, nullptr, {{QStringLiteral("window"), kWindow}},
+                          nullptr),
+          m_factory(factory)
+    {
+        setFixedSize(kViewSize);
+    }
+
+protected:
+    VideoDisplayFactoryInterface* displayFactory() override { return m_factory; }
+
+private:
+    VideoDisplayFactoryInterface* m_factory;
+};
+
+// Clicks the button of the question box once it shows.
+void answerQuestion(QMessageBox::StandardButton answer)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        timer->deleteLater();
+        timer->stop();
+        box->button(answer)->click();
+    });
+    timer->start(20);
+}
+
+class GridLayoutViewGl : public LayoutFixture
+{
+protected:
+    void SetUp() override
+    {
+        LayoutFixture::SetUp();
+        m_views.init();
+        m_kov.parts.views = &m_views;
+        registerViews(&m_kov);
+        m_views.registerView("video", "", "", "view", new NoViewFactory);
+        m_kov.parts.guiThread = &m_gui;
+        m_kov.parts.windows = &m_windows;
+        m_kov.parts.windowManager = &m_windows;
+        m_kov.parts.admin = &m_admin;
+        m_kov.parts.adminManager = &m_admin;
+        m_kov.parts.current = &m_current;
+        m_kov.parts.currentItem = &m_current;
+    }
+
+    void TearDown() override
+    {
+        m_view.reset();
+        LayoutFixture::TearDown();
+    }
+
+    void startFactory(const char* caps)
+    {
+        qputenv("KOV_GL_CAPS", caps);
+        m_factory.addRenderer(new QVideoRendererGlFactory);
+        qunsetenv("KOV_GL_CAPS");
+        m_factory.addLayerFactory(10, new QVideoLayerFactoryDefault<QVideoLayerBackground>);
+        m_factory.addLayerFactory(20, new QVideoLayerFactoryDefault<QVideoLayerCamera>);
+        m_readbacks = new ReadbackFactory;
+        m_factory.addLayerFactory(1000, m_readbacks);
+    }
+
+    // The window shows the view, and the view a display of four areas.
+    void showView(const QString& windowView)
+    {
+        m_windows.windowState(kWindow)->setView(windowView);
+        m_view = std::make_unique<TestGridView>(&m_kov, &m_factory);
+        m_view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->areaRects().size() == 4; }, 3000));
+    }
+
+    // Grabs the display's pictures until one satisfies `shows`.
+    template <class F>
+    bool grabUntil(QImage& image, F shows, int timeout)
+    {
+        VideoDisplayInterfaceEx* display = m_view->display();
+        ReadbackLayer* readback = m_readbacks->latest;
+        return display && readback && readback->grabUntil(display, image, shows, timeout);
+    }
+
+    // Sends a drag entry and a drop of the text at the point; whether each
+    // was taken.
+    std::pair<bool, bool> dragAndDrop(const QString& text, const QPoint& at)
+    {
+        QMimeData data;
+        data.setText(text);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_view.get(), &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        drop.setAccepted(false);
+        QApplication::sendEvent(m_view.get(), &drop);
+        return {enter.isAccepted(), drop.isAccepted()};
+    }
+
+    void mouseMoveTo(const QPoint& pos)
+    {
+        QMouseEvent move(QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(m_view.get(), &move);
+    }
+
+    QViewManager m_views;
+    QKovTaskScheduler m_gui;
+    QWindowManager m_windows{&m_kov, nullptr};
+    QAdminManager m_admin;
+    QCurrentItem m_current{&m_kov};
+    QVideoDisplayFactory m_factory;
+    ReadbackFactory* m_readbacks = nullptr;
+    std::unique_ptr<TestGridView> m_view;
+};
+
+class LiveGridView : public GridLayoutViewGl, public ::testing::WithParamInterface<const char*>
+{
+};
+
+} // namespace
+
+TEST_P(LiveGridView, FourCamerasFillTheirCellsTheMarkersMoveAndAClickChoosesTheCamera)
+{
+    TestSimCore live(TestSimCore::fourMixedCameras(), path());
+    TestCoreApp& core = live.core();
+    ASSERT_NE(nullptr, core.app()) << qPrintable(core.error());
+    ASSERT_TRUE(core.app()->connectionManager()->connect("site", "op", "pw"));
+    m_kov.parts.app = core.app();
+    startManager();
+    const QString id = m_manager->addLayout("u1", "layout.grid2x2c4", "Hall", 0, "");
+    QGridLayoutSettings* layout = m_manager->layout(id);
+    for (int i = 0; i < 4; ++i)
+        layout->setView(i, camera(i));
+    startFactory(GetParam());
+    showView(id);
+    EXPECT_EQ(QList<QRect>(std::begin(kCells), std::end(kCells)), m_view->areaRects());
+
+    const auto centresShowTheirCameras = [](const QImage& image) {
+        for (int i = 0; i < 4; ++i)
+            if (!pixelNear(image, kCells[i].center() + QPoint(0, 40),
+                           studioRgb(ovrasim::OvraSimPicture::background(i)), 8))
+                return false;
+        return true;
+    };
+    QImage first;
+    ASSERT_TRUE(grabUntil(first, centresShowTheirCameras, 20000));
+    const QColor gap = m_view->palette().color(m_view->backgroundRole());
+    for (const QPoint& p : {QPoint(0, 0), QPoint(320, 100), QPoint(100, 240), QPoint(640, 480)})
+        EXPECT_TRUE(pixelNear(first, p, gap, 2)) << p.x() << "," << p.y();
+    const auto bandOf = [](const QImage& image, int cell) {
+        return image.copy(kCells[cell].x(), kCells[cell].y(), kCells[cell].width(), 40);
+    };
+    QImage second;
+    ASSERT_TRUE(grabUntil(
+        second,
+        [&](const QImage& image) {
+            for (int i = 0; i < 4; ++i)
+                if (bandOf(first, i) == bandOf(image, i))
+                    return false;
+            return true;
+        },
+        5000));
+    saveTestImageOnFailure(first, "first");
+    saveTestImageOnFailure(second, "second");
+
+    // A click passes through the display's layers: the cell's camera
+    // becomes the current video channel.
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, kCells[3].center());
+    EXPECT_EQ(camera(3), m_current.videoChannel());
+
+    m_view.reset();
+    core.app()->connectionManager()->disconnect();
+}
+
+INSTANTIATE_TEST_SUITE_P(Caps, LiveGridView, ::testing::Values("", "noshader"));
+
+TEST_F(GridLayoutViewGl, DoubleClickShowsTheCameraAloneAndBackDropsSwitchOrFillAreas)
+{
+    startManager();
+    const QString hall = m_manager->addLayout("u1", "layout.grid2x2c4", "Hall", 0, "");
+    const QString yard = m_manager->addLayout("u2", "layout.grid2x2c4", "Yard", 0, "");
+    m_manager->layout(hall)->setView(2, camera(2));
+    startFactory("");
+    showView(hall);
+    QWindowState* window = m_windows.windowState(kWindow);
+
+    // A double-click on an empty area does nothing; on a camera it shows the
+    // camera alone, and there a second one goes back.
+    QTest::mouseDClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, kCells[0].center());
+    EXPECT_EQ(hall, window->view());
+    QTest::mouseDClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, kCells[2].center());
+    EXPECT_EQ(camera(2), window->view());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->areaRects().size() == 1; }, 3000));
+    EXPECT_EQ(camera(2), m_view->currentView());
+    QTest::mouseDClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(320, 240));
+    EXPECT_EQ(hall, window->view());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->areaRects().size() == 4; }, 3000));
+    EXPECT_EQ(hall, m_view->gridLayoutSettings()->id());
+
+    // Drops: a layout id switches the window for anyone; a camera id fills
+    // the area under it, for the administrator only.
+    const QPoint onArea3 = kCells[3].center();
+    EXPECT_EQ(std::make_pair(false, false), dragAndDrop(camera(1), onArea3));
+    EXPECT_TRUE(m_manager->layout(hall)->view(3).isEmpty());
+    ASSERT_TRUE(m_admin.logIn(QString()));
+    EXPECT_EQ(std::make_pair(true, true), dragAndDrop(camera(1), onArea3));
+    EXPECT_EQ(camera(1), m_manager->layout(hall)->view(3));
+    // Unknown view types are refused even so.
+    EXPECT_EQ(std::make_pair(false, false), dragAndDrop(QStringLiteral("NoSuchView"), onArea3));
+    m_admin.logOut();
+    EXPECT_EQ(std::make_pair(true, true), dragAndDrop(yard, kCells[0].center()));
+    EXPECT_EQ(yard, window->view());
+    QTRY_COMPARE(m_view->gridLayoutSettings()->id(), yard);
+}
+
+TEST_F(GridLayoutViewGl, AGroupCyclesFromItsFirstLayoutEachForItsTimeAtLeastASecond)
+{
+    startManager();
+    const QString hall = m_manager->addLayout("h", "layout.grid2x2c4", "Hall", 0, "");
+    const QString group = m_manager->addGroup("g", "Tour", "");
+    const QString a = m_manager->addLayout("a", "layout.grid2x2c4", "A", 1, group);
+    const QString b = m_manager->addLayout("b", "layout.grid2x2c4", "B", 0, group);
+    const QString c = m_manager->addLayout("c", "layout.grid2x2c4", "C", 2, group);
+    const QString empty = m_manager->addGroup("e", "Nothing", "");
+    startFactory("");
+    showView(hall);
+    QWindowState* window = m_windows.windowState(kWindow);
+
+    // An empty group, and any group in edit mode, keeps the layout shown.
+    window->setView(empty);
+    QTRY_COMPARE(m_view->currentView(), empty);
+    EXPECT_EQ(hall, m_view->gridLayoutSettings()->id());
+    EXPECT_FALSE(m_view->isCycling());
+    ASSERT_TRUE(m_admin.logIn(QString()));
+    window->setView(group);
+    QTRY_COMPARE(m_view->currentView(), group);
+    EXPECT_EQ(hall, m_view->gridLayoutSettings()->id());
+    EXPECT_FALSE(m_view->isCycling());
+    m_admin.logOut();
+    window->setView(hall);
+    QTRY_COMPARE(m_view->currentView(), hall);
+
+    // A, B, C and A again, each for its own time and at least a second.
+    QElapsedTimer clock;
+    window->setView(group);
+    QTRY_COMPARE(m_view->currentView(), group);
+    clock.start();
+    EXPECT_EQ(a, m_view->gridLayoutSettings()->id());
+    EXPECT_TRUE(m_view->isCycling());
+    QList<qint64> switches;
+    for (const QString& next : {b, c, a}) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->gridLayoutSettings()->id() == next; }, 4000)) << qPrintable(next);
+        switches << clock.elapsed();
+    }
+    // Seen by polling, each switch may show up a few milliseconds late.
+    EXPECT_GE(switches[0], 1000 - 30);
+    EXPECT_GE(switches[1] - switches[0], 1000 - 30);
+    EXPECT_GE(switches[2] - switches[1], 2000 - 30);
+    // The display follows each layout.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->display() && m_view->display()->layoutSettings() ==
+                                                                         m_manager->layout(a); },
+                                2000));
+
+    // While cycling the pointer near the top-left corner brings up the
+    // previous and next buttons; elsewhere they go.
+    mouseMoveTo(QPoint(40, 30));
+    EXPECT_TRUE(m_view->previousButton()->isVisible());
+    EXPECT_TRUE(m_view->nextButton()->isVisible());
+    mouseMoveTo(QPoint(40, 50));
+    EXPECT_FALSE(m_view->previousButton()->isVisible());
+    EXPECT_FALSE(m_view->nextButton()->isVisible());
+    // The buttons step through the list by hand.
+    m_view->nextLayout();
+    EXPECT_EQ(b, m_view->gridLayoutSettings()->id());
+    m_view->previousLayout();
+    m_view->previousLayout();
+    EXPECT_EQ(c, m_view->gridLayoutSettings()->id());
+}
+
+TEST_F(GridLayoutViewGl, AnEmbeddedViewFillsItsAreaAndItsDeleteButtonEmptiesItAfterTheQuestion)
+{
+    startManager();
+    const QString hall = m_manager->addLayout("u1", "layout.grid2x2c4", "Hall", 0, "");
+    QGridLayoutSettings* layout = m_manager->layout(hall);
+    layout->setView(1, QStringLiteral("LogView"));
+    layout->setView(2, QStringLiteral("NoSuchView"));
+    startFactory("");
+    showView(hall);
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->proxy(1) != nullptr; }, 3000));
+    QGridLayoutViewProxy* proxy = m_view->proxy(1);
+    EXPECT_NE(nullptr, qobject_cast<QLogView*>(proxy->widget()));
+    EXPECT_EQ(kCells[1], proxy->geometry());
+    EXPECT_EQ(kCells[1].size(), proxy->widget()->size());
+    // A view the manager cannot make leaves its area empty; cameras and
+    // empty areas have none.
+    EXPECT_EQ(nullptr, m_view->proxy(0));
+    EXPECT_EQ(nullptr, m_view->proxy(2));
+    EXPECT_FALSE(proxy->deleteButton()->isVisible());
+
+    // In edit mode the button shows in the top-right corner.
+    ASSERT_TRUE(m_admin.logIn(QString()));
+    ASSERT_TRUE(m_view->isEditMode());
+    EXPECT_TRUE(proxy->deleteButton()->isVisible());
+    EXPECT_EQ(QRect(319 - 24, 0, 24, 24), proxy->deleteButton()->geometry());
+
+    // Cancel changes nothing; OK empties the area and the proxy goes.
+    answerQuestion(QMessageBox::Cancel);
+    proxy->deleteButton()->click();
+    QTest::qWait(300);
+    EXPECT_EQ(QStringLiteral("LogView"), layout->view(1));
+    EXPECT_EQ(proxy, m_view->proxy(1));
+    answerQuestion(QMessageBox::Ok);
+    proxy->deleteButton()->click();
+    QTRY_VERIFY(layout->view(1).isEmpty());
+    QTRY_COMPARE(m_view->proxy(1), static_cast<QGridLayoutViewProxy*>(nullptr));
+}
+
+TEST_F(GridLayoutViewGl, TheRootsTypesMakeGridViewsAnEmptyWindowShowsTheEmptyLayoutHidingDropsTheDisplay)
+{
+    startManager();
+    startFactory("");
+    m_view = std::make_unique<TestGridView>(&m_kov, &m_factory);
+    EXPECT_EQ(QStringLiteral("empty"), m_view->currentView());
+    EXPECT_EQ(QStringLiteral("empty"), m_view->gridLayoutSettings()->id());
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->areaRects().size() == 1; }, 3000));
+    // The root's registrations make grid views for layouts, layout groups
+    // and the main views' grid.
+    for (const char* name : {"layout.u1", "layoutGroup.u2", "WindowMainView"}) {
+        std::unique_ptr<QWidget> grid(m_views.createView(nullptr, name, nullptr, nullptr, {}));
+        EXPECT_NE(nullptr, qobject_cast<QGridLayoutView*>(grid.get())) << name;
+    }
+    m_view->hide();
+    EXPECT_EQ(nullptr, m_view->display());
+    m_view->show();
+    QTRY_VERIFY(m_view->display() != nullptr);
+}
