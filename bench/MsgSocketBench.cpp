@@ -241,7 +241,7 @@ Result transfer(size_t payload, size_t frames, bool ourSender, bool ourReceiver)
             const quint16 candidate = freePort();
             receiver.call([&] {
                 server = QIfPtr<QMsgServer>(new QMsgServer(receiver.context(), 1, &counter, &counter));
-                if (server->listen(candidate))
+                if (server->listen("127.0.0.1", candidate))
                     port = candidate;
                 return 0;
             });

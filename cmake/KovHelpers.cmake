@@ -11,14 +11,15 @@ function(kov_glob_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# kov_add_gtest(<name> SOURCES ... LIBS ...): one GoogleTest executable whose
-# tests CTest discovers. Tests run from the application folder's parent so
-# that relative paths never point into the source tree.
+# kov_add_gtest(<name> SOURCES ... LIBS ... [PROPERTIES ...]): one GoogleTest
+# executable whose tests CTest discovers, with the given test properties.
+# Tests run from the application folder's parent so that relative paths never
+# point into the source tree.
 function(kov_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE KOV_APP_DIR="${KOV_APP_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${ARG_PROPERTIES})
 endfunction()

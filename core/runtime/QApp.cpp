@@ -155,6 +155,10 @@ void QApp::onStopped()
 {
     m_scheduler.reset();
     addLog("Stopping core app ...");
+    // A core stopped while its connection is still up: the network plug-ins
+    // close their sockets before the pools drain, so that no picture of a
+    // server is still on its way while the managers go down.
+    m_networkManager->disconnectBeforeStop();
     m_objectManager.stop();
     m_pluginManager.stopAll();
     m_threadPoolCpu->waitForDone();

@@ -35,9 +35,8 @@ bool QMsgServer::_query(const Uuid& id, void** out)
 bool QMsgServer::listen(quint16 port)
 {
     KOV_ASSERT_NETWORK_THREAD(m_context, "QMsgServer::listen");
-    // Only what the caller names is exposed beyond this machine.
     m_port = port;
-    return listenOn(boost::asio::ip::address_v4::loopback());
+    return listenOn(boost::asio::ip::address_v4::any());
 }
 
 bool QMsgServer::listen(const char* address, quint16 port)

@@ -11,8 +11,39 @@
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/write.hpp>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
 using boost::asio::ip::tcp;
 using boost::system::error_code;
+
+namespace {
+
+// Moves the whole buffer, as a plain read or write does, and keeps
+// `moved` at the bytes this operation has moved so far, so that a long
+// frame shows progress before it is complete. The operation's handler adds
+// its total to the socket's count and sets `moved` back to 0. The operation
+// is asked before each step but not after its last one.
+class PartialTransfer
+{
+public:
+    explicit PartialTransfer(quint64* moved) : m_moved(moved) {}
+
+    size_t operator()(const error_code& error, size_t transferred)
+    {
+        *m_moved = transferred;
+        return boost::asio::transfer_all()(error, transferred);
+    }
+
+private:
+    quint64* m_moved;
+};
+
+using KeepAliveIdle = boost::asio::detail::socket_option::integer<IPPROTO_TCP, TCP_KEEPIDLE>;
+using KeepAliveInterval = boost::asio::detail::socket_option::integer<IPPROTO_TCP, TCP_KEEPINTVL>;
+using KeepAliveProbes = boost::asio::detail::socket_option::integer<IPPROTO_TCP, TCP_KEEPCNT>;
+
+} // namespace
 
 QMsgSocket::QMsgSocket(boost::asio::io_context& context, int id, IfMsgSocketObserver* observer,
                        boost::asio::ssl::context* tls, quint32 maxFrameLength)
@@ -72,6 +103,7 @@ bool QMsgSocket::send(quint32 type, const void* data, quint32 length)
     m_sendBuffer.append(header, kHeaderSize);
     if (length > 0)
         m_sendBuffer.append(data, length);
+    m_queuedBytes += kHeaderSize + length;
     startWrite();
     return true;
 }
@@ -136,6 +168,7 @@ void QMsgSocket::onConnected(unsigned generation, const error_code& error)
         return;
     }
     m_streamUsed = true;
+    enableKeepAlive();
     setState(Connected);
     startStream(generation, true);
 }
@@ -143,8 +176,18 @@ void QMsgSocket::onConnected(unsigned generation, const error_code& error)
 void QMsgSocket::startAccepted()
 {
     m_streamUsed = true;
+    enableKeepAlive();
     setState(Connected);
     startStream(m_generation, false);
+}
+
+void QMsgSocket::enableKeepAlive()
+{
+    error_code ignored;
+    m_socket.set_option(tcp::socket::keep_alive(true), ignored);
+    m_socket.set_option(KeepAliveIdle(kKeepAliveIdleSeconds), ignored);
+    m_socket.set_option(KeepAliveInterval(kKeepAliveIntervalSeconds), ignored);
+    m_socket.set_option(KeepAliveProbes(kKeepAliveProbes), ignored);
 }
 
 void QMsgSocket::startStream(unsigned generation, bool client)
@@ -178,14 +221,15 @@ void QMsgSocket::readHeader(unsigned generation)
 {
     if (!m_socket.is_open() && m_state != Connected)
         return;
-    auto handler = [self = QIfPtr<QMsgSocket>(this), generation, tls = m_tls](const error_code& error, size_t) {
+    auto handler = [self = QIfPtr<QMsgSocket>(this), generation, tls = m_tls](const error_code& error, size_t bytes) {
+        self->countReceived(bytes);
         self->onHeader(generation, error);
     };
     const auto buffer = boost::asio::buffer(m_header, sizeof(m_header));
     if (m_tls)
-        boost::asio::async_read(*m_tls, buffer, std::move(handler));
+        boost::asio::async_read(*m_tls, buffer, PartialTransfer(&m_receivingBytes), std::move(handler));
     else
-        boost::asio::async_read(m_socket, buffer, std::move(handler));
+        boost::asio::async_read(m_socket, buffer, PartialTransfer(&m_receivingBytes), std::move(handler));
 }
 
 void QMsgSocket::onHeader(unsigned generation, const error_code& error)
@@ -216,14 +260,15 @@ void QMsgSocket::onHeader(unsigned generation, const error_code& error)
         onPayload(generation, error_code());
         return;
     }
-    auto handler = [self = QIfPtr<QMsgSocket>(this), generation, tls = m_tls](const error_code& error, size_t) {
+    auto handler = [self = QIfPtr<QMsgSocket>(this), generation, tls = m_tls](const error_code& error, size_t bytes) {
+        self->countReceived(bytes);
         self->onPayload(generation, error);
     };
     const auto buffer = boost::asio::buffer(m_receive.get(), length);
     if (m_tls)
-        boost::asio::async_read(*m_tls, buffer, std::move(handler));
+        boost::asio::async_read(*m_tls, buffer, PartialTransfer(&m_receivingBytes), std::move(handler));
     else
-        boost::asio::async_read(m_socket, buffer, std::move(handler));
+        boost::asio::async_read(m_socket, buffer, PartialTransfer(&m_receivingBytes), std::move(handler));
 }
 
 void QMsgSocket::onPayload(unsigned generation, const error_code& error)
@@ -248,12 +293,15 @@ void QMsgSocket::startWrite()
         return;
     m_writeIdle = false;
     auto handler = [self = QIfPtr<QMsgSocket>(this), generation = m_generation, tls = m_tls](
-                       const error_code& error, size_t bytes) { self->onWritten(generation, error, bytes); };
+                       const error_code& error, size_t bytes) {
+        self->countSent(bytes);
+        self->onWritten(generation, error, bytes);
+    };
     const auto buffer = boost::asio::buffer(m_sendBuffer.readData(), m_sendBuffer.readable());
     if (m_tls)
-        boost::asio::async_write(*m_tls, buffer, std::move(handler));
+        boost::asio::async_write(*m_tls, buffer, PartialTransfer(&m_sendingBytes), std::move(handler));
     else
-        boost::asio::async_write(m_socket, buffer, std::move(handler));
+        boost::asio::async_write(m_socket, buffer, PartialTransfer(&m_sendingBytes), std::move(handler));
 }
 
 void QMsgSocket::onWritten(unsigned generation, const error_code& error, size_t bytes)
@@ -323,6 +371,7 @@ void QMsgSocket::close()
     // (state 4, nobody told). Bytes queued for it must not reach a later one.
     if (m_streamUsed) {
         m_sendBuffer.clear();
+        m_queuedBytes = sentBytes();
         m_streamUsed = false;
     }
     m_writeIdle = true;
@@ -339,10 +388,23 @@ void QMsgSocket::dropStream()
     m_tls.reset();
     if (m_streamUsed) {
         m_sendBuffer.clear();
+        m_queuedBytes = sentBytes();
         m_streamUsed = false;
     }
     m_writeIdle = true;
     m_streamReady = false;
+}
+
+void QMsgSocket::countReceived(size_t bytes)
+{
+    m_receivedBytes += bytes;
+    m_receivingBytes = 0;
+}
+
+void QMsgSocket::countSent(size_t bytes)
+{
+    m_sentBytes += bytes;
+    m_sendingBytes = 0;
 }
 
 void QMsgSocket::handleError(const error_code& error)

@@ -30,6 +30,14 @@ public:
     static constexpr quint32 kDefaultMaxFrameLength = 64u * 1024u * 1024u;
     // The system receive buffer of a connecting socket.
     static constexpr int kConnectReceiveBufferSize = 64000;
+    // TCP keep-alive on every connection: after this many seconds without
+    // traffic the system probes the peer, again after each interval, and
+    // ends the connection (an error here) when that many probes went
+    // unanswered. A host that died or a network that dropped the link is
+    // found in about 11 s, where the connection would otherwise stand for ever.
+    static constexpr int kKeepAliveIdleSeconds = 5;
+    static constexpr int kKeepAliveIntervalSeconds = 2;
+    static constexpr int kKeepAliveProbes = 3;
 
     // `tls` (may be null: plain TCP) must outlive the socket.
     QMsgSocket(boost::asio::io_context& context, int id, IfMsgSocketObserver* observer,
@@ -49,6 +57,16 @@ public:
     void disconnect() override;
     void close() override;
 
+    // Bytes that came in, and bytes that went out, over every stream of this
+    // socket so far, counted as they move (also inside a frame still
+    // arriving or leaving). On the network thread.
+    quint64 receivedBytes() const { return m_receivedBytes + m_receivingBytes; }
+    quint64 sentBytes() const { return m_sentBytes + m_sendingBytes; }
+    // Where the last frame queued ends, counted as sentBytes counts: once
+    // sentBytes reaches it, everything queued so far has gone out. Bytes
+    // dropped by a close are no longer counted here.
+    quint64 queuedBytes() const { return m_queuedBytes; }
+
     void setMaxFrameLength(quint32 bytes) { m_maxFrameLength = bytes; }
     quint32 maxFrameLength() const { return m_maxFrameLength; }
 
@@ -67,6 +85,9 @@ private:
     void connectNext(unsigned generation);
     void onConnected(unsigned generation, const boost::system::error_code& error);
     void startStream(unsigned generation, bool client);
+    // Switches TCP keep-alive on for the connection that just stood. A
+    // system that refuses is no fault: the link works without it.
+    void enableKeepAlive();
     void readHeader(unsigned generation);
     void onHeader(unsigned generation, const boost::system::error_code& error);
     void onPayload(unsigned generation, const boost::system::error_code& error);
@@ -77,6 +98,9 @@ private:
     // ignored when they complete, and bytes queued for it are dropped once it
     // has carried data (a part-written frame would corrupt the next stream).
     void dropStream();
+    // The handlers' share of the byte counts: what their operation moved.
+    void countReceived(size_t bytes);
+    void countSent(size_t bytes);
     void handleError(const boost::system::error_code& error);
     void handleError(const std::string& text);
     void setState(int state);
@@ -108,4 +132,10 @@ private:
     std::unique_ptr<char[]> m_receive;
     size_t m_receiveCapacity = 0;
     quint32 m_receiveLength = 0;
+    // Bytes of completed operations, and of the one under way so far.
+    quint64 m_receivedBytes = 0;
+    quint64 m_receivingBytes = 0;
+    quint64 m_sentBytes = 0;
+    quint64 m_sendingBytes = 0;
+    quint64 m_queuedBytes = 0;
 };

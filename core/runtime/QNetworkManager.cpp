@@ -115,25 +115,61 @@ void QNetworkManager::stop()
     {
         QMutexLocker lock(&m_guardMutex);
         m_stopping = true;
-        m_workGuard.reset();
     }
+    // Plug-ins still connected hold their sockets open and would keep the
+    // thread serving them for ever: they disconnect first.
     // A stopped task leaves the scheduler's timer armed for its old time; the
     // thread would wait for that timer (up to minutes) before it ends. What
     // is due already (a socket's close asked for at once) still runs.
     // A handler left over from a stop without a running thread finds the
     // flag down and does nothing in a later run.
+    // Posted while the work guard still holds the thread in its loop, so a
+    // thread with nothing else to do runs it before it ends instead of
+    // ending first and leaving the plug-ins connected.
     boost::asio::post(m_context, [this] {
         bool stopping;
         {
             QMutexLocker lock(&m_guardMutex);
             stopping = m_stopping;
         }
-        if (stopping)
-            m_scheduler.runDueAndDropLater();
+        if (!stopping)
+            return;
+        disconnectConnectedPlugins();
+        m_scheduler.runDueAndDropLater();
     });
-    wait();
+    {
+        QMutexLocker lock(&m_guardMutex);
+        m_workGuard.reset();
+    }
+    if (!wait(kStopWaitMs)) {
+        // Something still runs: a socket left open, a timer kept armed, or a
+        // handler that does not return. Whatever waits is dropped.
+        addLog(QString("Network thread still busy %1 ms after stop: its socket service is stopped")
+                   .arg(kStopWaitMs),
+               kLogId, kCore);
+        m_context.stop();
+        wait();
+    }
     QMutexLocker lock(&m_guardMutex);
     m_stopping = false;
+}
+
+void QNetworkManager::disconnectBeforeStop()
+{
+    KOV_ASSERT_NOT_NETWORK_THREAD(m_context, "QNetworkManager::disconnectBeforeStop");
+    if (!isRunning() || !m_pluginsConnected)
+        return;
+    addLog(QStringLiteral("Disconnecting network plugins ..."), kLogId, kCore);
+    // Not through the function object: its wait has no limit, and a stop
+    // must not hang on a plug-in that does not return.
+    auto* task = new QCoreFunctionTask0<bool, QNetworkManager>(this, &QNetworkManager::disconnectConnectedPlugins);
+    task->incRef();
+    const bool ok = m_scheduler.post(task) && task->wait(kStopWaitMs, false);
+    task->decRef();
+    if (ok)
+        addLog(QStringLiteral("Network plugins disconnected sucessfully."), kLogId, QString());
+    else
+        addLog(QString("Network plugins did not disconnect within %1 ms").arg(kStopWaitMs), kLogId, kCore);
 }
 
 bool QNetworkManager::connectAll()
@@ -159,6 +195,7 @@ bool QNetworkManager::disconnectAll()
 
 bool QNetworkManager::connectPlugins()
 {
+    m_pluginsConnected = true;
     for (IfNetworkPlugin* plugin : m_plugins)
         plugin->connect();
     return true;
@@ -166,8 +203,16 @@ bool QNetworkManager::connectPlugins()
 
 bool QNetworkManager::disconnectPlugins()
 {
+    m_pluginsConnected = false;
     for (auto it = m_plugins.crbegin(); it != m_plugins.crend(); ++it)
         (*it)->disconnect();
+    return true;
+}
+
+bool QNetworkManager::disconnectConnectedPlugins()
+{
+    if (m_pluginsConnected)
+        disconnectPlugins();
     return true;
 }
 

@@ -35,9 +35,21 @@ public:
     void addPlugin(IfNetworkPlugin* plugin) override;
     void removePlugin(IfNetworkPlugin* plugin) override;
 
-    // Lets the socket service return once it has no pending work and waits,
-    // without limit, for the thread to end. Not from the network thread.
+    // How long a stop waits for each of its two steps: the plug-ins'
+    // disconnect, and the thread's end once no work is left.
+    static constexpr unsigned long kStopWaitMs = 2000;
+
+    // Lets the socket service return once it has no pending work and waits
+    // for the thread to end. Plug-ins still connected are disconnected first,
+    // closing their sockets. A thread that does not end within kStopWaitMs
+    // is logged and its socket service stopped: the thread then ends as soon
+    // as the handler it runs returns, and what was left is dropped. Not from
+    // the network thread.
     void stop();
+    // For a core stopped while its connection is still up: disconnects the
+    // plug-ins, on the network thread, when they are connected, waiting for
+    // that at most kStopWaitMs. Not from the network thread.
+    void disconnectBeforeStop();
     // Tells every plug-in, on the network thread, that the core connection
     // came up (in registration order) or goes down (in reverse order); the
     // caller waits. False when the thread does not run. Not from the network
@@ -60,6 +72,8 @@ protected:
 private:
     bool connectPlugins();
     bool disconnectPlugins();
+    // Disconnects the plug-ins when they are connected; on the network thread.
+    bool disconnectConnectedPlugins();
     void addLog(const QString& text, const QString& id, const QString& address);
 
     std::atomic<bool> m_running{false};
@@ -71,6 +85,9 @@ private:
     QMutex m_guardMutex;
     bool m_stopping = false;
     QList<IfNetworkPlugin*> m_plugins;
+    // The plug-ins were told connect and not yet disconnect. Changed on the
+    // network thread only.
+    std::atomic<bool> m_pluginsConnected{false};
     QMsgSocketFactory m_socketFactory;
     QMsgServerFactory m_serverFactory;
     QNetworkScheduler m_scheduler;

@@ -106,9 +106,15 @@ bool QAxDynamicCall::callMember(QObject* object, const QString& name, const QVar
     const bool password = readsPassword(name);
 
     const QVector<QMetaMethod> methods = members.methods(name);
+    const QMetaProperty property = members.property(name);
     QString conversionError;
     for (const QMetaMethod& method : methods) {
         if (method.parameterCount() != arguments.size())
+            continue;
+        // An accessor whose result type is unknown to the meta-type system
+        // leaves the call to the property of its name, which hands the
+        // object out as a QObject.
+        if (property.isValid() && method.returnType() == QMetaType::UnknownType)
             continue;
         if (password && method.returnType() != QMetaType::Void)
             return fail(QString("%1 reads a password and is not offered").arg(where));
@@ -119,7 +125,6 @@ bool QAxDynamicCall::callMember(QObject* object, const QString& name, const QVar
     if (!conversionError.isEmpty())
         return fail(QString("%1: %2").arg(where, conversionError));
 
-    const QMetaProperty property = members.property(name);
     if (property.isValid()) {
         if (arguments.isEmpty()) {
             if (password)

@@ -175,14 +175,20 @@ IfFrame* QCodecDecoder::lentPicture(AVFrame* picture)
     return frame;
 }
 
+qint64 QCodecDecoder::rowBytes(qint64 columns)
+{
+    const qint64 row = (columns + 2 * Border + RowAlignment - 1) & ~qint64(RowAlignment - 1);
+    return row % 1024 == 0 ? row + RowAlignment : row;
+}
+
 IfFrame* QCodecDecoder::allocPicture(int width, int height)
 {
     if (width < 1 || height < 1 || width > INT_MAX / 4 || height > INT_MAX / 4)
         return nullptr;
     const qint64 w = width;
     const qint64 h = height;
-    const qint64 strideY = (w + 2 * Border + RowAlignment - 1) & ~qint64(RowAlignment - 1);
-    const qint64 strideC = (w / 2 + 2 * Border + RowAlignment - 1) & ~qint64(RowAlignment - 1);
+    const qint64 strideY = rowBytes(w);
+    const qint64 strideC = rowBytes(w / 2);
     const qint64 planeY = (h + 2 * Border) * strideY;
     const qint64 planeC = (h / 2 + 2 * Border) * strideC;
     const qint64 total = planeY + 2 * planeC;

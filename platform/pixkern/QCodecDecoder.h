@@ -20,7 +20,10 @@ struct AVPacket;
 // Decoded pictures have the plane layout of the allocator's video frames
 // with a border of 64 pixels, except that rows are padded to a multiple of
 // 64 bytes rather than 32: every row and plane then starts on the widest
-// vector alignment, as the codecs need to write into them.
+// vector alignment, as the codecs need to write into them. A row that would
+// come to a multiple of 1024 bytes (a 1920-wide picture's 2048) gets 64 more:
+// rows a few apart would otherwise fall on the same cache sets, which the
+// codec's block reads, many rows deep, keep evicting.
 class QCodecDecoder
 {
     Q_DISABLE_COPY(QCodecDecoder)
@@ -66,6 +69,8 @@ private:
     static int getBuffer(AVCodecContext* context, AVFrame* picture, int flags);
     static void releaseLent(void* opaque, uint8_t* data);
 
+    // Bytes per row of a plane `columns` pixels wide, its border included.
+    static qint64 rowBytes(qint64 columns);
     // A picture frame of that size in the layout above, or null.
     IfFrame* allocPicture(int width, int height);
     bool open(int format);

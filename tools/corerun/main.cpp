@@ -87,15 +87,85 @@ bool printTail(const QString& path, int count)
 // The profile under which the run keeps its server list.
 const char* const kProfile = "corerun";
 
-// Takes "--name value" out of the arguments; `fallback` when it is missing.
-QString takeOption(QStringList& arguments, const QString& name, const QString& fallback)
+const char* const kUsage =
+    "usage: kov-corerun [--ovra-port PORT] [--ovra-address ADDRESS] [--ovra-cameras N] [--seconds N]\n"
+    "                   [-<core option> [value] ...]\n"
+    "Loads core from this program's folder, starts it with its log echoed here, lets it run,\n"
+    "stops it and prints the last lines of its log file.\n"
+    "  --ovra-port PORT      connect core to the recording server on PORT (1 to 65535) and\n"
+    "                        print the decoded pictures per second of its cameras\n"
+    "  --ovra-address ADDR   the recording server's address (default 127.0.0.1)\n"
+    "  --ovra-cameras N      cameras to watch, 0 to 32 (default 4)\n"
+    "  --seconds N           how long to run; 0 runs until interrupted\n"
+    "                        (default 10 with a recording server, 3 without)\n"
+    "  -h, --help            print this and start nothing\n"
+    "Arguments with one dash go to core as its options, for example\n"
+    "-log_path DIR -settings_path DIR. Without them core uses the home folder.\n";
+
+// What the run's own options ask for.
+struct RunOptions
 {
-    const int at = arguments.indexOf(name);
-    if (at <= 0 || at + 1 >= arguments.size())
-        return fallback;
-    const QString value = arguments.at(at + 1);
-    arguments.erase(arguments.begin() + at, arguments.begin() + at + 2);
-    return value;
+    int ovraPort = 0;
+    QString ovraAddress = QStringLiteral("127.0.0.1");
+    int ovraCameras = 4;
+    int seconds = -1; // not given
+};
+
+enum class Parse { Run, Help, Error };
+
+// Takes the run's own options ("--name value") out of `arguments`; what
+// stays goes to core. Anything with two dashes that is not ours, a missing
+// value or a number out of range is an error with its reason in `error`.
+Parse takeRunOptions(QStringList& arguments, RunOptions* options, QString* error)
+{
+    const auto number = [error](const QString& name, const QString& text, int low, int high, int* out) {
+        bool ok = false;
+        const int value = text.toInt(&ok);
+        if (!ok || value < low || value > high) {
+            *error = QString("%1 needs a number from %2 to %3, not \"%4\"").arg(name).arg(low).arg(high).arg(text);
+            return false;
+        }
+        *out = value;
+        return true;
+    };
+    QStringList rest;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (i == 0 || !argument.startsWith(QLatin1Char('-'))) {
+            rest << argument;
+            continue;
+        }
+        if (argument == "--help" || argument == "-h" || argument == "-help")
+            return Parse::Help;
+        if (!argument.startsWith(QLatin1String("--"))) {
+            rest << argument;
+            continue;
+        }
+        const bool known = argument == "--ovra-port" || argument == "--ovra-address" || argument == "--ovra-cameras"
+            || argument == "--seconds";
+        if (!known) {
+            *error = QString("unknown option %1").arg(argument);
+            return Parse::Error;
+        }
+        if (i + 1 >= arguments.size()) {
+            *error = QString("%1 needs a value").arg(argument);
+            return Parse::Error;
+        }
+        const QString value = arguments.at(++i);
+        bool ok = true;
+        if (argument == "--ovra-port")
+            ok = number(argument, value, 1, 65535, &options->ovraPort);
+        else if (argument == "--ovra-cameras")
+            ok = number(argument, value, 0, 32, &options->ovraCameras);
+        else if (argument == "--seconds")
+            ok = number(argument, value, 0, 24 * 3600, &options->seconds);
+        else
+            options->ovraAddress = value;
+        if (!ok)
+            return Parse::Error;
+    }
+    arguments = rest;
+    return Parse::Run;
 }
 
 // Writes a server list of one recording server, as the control leaves it
@@ -164,12 +234,24 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName("Ordexsystems");
 
     QStringList arguments = QCoreApplication::arguments();
+    RunOptions options;
+    QString error;
+    switch (takeRunOptions(arguments, &options, &error)) {
+    case Parse::Help:
+        std::fputs(kUsage, stdout);
+        return 0;
+    case Parse::Error:
+        std::fprintf(stderr, "kov-corerun: %s\n%s", qPrintable(error), kUsage);
+        return 2;
+    case Parse::Run:
+        break;
+    }
+    const int ovraPort = options.ovraPort;
+    const QString ovraAddress = options.ovraAddress;
+    const int ovraCameras = options.ovraCameras;
     // With a recording server to watch, the run ends by itself after 10 s
     // unless told otherwise, so that it never hangs unattended.
-    const int ovraPort = takeOption(arguments, "--ovra-port", "0").toInt();
-    const QString ovraAddress = takeOption(arguments, "--ovra-address", "127.0.0.1");
-    const int ovraCameras = qBound(0, takeOption(arguments, "--ovra-cameras", "4").toInt(), 32);
-    int seconds = takeOption(arguments, "--seconds", ovraPort > 0 ? "10" : "3").toInt();
+    const int seconds = options.seconds >= 0 ? options.seconds : (ovraPort > 0 ? 10 : 3);
 
     // The server list goes into settings of the run's own, unless a settings
     // folder is given.

@@ -1,10 +1,30 @@
 #include "QCmdClientConnectionManager.h"
 
+#include "IfApp.h"
+#include "IfCmdLine.h"
 #include "IfTaskScheduler.h"
+#include "QCmdSocket.h"
 #include "QCoreFunction.h"
 #include "QSettingsFileManagerProxy.h"
 
 #include <QThread>
+#include <QVariant>
+
+namespace {
+
+// How long a management-server command waits without a byte of answer. The
+// option exists for tests, which cannot wait the real half minute.
+qint64 answerTimeoutMs(IfApp* app)
+{
+    IfCmdLine* cmdLine = app ? app->cmdLine() : nullptr;
+    if (!cmdLine)
+        return QCmdSocket::kAnswerTimeoutMs;
+    bool ok = false;
+    const qint64 value = cmdLine->value(QStringLiteral("cmdAnswerTimeout"), QCmdSocket::kAnswerTimeoutMs).toLongLong(&ok);
+    return ok && value > 0 ? value : QCmdSocket::kAnswerTimeoutMs;
+}
+
+} // namespace
 
 QCmdClientConnectionManager::QCmdClientConnectionManager(IfApp* app)
     : m_app(app)
@@ -19,7 +39,7 @@ void QCmdClientConnectionManager::init(IfTaskScheduler* scheduler, IfMsgSocketFa
     m_scheduler = scheduler;
     m_sockets = sockets;
     m_servers = servers;
-    m_proxy = std::make_unique<QSettingsFileManagerProxy>(m_app, m_sockets, m_scheduler);
+    m_proxy = std::make_unique<QSettingsFileManagerProxy>(m_app, m_sockets, m_scheduler, answerTimeoutMs(m_app));
     m_thread = QThread::currentThread();
     m_running = true;
 }

@@ -10,8 +10,11 @@
 #include "IfMsgSocket.h"
 #include "IfNotify.h"
 #include "QIfPtr.h"
+#include "QCoreClock.h"
+#include "QCoreTask.h"
 #include "QMsgBinStream.h"
 #include "QMsgSendBuffer.h"
+#include "QMsgSocket.h"
 #include "QueryAnswer.h"
 
 #include <QUuid>
@@ -58,6 +61,13 @@ qint64 nameLength(const uchar* at, quint32 room)
     return n >= 0 && quint32(n) <= room ? n : -1;
 }
 
+// How often the answer watch looks at the connection while commands wait: a
+// tenth of the time-out, at least every second.
+qint64 watchInterval(qint64 timeoutMs)
+{
+    return qBound<qint64>(10, timeoutMs / 10, 1000);
+}
+
 // A reader over bytes of a received frame; the readers never write.
 QMsgBinStream readerOf(const uchar* data, qint64 size)
 {
@@ -81,18 +91,29 @@ QIfPtr<IfX> allocateAs(IfApp* app, const Uuid& classId)
 
 } // namespace
 
-QCmdSocket::QCmdSocket(IfApp* app, IfMsgSocket* socket, IfTaskQueue* callbackQueue, IfCmdSocketObserver* observer)
+QCmdSocket::QCmdSocket(IfApp* app, IfMsgSocket* socket, IfTaskQueue* callbackQueue, IfCmdSocketObserver* observer,
+                       qint64 answerTimeoutMs)
     : m_app(app)
     , m_socket(socket)
     , m_callbacks(callbackQueue)
     , m_observer(observer)
+    // Only our own message sockets count the bytes of a frame on its way.
+    , m_transport(dynamic_cast<QMsgSocket*>(socket))
+    , m_answerTimeoutMs(answerTimeoutMs)
 {
     m_socket->incRef();
     m_socket->setObserver(this, kSocketId);
+    void* scheduler = nullptr;
+    if (m_answerTimeoutMs > 0 && callbackQueue && callbackQueue->query(IfTaskScheduler::IID, &scheduler) && scheduler) {
+        m_answerWatch = std::make_unique<QCoreTask>(static_cast<IfTaskScheduler*>(scheduler));
+        m_answerWatch->setMethod(this, &QCmdSocket::checkAnswers);
+    }
 }
 
 QCmdSocket::~QCmdSocket()
 {
+    // A watch step still queued does nothing once the task is stopped.
+    m_answerWatch.reset();
     cancelAll();
     // No late frame or state may reach a socket that is gone.
     m_socket->setObserver(nullptr, kSocketId);
@@ -156,6 +177,11 @@ void QCmdSocket::close()
         queue->post(closeTask.get());
 }
 
+const char* QCmdSocket::errorText()
+{
+    return m_timeoutText.empty() ? m_socket->errorText() : m_timeoutText.c_str();
+}
+
 int QCmdSocket::pendingCount()
 {
     QMutexLocker lock(&m_mutex);
@@ -180,7 +206,7 @@ void QCmdSocket::sendCommand(const QString& objectName, IfCmd* command)
             requestId = QUuid::createUuid().toRfc4122();
         } while (m_pending.contains(requestId));
         command->incRef();
-        m_pending.insert(requestId, Pending{command, objectName});
+        m_pending.insert(requestId, Pending{command, objectName, QCoreClock::now(), 0});
     }
 
     bool sent = false;
@@ -197,8 +223,16 @@ void QCmdSocket::sendCommand(const QString& objectName, IfCmd* command)
         m_callbacks.connect(command->notify(), this, &QCmdSocket::onCompleted, requestId);
         sent = m_socket->send(CommandFrame, frame.data(), quint32(frame.size()));
     }
-    if (sent)
+    if (sent) {
+        if (m_transport) {
+            QMutexLocker lock(&m_mutex);
+            auto entry = m_pending.find(requestId);
+            if (entry != m_pending.end())
+                entry->frameEnd = m_transport->queuedBytes();
+        }
+        watchAnswers();
         return;
+    }
     // Nothing reached the peer, so nothing will ever answer: the command
     // fails here, and the peer hears nothing of it.
     Pending refused;
@@ -232,6 +266,7 @@ void QCmdSocket::onData(int socketId, quint32 type, const void* data, quint32 le
 {
     // The observer may let this socket go from within its call.
     const QIfPtr<QCmdSocket> self(this);
+    ++m_framesReceived;
     const uchar* bytes = static_cast<const uchar*>(data);
     switch (type) {
     case MessageFrame:
@@ -421,4 +456,90 @@ IfCmdSocketObserver* QCmdSocket::observer()
 {
     QMutexLocker lock(&m_mutex);
     return m_observer;
+}
+
+quint64 QCmdSocket::receivedProgress() const
+{
+    return m_framesReceived + (m_transport ? m_transport->receivedBytes() : 0);
+}
+
+quint64 QCmdSocket::sentProgress() const
+{
+    return m_transport ? m_transport->sentBytes() : 0;
+}
+
+void QCmdSocket::watchAnswers()
+{
+    if (!m_answerWatch || m_watching)
+        return;
+    m_watching = true;
+    m_lastReceived = receivedProgress();
+    m_lastSent = sentProgress();
+    m_answerWatch->start(watchInterval(m_answerTimeoutMs));
+}
+
+void QCmdSocket::checkAnswers()
+{
+    m_watching = false;
+    const qint64 now = QCoreClock::now();
+    const quint64 received = receivedProgress();
+    const quint64 sent = sentProgress();
+    const bool receivedMore = received != m_lastReceived;
+    const bool sentMore = sent != m_lastSent;
+    const quint64 sentBefore = m_lastSent;
+    m_lastReceived = received;
+    m_lastSent = sent;
+
+    // The command of ours that has waited longest with nothing moving.
+    QByteArray expiredId;
+    qint64 expiredSince = -1;
+    bool waiting = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+            Pending& entry = it.value();
+            if (entry.idleSince < 0)
+                continue;
+            waiting = true;
+            // Any byte from the peer may be the start of its answer; a
+            // frame not yet out cannot be answered yet.
+            if (receivedMore || (sentMore && entry.frameEnd > sentBefore))
+                entry.idleSince = now;
+            if (now - entry.idleSince >= m_answerTimeoutMs && (expiredSince < 0 || entry.idleSince < expiredSince)) {
+                expiredSince = entry.idleSince;
+                expiredId = it.key();
+            }
+        }
+    }
+    if (!expiredId.isEmpty()) {
+        answerTimedOut(expiredId);
+        return;
+    }
+    if (waiting) {
+        m_watching = true;
+        m_answerWatch->start(watchInterval(m_answerTimeoutMs));
+    }
+}
+
+void QCmdSocket::answerTimedOut(const QByteArray& requestId)
+{
+    Pending entry;
+    if (!takePending(requestId, &entry))
+        return;
+    m_callbacks.disconnect(entry.command->notify());
+    const char* name = entry.command->name();
+    m_timeoutText = QStringLiteral("No answer for %1 s: %2 failed")
+                        .arg(QString::number(double(m_answerTimeoutMs) / 1000.0),
+                             QString::fromLatin1(name ? name : "a command"))
+                        .toStdString();
+    entry.command->complete(false);
+    sendResult(requestId, ResultFailed);
+    entry.command->decRef();
+    // The connection carries nothing more that can be trusted: a fault, as
+    // a broken stream would be.
+    const QIfPtr<QCmdSocket> self(this);
+    if (IfCmdSocketObserver* current = observer())
+        current->onState(kSocketId, IfMsgSocket::Error);
+    // An owner that keeps the connection has the next one watched too.
+    watchAnswers();
 }

@@ -11,10 +11,11 @@
 #include <QString>
 
 QSettingsFileManagerProxy::QSettingsFileManagerProxy(IfApp* app, IfMsgSocketFactory* sockets,
-                                                     IfTaskScheduler* networkScheduler)
+                                                     IfTaskScheduler* networkScheduler, qint64 answerTimeoutMs)
     : m_app(app)
     , m_sockets(sockets)
     , m_networkScheduler(networkScheduler)
+    , m_answerTimeoutMs(answerTimeoutMs)
     // The requests are served on the network thread, where the sockets live.
     , m_observer(std::make_unique<QObjectProxyObserver>(networkScheduler, 0))
 {
@@ -35,7 +36,7 @@ void QSettingsFileManagerProxy::closeConnection()
 {
     // Forgotten before closing, so that the closed state the socket reports
     // on its way out finds nothing of it here.
-    QIfPtr<IfCmdSocket> socket = std::move(m_socket);
+    QIfPtr<QCmdSocket> socket = std::move(m_socket);
     QIfPtr<IfCmd> login = std::move(m_pendingLogin);
     if (socket)
         socket->close();
@@ -56,13 +57,13 @@ void QSettingsFileManagerProxy::onLogin(int, IfLoginCmd* login)
     }
     QIfPtr<IfMsgSocket> messageSocket;
     messageSocket.adopt(created);
-    m_socket.reset(new QCmdSocket(m_app, messageSocket.get(), m_networkScheduler, this));
+    m_socket.reset(new QCmdSocket(m_app, messageSocket.get(), m_networkScheduler, this, m_answerTimeoutMs));
     m_pendingLogin.reset(login);
 
     const QLoginRequest* request = cmdRequest(login);
     const QByteArray host = request->address.toLocal8Bit();
     // Held: a refused connection is reported from within connect.
-    const QIfPtr<IfCmdSocket> socket = m_socket;
+    const QIfPtr<QCmdSocket> socket = m_socket;
     socket->connect(host.constData(), quint16(request->port));
 }
 
@@ -81,7 +82,7 @@ void QSettingsFileManagerProxy::onAnyCommand(int, IfCmdBase* command)
         command->complete(false);
         return;
     }
-    const QIfPtr<IfCmdSocket> socket = m_socket;
+    const QIfPtr<QCmdSocket> socket = m_socket;
     socket->sendCommand(QString(), typed.get());
 }
 
@@ -105,7 +106,7 @@ void QSettingsFileManagerProxy::onState(int, int state)
     case IfMsgSocket::Connected: {
         QIfPtr<IfCmd> login = std::move(m_pendingLogin);
         if (m_socket && login) {
-            const QIfPtr<IfCmdSocket> socket = m_socket;
+            const QIfPtr<QCmdSocket> socket = m_socket;
             socket->sendCommand(QString(), login.get());
         }
         break;
@@ -123,11 +124,12 @@ void QSettingsFileManagerProxy::onState(int, int state)
         if (!m_socket)
             break;
         if (m_app && m_app->log()) {
-            const QByteArray text(m_socket->messageSocket()->errorText());
+            const QByteArray text(m_socket->errorText());
             m_app->log()->log(text.constData(), kLogId, nullptr);
         }
-        // A broken connection carries nothing more: it is dropped, the
-        // commands that wait on it are cancelled, and later ones fail at once.
+        // A broken connection, or one whose server left a command without
+        // answer, carries nothing more: it is dropped, the commands that
+        // wait on it are cancelled, and later ones fail at once.
         closeConnection();
         break;
     }

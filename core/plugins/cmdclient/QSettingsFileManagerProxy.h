@@ -9,7 +9,7 @@
 #include <memory>
 
 class IfApp;
-class IfCmdSocket;
+class QCmdSocket;
 class IfMsgSocketFactory;
 class IfTaskScheduler;
 class QObjectProxyObserver;
@@ -23,7 +23,11 @@ class QObjectProxyObserver;
 // Everything here runs on the network thread: the proxy observer queues the
 // requests on the network scheduler, and the command socket calls back
 // there, so the state needs no lock. A command that cannot be sent, or whose
-// connection is lost, is ended at once: the control waits on each one.
+// connection is lost, is ended at once: the control waits on each one. A
+// server that leaves a command without a byte of answer for the command
+// socket's time-out is a fault like a lost connection: the command fails,
+// the log says so and the connection is closed, for the next login to build
+// anew.
 class QSettingsFileManagerProxy final : public IfCmdSocketObserver
 {
     Q_DISABLE_COPY(QSettingsFileManagerProxy)
@@ -35,7 +39,9 @@ public:
     static constexpr const char* kLogId = "Conection Manager";
 
     // On the network thread: attaches to "object.SettingsFileManager".
-    QSettingsFileManagerProxy(IfApp* app, IfMsgSocketFactory* sockets, IfTaskScheduler* networkScheduler);
+    // `answerTimeoutMs`: see QCmdSocket; tests shorten it.
+    QSettingsFileManagerProxy(IfApp* app, IfMsgSocketFactory* sockets, IfTaskScheduler* networkScheduler,
+                              qint64 answerTimeoutMs);
     // On the network thread: detaches (what still waits is cancelled) and
     // closes the connection.
     ~QSettingsFileManagerProxy();
@@ -58,8 +64,9 @@ private:
     IfApp* m_app;
     IfMsgSocketFactory* m_sockets;
     IfTaskScheduler* m_networkScheduler;
+    qint64 m_answerTimeoutMs;
     std::unique_ptr<QObjectProxyObserver> m_observer;
-    QIfPtr<IfCmdSocket> m_socket;
+    QIfPtr<QCmdSocket> m_socket;
     // The login waiting for its connection to stand.
     QIfPtr<IfCmd> m_pendingLogin;
 };

@@ -145,8 +145,12 @@ void QOvraArchiveConnection::addLog()
 {
     IfApp* app = m_archive->app();
     if (IfAppLog* log = app ? app->log() : nullptr)
-        log->add(m_statusText, QStringLiteral("ovra archive connection %1").arg(m_streamIndex),
-                 m_archive->loginItem().address);
+        log->add(m_statusText, logId(), m_archive->loginItem().address);
+}
+
+QString QOvraArchiveConnection::logId() const
+{
+    return QStringLiteral("ovra archive connection %1").arg(m_streamIndex);
 }
 
 void QOvraArchiveConnection::onState(int, int state)
@@ -258,6 +262,10 @@ void QOvraArchiveConnection::onFrame(const uchar* data, quint32 length)
     qToLittleEndian<qint32>(payloadLength, header + kVideoLengthOffset);
 
     IfApp* app = m_archive->app();
+    if (refuseOversizedVideo(header, app, logId(), m_archive->loginItem().address)) {
+        m_stream->invalidate();
+        return;
+    }
     IfFrame* frame = nullptr;
     const bool ok = app && parseVideoPacket(header, data + kFrameHeaderSize, int(length - quint32(kFrameHeaderSize)),
                                             app->frameAllocator(), &frame);

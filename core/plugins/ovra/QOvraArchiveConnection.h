@@ -56,6 +56,7 @@ private:
     bool send(quint32 type, const QByteArray& record);
     void showStatus();
     void addLog();
+    QString logId() const;
 
     void onLoginReply(const uchar* data, quint32 length);
     void onRange(const uchar* data, quint32 length);

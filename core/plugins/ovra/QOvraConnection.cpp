@@ -3,7 +3,6 @@
 #include "IfApp.h"
 #include "IfAppLog.h"
 #include "IfArchive.h"
-#include "IfCmdLine.h"
 #include "IfConnectionManager.h"
 #include "IfDeviceInfo.h"
 #include "IfFrame.h"
@@ -109,13 +108,12 @@ QOvraConnection::QOvraConnection(IfDeviceInfo* device, IfApp* app, const QOvraSe
         observer.addHandler(this, &QOvraConnection::onCreatePanorama);
         observer.addHandler(this, &QOvraConnection::onStopCreatingPanorama);
         observer.addHandler(this, &QOvraConnection::onGetPanorama);
-        if (m_device)
-            camera->observer->attach(m_app->objectManager(),
-                                     m_device->objectName(QStringLiteral("video"), i, -1));
-        for (int stream = 0; stream < 2; ++stream)
-            camera->direct[stream] = std::make_unique<QOvraVideoDirectStream>(
-                m_app, m_scheduler, m_sockets, m_loginItem, i, camera->observer.get(), stream);
         m_cameras[size_t(i)] = std::move(camera);
+        attachCamera(i);
+        Camera& slot = *m_cameras[size_t(i)];
+        for (int stream = 0; stream < 2; ++stream)
+            slot.direct[stream] = std::make_unique<QOvraVideoDirectStream>(m_app, m_scheduler, m_sockets, m_loginItem,
+                                                                           i, slot.observer.get(), stream);
 
         m_audio[size_t(i)] = std::make_unique<QAudioChannelObserver>(m_scheduler, m_app, i);
         m_audio[size_t(i)]->setHandler(
@@ -180,13 +178,12 @@ void QOvraConnection::connectLink(int link)
 {
     if (m_loginItem.address.isEmpty())
         return;
+    m_loggedIn[link] = false;
     if (m_links[link]) {
         m_links[link]->close();
         m_ownObserver->detach();
         m_links[link].reset();
     }
-    if (link == 1)
-        m_eventsLoggedIn = false;
     IfMsgSocket* socket = nullptr;
     if (!m_sockets || !m_sockets->create(link, this, &socket, false) || !socket) {
         // A link that cannot even be created is tried again like one that
@@ -217,15 +214,36 @@ bool QOvraConnection::send(int link, quint32 type, const QByteArray& record)
     return m_links[link]->send(type, record.constData(), quint32(record.size()));
 }
 
-bool QOvraConnection::linkConnected(int link) const
+void QOvraConnection::updateOwnObserver()
 {
-    return m_links[link] && m_links[link]->state() == IfMsgSocket::Connected;
+    // A server that takes the connections but refuses the logins serves
+    // nothing: it must count as not connected.
+    if (!m_loggedIn[0] || !m_loggedIn[1]) {
+        m_ownObserver->detach();
+        return;
+    }
+    if (m_device && !m_ownObserver->isAttached())
+        m_ownObserver->attach(m_app->objectManager(), m_device->name());
 }
 
-void QOvraConnection::attachOwnObserver()
+void QOvraConnection::failLogin(int link)
 {
-    if (m_device)
-        m_ownObserver->attach(m_app->objectManager(), m_device->name());
+    // Its fields cannot be trusted: shown and logged as a refusal is, then
+    // the link is given up without a word more from it and rebuilt like one
+    // that failed.
+    m_loggedIn[link] = false;
+    m_statusText[link] = invalidLoginReplyText();
+    if (link == 0) {
+        statusToCameras();
+        addLog(m_statusText[0]);
+    }
+    if (m_links[link]) {
+        m_links[link]->setObserver(nullptr, link);
+        m_links[link]->close();
+        m_links[link].reset();
+    }
+    updateOwnObserver();
+    scheduleReconnect(link);
 }
 
 void QOvraConnection::statusToCameras()
@@ -247,8 +265,8 @@ void QOvraConnection::onState(int socketId, int state)
     const int link = socketId;
     QString& text = m_statusText[link];
     // Whatever the link does now, a login it had is over.
-    if (link == 1)
-        m_eventsLoggedIn = false;
+    m_loggedIn[link] = false;
+    updateOwnObserver();
     switch (state) {
     case IfMsgSocket::Idle:
         text = QStringLiteral("Ready");
@@ -265,8 +283,6 @@ void QOvraConnection::onState(int socketId, int state)
             send(0, kLogin, loginRecord(m_loginItem.login, m_loginItem.password));
         else
             send(1, kEventLogin, eventLoginRecord(m_loginItem.login, m_loginItem.password));
-        if (linkConnected(1 - link))
-            attachOwnObserver();
         break;
     case IfMsgSocket::Closed:
         text = QStringLiteral("Closed");
@@ -305,7 +321,7 @@ void QOvraConnection::onData(int socketId, quint32 type, const void* data, quint
 void QOvraConnection::onLink0(quint32 type, const void* data, quint32 length)
 {
     switch (type) {
-    case kLoginReply: onLoginReply(fixedRecord(data, length, kLoginReplySize)); break;
+    case kLoginReply: onLoginReply(data, length); break;
     case kCamera: onCamera(fixedRecord(data, length, kCameraSize)); break;
     case kIoStates: onIoStates(fixedRecord(data, length, kIoStatesSize)); break;
     case kInputName: onIoName(QStringLiteral("input"), fixedRecord(data, length, kIoNameSize)); break;
@@ -319,17 +335,7 @@ void QOvraConnection::onLink0(quint32 type, const void* data, quint32 length)
 void QOvraConnection::onLink1(quint32 type, const void* data, quint32 length)
 {
     switch (type) {
-    case kEventLoginReply: {
-        const QByteArray record = fixedRecord(data, length, kLoginReplySize);
-        const qint32 result = readI32(record, kReplyResult);
-        const QString text = loginResultText(result);
-        if (!text.isNull())
-            m_statusText[1] = text;
-        m_eventsLoggedIn = result == 0;
-        send(1, kEventStart, u32Record(1));
-        send(1, kEventStates, eventStatesRecord(1));
-        break;
-    }
+    case kEventLoginReply: onEventLoginReply(data, length); break;
     case kEvent: onEvent(fixedRecord(data, length, kEventSize)); break;
     case kAudio: onAudio(static_cast<const uchar*>(data), length); break;
     case kServerState: qDebug() << "server state reply"; break;
@@ -338,9 +344,35 @@ void QOvraConnection::onLink1(quint32 type, const void* data, quint32 length)
     }
 }
 
-void QOvraConnection::onLoginReply(const QByteArray& record)
+void QOvraConnection::onEventLoginReply(const void* data, quint32 length)
 {
-    const qint32 result = readI32(record, kReplyResult);
+    qint32 result = 0;
+    if (!readLoginResult(data, length, &result)) {
+        failLogin(1);
+        return;
+    }
+    const QString text = loginResultText(result);
+    if (!text.isNull())
+        m_statusText[1] = text;
+    m_loggedIn[1] = result == 0;
+    send(1, kEventStart, u32Record(1));
+    send(1, kEventStates, eventStatesRecord(1));
+    // Listeners who came while the link was down, or before it first logged
+    // in, are heard now.
+    if (m_loggedIn[1])
+        requestListenedAudio();
+    updateOwnObserver();
+}
+
+void QOvraConnection::onLoginReply(const void* data, quint32 length)
+{
+    qint32 result = 0;
+    if (!readLoginResult(data, length, &result)) {
+        failLogin(0);
+        return;
+    }
+    const QByteArray record = fixedRecord(data, length, kLoginReplySize);
+    m_loggedIn[0] = result == 0;
     if (result == 0) {
         m_statusText[0] = QStringLiteral("Connected");
         statusToCameras();
@@ -371,6 +403,10 @@ void QOvraConnection::onLoginReply(const QByteArray& record)
                 m_archives.push_back(std::make_unique<QOvraArchive>(
                     m_app, m_scheduler, m_sockets, m_loginItem, m_device.get(), readU32(record, kReplyArchiveMask), i));
         }
+        // The audio channels have just been attached: their listeners are
+        // asked for when link 1 is logged in already.
+        if (m_loggedIn[1])
+            requestListenedAudio();
     } else {
         const QString text = loginResultText(result);
         if (!text.isNull())
@@ -378,6 +414,7 @@ void QOvraConnection::onLoginReply(const QByteArray& record)
         statusToCameras();
     }
     addLog(m_statusText[0]);
+    updateOwnObserver();
 }
 
 void QOvraConnection::onCamera(const QByteArray& record)
@@ -441,6 +478,8 @@ void QOvraConnection::onVideoFrame(const uchar* data, quint32 length)
         return;
     const int camera = data[kVideoChannelOffset];
     if (camera >= kChannels)
+        return;
+    if (refuseOversizedVideo(data, m_app, kLogId, m_loginItem.address))
         return;
     uchar header[kVideoHeaderSize];
     std::copy(data, data + kVideoHeaderSize, header);
@@ -524,6 +563,11 @@ void QOvraConnection::publishVideo(quint32 liveMask, quint32 archiveMask)
         }
         live.setBit(i, inLive);
         archive.setBit(i, inArchive);
+        // A camera that an earlier login left out (the server had fewer
+        // then) is served from now on; attached first, so that its wanted
+        // size below is the one of its subscribers.
+        if (inLive)
+            attachCamera(i);
         send(0, kRequestName, nameRequestRecord(kNameCamera, quint8(i)));
         loadCameraSettings(i);
         applyCameraSettings(i);
@@ -539,6 +583,39 @@ void QOvraConnection::publishVideo(quint32 liveMask, quint32 archiveMask)
     for (int i = 0; i < kChannels; ++i)
         if (!live.testBit(i))
             m_cameras[size_t(i)]->observer->detach();
+    replayDirectStreams(liveMask);
+}
+
+void QOvraConnection::attachCamera(int camera)
+{
+    if (!m_device)
+        return;
+    QVideoChannelObserver1& observer = *m_cameras[size_t(camera)]->observer;
+    if (!observer.isAttached()
+        && !observer.attach(m_app->objectManager(), m_device->objectName(QStringLiteral("video"), camera, -1)))
+        return;
+    // The server reports motion as one window per camera.
+    observer.setMotionWindowCount(1);
+}
+
+void QOvraConnection::replayDirectStreams(quint32 liveMask)
+{
+    for (int i = 0; i < kChannels; ++i) {
+        Camera& camera = *m_cameras[size_t(i)];
+        for (int stream = 0; stream < 2; ++stream) {
+            QOvraVideoDirectStream& direct = *camera.direct[stream];
+            if (((liveMask >> i) & 1u) && camera.observer->streamHasAny(stream))
+                direct.start();
+            else if (direct.isStarted())
+                direct.stop();
+        }
+    }
+}
+
+void QOvraConnection::requestListenedAudio()
+{
+    for (int i = 0; i < kChannels; ++i)
+        onAudioRequest(i);
 }
 
 void QOvraConnection::publishKind(const QString& kind, quint8 nameKind, const QString& text, quint32 mask)
@@ -570,7 +647,9 @@ void QOvraConnection::onStreamSize(int camera, int stream)
     QVideoChannelObserver1& observer = *m_cameras[size_t(camera)]->observer;
     const QSize size = observer.streamRequestedSize(stream);
     qDebug() << "camera" << camera << "stream" << stream << "size" << size;
-    if (stream == kLiveStream && m_links[0])
+    // A record queued ahead of the login would be lost; the login sends the
+    // current size of every camera.
+    if (stream == kLiveStream && m_loggedIn[0])
         send(0, kStreamSize, streamSizeRecord(camera, size.width(), size.height()));
 }
 
@@ -581,7 +660,10 @@ void QOvraConnection::onStreamActivation(int camera, int stream)
     QVideoChannelObserver1& observer = *m_cameras[size_t(camera)]->observer;
     const bool active = observer.streamHasAny(stream);
     qDebug() << "camera" << camera << "stream" << stream << "active" << active;
-    if (!m_links[0])
+    // Until link 0 is logged in the subscriptions wait in the channel: the
+    // login asks for the live cameras and starts the direct streams that
+    // have viewers then.
+    if (!m_loggedIn[0])
         return;
     switch (stream) {
     case 0:
@@ -667,7 +749,7 @@ bool QOvraConnection::sendPtz(int camera, quint16 command, double p0, double p1,
                               double p5)
 {
     // The panorama creator drives the camera itself while it builds.
-    if (panoramaRunning(camera) || !m_eventsLoggedIn)
+    if (panoramaRunning(camera) || !m_loggedIn[1])
         return false;
     return send(1, kPtz, ptzRecord(camera, command, p0, p1, p2, p3, p4, p5));
 }
@@ -782,14 +864,15 @@ void QOvraConnection::onSetOutput(int output, IfSetOutput* command)
     // A record queued on a link that is not logged in never reaches the
     // output: the command fails instead of reporting a switch that did not
     // happen.
-    const bool sent = m_eventsLoggedIn
+    const bool sent = m_loggedIn[1]
                       && send(1, kSetOutput, setOutputRecord(quint8(output), cmdRequest(command)->on));
     command->complete(sent);
 }
 
 void QOvraConnection::onAudioRequest(int audio)
 {
-    if (audio < 0 || audio >= kChannels || !m_links[1])
+    // Link 1's login asks for the listened channels again.
+    if (audio < 0 || audio >= kChannels || !m_loggedIn[1])
         return;
     if (m_audio[size_t(audio)]->hasSubscribers())
         send(1, kAudioRequest, audioRequestRecord(audio));
@@ -826,39 +909,22 @@ void QOvraConnection::loadCameraSettings(int camera)
 
 void QOvraConnection::applyCameraSettings(int camera)
 {
-    if (!m_links[0])
-        return;
     const QOvraCameraInfo& info = m_cameras[size_t(camera)]->info;
     Camera& slot = *m_cameras[size_t(camera)];
+    // The direct streams keep their rate and send it after each of their
+    // own logins.
     if (slot.direct[0])
         slot.direct[0]->setFrameRate(info.frameRate1);
     if (slot.direct[1])
         slot.direct[1]->setFrameRate(info.frameRate2);
+    // Link 0's login applies every camera's settings again.
+    if (!m_loggedIn[0])
+        return;
     send(0, kCameraQuality, cameraQualityRecord(camera, info.keyQuality, info.deltaQuality, info.frameRate3));
     send(0, kCameraCodec, cameraCodecRecord(camera, info.codec));
 }
 
 // ---- Panorama requests
-
-namespace {
-
-int option(IfApp* app, const char* name, const QVariant& fallback)
-{
-    IfCmdLine* cmdLine = app ? app->cmdLine() : nullptr;
-    const QVariant value = cmdLine ? cmdLine->value(QString::fromLatin1(name), fallback) : fallback;
-    // Options come as text; "3.5" counts as 4, as a number would.
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    return ok ? qRound(number) : fallback.toInt();
-}
-
-// The share of the panorama that half a picture covers, in thousandths.
-int halfPictureCorrection(int framesPerSide)
-{
-    return framesPerSide > 0 ? int(0.5 / framesPerSide * 1000.0) : 0;
-}
-
-} // namespace
 
 void QOvraConnection::onCreatePanorama(int camera, IfCreatePtzPanoramaMsg*)
 {
@@ -892,8 +958,13 @@ void QOvraConnection::onGetPanorama(int camera, IfGetPtzPanoramaCmd* command)
     QGetPtzPanoramaResponse& response = *cmdResponse(command);
     response.data = QByteArray(reinterpret_cast<const char*>(image.constBits()), int(image.sizeInBytes()));
     response.isFinished = slot.panorama->isIdle();
-    response.verticalCorrection = halfPictureCorrection(option(m_app, "ptzPanoramaCreator.framesPerWidth", 7));
-    response.horizontalCorrection = halfPictureCorrection(option(m_app, "ptzPanoramaCreator.framesPerHeight", 3.5));
+    // Read as the creator reads them: an option that is no number of at least
+    // 1 takes its default.
+    using Creator = QOvraPtzPanoramaCreatorObserver;
+    response.verticalCorrection =
+        Creator::halfPictureCorrection(m_app, QStringLiteral("ptzPanoramaCreator.framesPerWidth"), 7);
+    response.horizontalCorrection =
+        Creator::halfPictureCorrection(m_app, QStringLiteral("ptzPanoramaCreator.framesPerHeight"), 3.5);
     response.xMin = -1000;
     response.xMax = 1000;
     response.yMin = -500;

@@ -32,6 +32,13 @@ class QVideoChannelObserver1;
 // device entry, and the channel objects fed through channel observers. A
 // link that fails is rebuilt 3000 ms later, on its own.
 //
+// A link sends its records only once its login was accepted, and each login
+// brings the server up to date: the cameras of the reply are attached (and
+// the ones that left detached), their wanted sizes and settings sent, the
+// direct streams follow the streams' current subscribers and the listened
+// audio channels are asked for again. The server's own object counts as
+// attached only while both links are logged in.
+//
 // Everything runs on the network thread: the sockets, the reconnect tasks and
 // the observers' handlers; the connection takes no lock.
 class QOvraConnection final : public IfMsgSocketObserver
@@ -73,14 +80,18 @@ private:
     void connectLink(int link);
     void scheduleReconnect(int link);
     bool send(int link, quint32 type, const QByteArray& record);
-    bool linkConnected(int link) const;
-    void attachOwnObserver();
+    // Attaches the own proxy observer while both links are logged in and
+    // detaches it otherwise.
+    void updateOwnObserver();
+    // A login reply too short to be one: the link's login failed.
+    void failLogin(int link);
     void statusToCameras();
     void addLog(const QString& text);
 
     void onLink0(quint32 type, const void* data, quint32 length);
     void onLink1(quint32 type, const void* data, quint32 length);
-    void onLoginReply(const QByteArray& record);
+    void onLoginReply(const void* data, quint32 length);
+    void onEventLoginReply(const void* data, quint32 length);
     void onCamera(const QByteArray& record);
     void onIoStates(const QByteArray& record);
     void onIoName(const QString& kind, const QByteArray& record);
@@ -91,6 +102,13 @@ private:
     void onCameraStates(const QByteArray& record);
 
     void publishVideo(quint32 liveMask, quint32 archiveMask);
+    void attachCamera(int camera);
+    // Starts the direct streams of the live cameras that have subscribers
+    // and stops the others that run: a subscription made while the camera
+    // was not served, or a viewer gone meanwhile, is acted on now.
+    void replayDirectStreams(quint32 liveMask);
+    // Asks for every audio channel that has listeners.
+    void requestListenedAudio();
     void publishKind(const QString& kind, quint8 nameKind, const QString& text, quint32 mask);
     void onStreamSize(int camera, int stream);
     void onStreamActivation(int camera, int stream);
@@ -147,9 +165,9 @@ private:
     QOvraServerItem m_configItem;
     QString m_statusText[2];
     quint32 m_liveMask = 0;
-    // Link 1 accepted the login (record 21 with result 0) and has not
-    // changed state since: only then do commands for it go out.
-    bool m_eventsLoggedIn = false;
+    // The link's login was accepted (record 4 or 21 with result 0) and the
+    // link has not changed state since: only then do records for it go out.
+    bool m_loggedIn[2] = {false, false};
     std::array<std::unique_ptr<Camera>, kChannels> m_cameras;
     std::array<std::unique_ptr<QAudioChannelObserver>, kChannels> m_audio;
     std::array<std::unique_ptr<QInputServiceObserver>, kChannels> m_inputs;

@@ -1,6 +1,7 @@
 #include "QOvraConnectionManager.h"
 
 #include "IfApp.h"
+#include "IfAppLog.h"
 #include "IfCmd.h"
 #include "IfDeviceInfo.h"
 #include "IfDeviceManager.h"
@@ -14,6 +15,8 @@ namespace {
 
 const QString kGroup = QStringLiteral("OvraConnectionManager");
 const QString kObjectName = QStringLiteral("object.OvraConnectionManager.kov");
+const QString kLogId = QStringLiteral("OvraConnectionManager");
+const QString kLogAddress = QStringLiteral("Core");
 
 QString serverGroup(int index)
 {
@@ -63,7 +66,7 @@ void QOvraConnectionManager::connect()
     IfSettings* settings = nullptr;
     if (m_app->settingsManager()->openGlobal(kGroup, &settings) && settings) {
         m_settings.adopt(settings);
-        const int count = qMax(0, m_settings->value(QStringLiteral("servers"), 0).toInt());
+        const int count = serverCount(m_settings->value(QStringLiteral("servers"), 0), m_app ? m_app->log() : nullptr);
         m_connections.resize(size_t(count));
         for (int i = 0; i < count; ++i) {
             IfSettings* child = nullptr;
@@ -156,6 +159,14 @@ void QOvraConnectionManager::onSetServerList(int, IfSetOvraServerList* command)
         static_cast<IfSetOvraServerList::Request*>(command->request())->serverList.servers;
     const int m = list.size();
     const int k = int(m_connections.size());
+    if (m > kMaxServers) {
+        // Refused whole: saved, its tail would be cut off at the next start.
+        addLog(QStringLiteral("A server list of %1 servers was refused; at most %2 are possible")
+                   .arg(m)
+                   .arg(kMaxServers));
+        command->complete(false);
+        return;
+    }
 
     for (int i = 0; i < m && i < k; ++i) {
         QOvraConnection* connection = m_connections[size_t(i)].get();
@@ -204,4 +215,26 @@ void QOvraConnectionManager::save()
         server->setValue(QStringLiteral("password"), item.password);
         server->setValue(QStringLiteral("port"), item.port);
     }
+}
+
+int QOvraConnectionManager::serverCount(const QVariant& stored, IfAppLog* log)
+{
+    bool ok = false;
+    const qint64 count = stored.toLongLong(&ok);
+    if (!ok || count <= 0)
+        return 0;
+    if (count <= kMaxServers)
+        return int(count);
+    if (log)
+        log->add(QStringLiteral("The server list holds %1 servers; only the first %2 are used")
+                     .arg(count)
+                     .arg(kMaxServers),
+                 kLogId, kLogAddress);
+    return kMaxServers;
+}
+
+void QOvraConnectionManager::addLog(const QString& text)
+{
+    if (IfAppLog* log = m_app ? m_app->log() : nullptr)
+        log->add(text, kLogId, kLogAddress);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 class IfApp;
+class IfAppLog;
 class IfGetOvraServerList;
 class IfGetOvraServerStates;
 class IfMsgSocketFactory;
@@ -18,6 +19,7 @@ class IfSettings;
 class IfTaskScheduler;
 class QObjectProxyObserver;
 class QOvraConnection;
+class QVariant;
 
 // The list of Ovra recording servers that core connects to, with one
 // connection per listed server. A network plug-in: while the core connection
@@ -31,11 +33,20 @@ class QOvraConnectionManager final : public IfNetworkPlugin
     Q_DISABLE_COPY(QOvraConnectionManager)
 
 public:
+    // The most servers the list holds: device names run from "ovra.001" to
+    // "ovra.1000". A larger stored count is outside input (the settings
+    // travel through the management server) and would cost a connection of
+    // 32 cameras per slot.
+    static constexpr int kMaxServers = 1000;
+
     explicit QOvraConnectionManager(IfApp* app);
     ~QOvraConnectionManager();
 
     // The device and object name of list slot `index` (0-based).
     static QString deviceName(int index);
+    // The number of list slots for the stored "servers" value: 0 when it is
+    // no number or not above 0, at most kMaxServers (a larger one is logged).
+    static int serverCount(const QVariant& stored, IfAppLog* log);
 
     const char* name() override;
     void init(IfTaskScheduler* scheduler, IfMsgSocketFactory* sockets, IfMsgServerFactory* servers) override;
@@ -51,6 +62,7 @@ private:
     void deleteConnection(int index);
     void setDeviceConnected(int index, bool connected);
     void save();
+    void addLog(const QString& text);
 
     IfApp* m_app;
     IfTaskScheduler* m_scheduler = nullptr;

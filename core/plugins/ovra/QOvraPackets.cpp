@@ -1,5 +1,7 @@
 #include "QOvraPackets.h"
 
+#include "IfApp.h"
+#include "IfAppLog.h"
 #include "IfFrame.h"
 #include "IfFrameAllocator.h"
 #include "IfFrameMeta.h"
@@ -72,15 +74,33 @@ QString textOfPayload(const uchar* payload, int length)
 
 } // namespace
 
+qint32 videoPayloadLength(const uchar* header)
+{
+    return header ? qint32(u32At(header + kVideoLengthOffset)) : 0;
+}
+
+bool refuseOversizedVideo(const uchar* header, IfApp* app, const QString& id, const QString& address)
+{
+    const qint32 length = videoPayloadLength(header);
+    if (length <= kMaxVideoPayload)
+        return false;
+    if (IfAppLog* log = app ? app->log() : nullptr)
+        log->add(QStringLiteral("Video frame of %1 bytes refused: more than %2 bytes")
+                     .arg(length)
+                     .arg(kMaxVideoPayload),
+                 id, address);
+    return true;
+}
+
 bool parseVideoPacket(const uchar* header, const uchar* payload, int payloadAvailable, IfFrameAllocator* allocator,
                       IfFrame** out)
 {
     if (!header || !allocator || !out)
         return false;
-    const qint32 length = qint32(u32At(header + kVideoLengthOffset));
+    const qint32 length = videoPayloadLength(header);
     // Nothing is read or allocated for a length that the bytes received do
-    // not back.
-    if (length < 0 || length > payloadAvailable || (length > 0 && !payload))
+    // not back, nor for one no picture needs.
+    if (length < 0 || length > payloadAvailable || length > kMaxVideoPayload || (length > 0 && !payload))
         return false;
     if (isPrefixedJfif(payload, length) || isJfif(payload, length))
         return false;

@@ -4,6 +4,7 @@
 #include <QVector>
 #include <QtGlobal>
 
+class IfApp;
 class IfFrame;
 class IfFrameAllocator;
 
@@ -40,14 +41,26 @@ constexpr int kAudioTableOffset = 12;
 constexpr int kAudioDataOffset = 284;
 constexpr int kAudioMaxBlocks = 32;
 
+// The largest video payload taken, in bytes. No coded picture comes near
+// it; a larger one would be copied into a frame that its decoder then holds
+// for as long as the decoder lives.
+constexpr qint32 kMaxVideoPayload = 16 * 1024 * 1024;
+
+// The payload length that a video header announces.
+qint32 videoPayloadLength(const uchar* header);
+// True, with one log line (`id`, `address`), when the header announces a
+// payload above kMaxVideoPayload; the caller then drops the record before
+// anything is allocated for it.
+bool refuseOversizedVideo(const uchar* header, IfApp* app, const QString& id, const QString& address);
+
 // Builds one frame of the header (kVideoHeaderSize bytes) and the payload
 // that follows it, of which `payloadAvailable` bytes were received. True when
 // *out holds a coded video frame (format = codec, size = payload length +
 // 300, the bitstream from the first byte) or a text frame, with channel, time
 // and flag set. The caller releases *out whenever it is set, also after false.
 // Dropped (false): a payload length that is negative or beyond the bytes
-// received, JPEG payloads, and for video a length of 8 or less, a bad codec
-// word or a failed allocation.
+// received or above kMaxVideoPayload, JPEG payloads, and for video a length
+// of 8 or less, a bad codec word or a failed allocation.
 bool parseVideoPacket(const uchar* header, const uchar* payload, int payloadAvailable, IfFrameAllocator* allocator,
                       IfFrame** out);
 

@@ -146,6 +146,13 @@ int QOvraPtzPanoramaCreatorObserver::positiveIntOption(IfApp* app, const QString
     return value > double(INT_MAX) ? defaultValue : int(value);
 }
 
+int QOvraPtzPanoramaCreatorObserver::halfPictureCorrection(IfApp* app, const QString& name, double defaultValue)
+{
+    // At least 1 and finite, so the quotient is a number from 0 to 500.
+    const double pictures = std::round(positiveOption(app, name, defaultValue));
+    return int(0.5 / pictures * 1000.0);
+}
+
 // ---- Creation
 
 void QOvraPtzPanoramaCreatorObserver::create(int columns, int rows, int width, int height)
@@ -333,7 +340,13 @@ void QOvraPtzPanoramaCreatorObserver::onData(int socketId, quint32 type, const v
     if (!data)
         length = 0;
     if (type == kLoginReply) {
-        const qint32 result = readI32(fixedRecord(data, length, kLoginReplySize), kReplyResult);
+        qint32 result = 0;
+        if (!readLoginResult(data, length, &result)) {
+            // Too short to be a reply: a failed login.
+            addLog(invalidLoginReplyText());
+            fail(invalidLoginReplyText());
+            return;
+        }
         if (result == 0) {
             if (!m_socket)
                 return;
@@ -359,6 +372,8 @@ void QOvraPtzPanoramaCreatorObserver::onFrame(const uchar* data, quint32 length)
     using namespace QOvraPackets;
     int channel = -1;
     if (m_idle || !m_capture || !checkVideoFrameRecord(data, length, &channel) || channel != m_camera || !m_app)
+        return;
+    if (refuseOversizedVideo(data, m_app, kLogId, m_loginItem.address))
         return;
 
     FrameRef coded;

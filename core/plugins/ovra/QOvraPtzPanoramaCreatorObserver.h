@@ -73,6 +73,10 @@ public:
     static double positiveOption(IfApp* app, const QString& name, double defaultValue);
     // The same for the whole-number options (the step counts, the panorama size).
     static int positiveIntOption(IfApp* app, const QString& name, int defaultValue);
+    // The share of the panorama that half a picture covers, in thousandths,
+    // for the option that counts the pictures across one side (read as
+    // positiveOption reads it, then rounded to the nearest whole number).
+    static int halfPictureCorrection(IfApp* app, const QString& name, double defaultValue);
 
 private:
     void setCapture();

@@ -152,6 +152,20 @@ QString loginResultText(qint32 result)
     }
 }
 
+bool readLoginResult(const void* data, quint32 length, qint32* result)
+{
+    if (!data || length < quint32(kLoginReplySize))
+        return false;
+    if (result)
+        *result = qFromLittleEndian<qint32>(static_cast<const uchar*>(data) + kReplyResult);
+    return true;
+}
+
+QString invalidLoginReplyText()
+{
+    return QStringLiteral("Invalid login reply");
+}
+
 QByteArray setOutputRecord(quint8 output, bool on)
 {
     QByteArray record(2, '\0');

@@ -115,6 +115,13 @@ bool checkVideoFrameRecord(const void* data, quint32 length, int* channel);
 
 // The status text of a login result; a null string for results it does not know.
 QString loginResultText(qint32 result);
+// The login result of a login reply (records 4 and 21, and record 4 of the
+// connections that carry one camera's video). False for a reply shorter than
+// its record: its fields cannot be trusted, so it is a failed login and not
+// a zero-filled success.
+bool readLoginResult(const void* data, quint32 length, qint32* result);
+// The status text of a login reply too short to be one.
+QString invalidLoginReplyText();
 
 // Record 22: the output index and 1 for on, 0 for off.
 QByteArray setOutputRecord(quint8 output, bool on);

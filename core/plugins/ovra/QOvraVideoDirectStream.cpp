@@ -61,14 +61,17 @@ void QOvraVideoDirectStream::start()
     if (m_closePending) {
         m_closeTask.stop();
         m_closePending = false;
-        if (m_socket)
+        if (m_loggedIn)
             send(kVideoOn, u32Record(1));
     }
-    // A connection that failed while nobody watched is rebuilt now.
+    // A connection that failed is rebuilt now, not once more when its retry
+    // comes due.
     if (m_socket && m_socket->state() == IfMsgSocket::Error)
         dropSocket();
-    if (!m_socket)
+    if (!m_socket) {
+        m_retryTask.stop();
         connectSocket();
+    }
 }
 
 void QOvraVideoDirectStream::stop()
@@ -78,13 +81,14 @@ void QOvraVideoDirectStream::stop()
     m_closeTask.setMethod(this, &QOvraVideoDirectStream::close);
     m_closeTask.start(m_closeDelayMs);
     m_closePending = true;
-    if (m_socket)
+    if (m_loggedIn)
         send(kVideoOn, u32Record(0));
 }
 
 void QOvraVideoDirectStream::setFrameRate(int code)
 {
-    if (m_socket)
+    m_frameRateCode = code;
+    if (m_loggedIn)
         send(kFrameRate, frameRateRecord(m_camera, framesPerSecond(code)));
 }
 
@@ -105,21 +109,33 @@ void QOvraVideoDirectStream::close()
 
 void QOvraVideoDirectStream::retry()
 {
-    // A stop in the meantime leaves the connection to the close delay.
-    if (!m_started)
+    // A stop in the meantime leaves the connection to the close delay; a
+    // connection rebuilt in the meantime stays.
+    if (!m_started || (m_socket && m_socket->state() != IfMsgSocket::Error))
         return;
     dropSocket();
     connectSocket();
 }
 
-void QOvraVideoDirectStream::dropSocket()
+void QOvraVideoDirectStream::dropSocket(bool quiet)
 {
+    m_loggedIn = false;
     if (!m_socket)
         return;
     // Holding our own reference while closing: close reports its state
     // change to us, and that must not find a half-dropped socket.
     QIfPtr<IfMsgSocket> socket = std::move(m_socket);
+    if (quiet)
+        socket->setObserver(nullptr, m_camera);
     socket->close();
+}
+
+void QOvraVideoDirectStream::scheduleRetry()
+{
+    if (!m_started)
+        return;
+    m_retryTask.setMethod(this, &QOvraVideoDirectStream::retry);
+    m_retryTask.start(kRetryDelayMs);
 }
 
 bool QOvraVideoDirectStream::send(quint32 type, const QByteArray& record)
@@ -129,19 +145,24 @@ bool QOvraVideoDirectStream::send(quint32 type, const QByteArray& record)
     return m_socket->send(type, record.constData(), quint32(record.size()));
 }
 
+QString QOvraVideoDirectStream::logId() const
+{
+    return QStringLiteral("Video channel %1: stream %2").arg(m_camera + 1, 2).arg(m_stream + 1);
+}
+
 void QOvraVideoDirectStream::showStatus()
 {
     if (m_observer)
         m_observer->processText(m_stream, m_statusText);
     if (IfAppLog* log = m_app ? m_app->log() : nullptr)
-        log->add(m_statusText,
-                 QStringLiteral("Video channel %1: stream %2").arg(m_camera + 1, 2).arg(m_stream + 1),
-                 m_loginItem.address);
+        log->add(m_statusText, logId(), m_loginItem.address);
 }
 
 void QOvraVideoDirectStream::onState(int socketId, int state)
 {
     Q_UNUSED(socketId)
+    // Whatever the connection does now, a login it had is over.
+    m_loggedIn = false;
     switch (state) {
     case IfMsgSocket::Idle:
         m_statusText = QStringLiteral("Ready");
@@ -161,10 +182,7 @@ void QOvraVideoDirectStream::onState(int socketId, int state)
         m_statusText = error ? QOvraPackets::decodeServerText(error, int(qstrlen(error)) + 1) : QString();
         // A failed connection would leave the viewers without video for good:
         // rebuild it as the server connection does its links.
-        if (m_started) {
-            m_retryTask.setMethod(this, &QOvraVideoDirectStream::retry);
-            m_retryTask.start(kRetryDelayMs);
-        }
+        scheduleRetry();
         break;
     }
     default:
@@ -186,13 +204,26 @@ void QOvraVideoDirectStream::onData(int socketId, quint32 type, const void* data
 
 void QOvraVideoDirectStream::onLoginReply(const void* data, quint32 length)
 {
-    const QByteArray record = fixedRecord(data, length, kLoginReplySize);
-    const qint32 result = readI32(record, kReplyResult);
+    qint32 result = 0;
+    if (!readLoginResult(data, length, &result)) {
+        // Too short to be a reply: a failed login. The connection is given up
+        // without a word more from it, and rebuilt like one that failed.
+        m_statusText = invalidLoginReplyText();
+        showStatus();
+        dropSocket(true);
+        scheduleRetry();
+        return;
+    }
     if (result == 0) {
-        send(kVideoOn, u32Record(1));
+        m_loggedIn = true;
+        // The current state: a stream stopped while its connection was being
+        // made stays dark until the close delay ends it.
+        send(kVideoOn, u32Record(m_started ? 1 : 0));
         send(kCameraMask, u32Record(1u << m_camera));
         if (m_stream == 1)
             send(kDirectStream, directStreamRecord(m_camera));
+        if (m_frameRateCode >= 0)
+            send(kFrameRate, frameRateRecord(m_camera, framesPerSecond(m_frameRateCode)));
         return;
     }
     const QString text = loginResultText(result);
@@ -205,6 +236,8 @@ void QOvraVideoDirectStream::onVideoFrame(const uchar* data, quint32 length)
 {
     using namespace QOvraPackets;
     if (!checkVideoFrameRecord(data, length, nullptr) || !m_app)
+        return;
+    if (refuseOversizedVideo(data, m_app, logId(), m_loginItem.address))
         return;
     IfFrame* frame = nullptr;
     const bool ok = parseVideoPacket(data, data + kVideoHeaderSize, int(length - quint32(kVideoHeaderSize)),

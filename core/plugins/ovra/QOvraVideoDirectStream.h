@@ -20,6 +20,10 @@ struct QOvraServerItem;
 // soon only switches video on again. A connection that fails while the
 // stream is started is rebuilt after kRetryDelayMs.
 //
+// Records that steer the video (on or off, frame rate) go out only on a
+// logged-in connection; the login reply sends the current state, so that
+// nothing is queued ahead of the login record.
+//
 // Everything runs on the network thread; no lock is taken.
 class QOvraVideoDirectStream final : public IfMsgSocketObserver
 {
@@ -36,13 +40,15 @@ public:
 
     void start();
     void stop();
-    // Sends the frame rate of a rate code (0 -> 25, 1 -> 12, 2 -> 6, 3 -> 3
-    // frames per second, others 0) when connected.
+    // Keeps the rate code (0 -> 25, 1 -> 12, 2 -> 6, 3 -> 3 frames per
+    // second, others 0) and sends its frame rate now when logged in, else
+    // after each successful login.
     void setFrameRate(int code);
 
     static int framesPerSecond(int code);
 
     QString statusText() const { return m_statusText; }
+    bool isStarted() const { return m_started; }
 
     void onData(int socketId, quint32 type, const void* data, quint32 length) override;
     void onState(int socketId, int state) override;
@@ -51,9 +57,12 @@ private:
     void connectSocket();
     void close();
     void retry();
-    void dropSocket();
+    // `quiet`: the socket reports no more states to us while it closes.
+    void dropSocket(bool quiet = false);
+    void scheduleRetry();
     bool send(quint32 type, const QByteArray& record);
     void showStatus();
+    QString logId() const;
     void onLoginReply(const void* data, quint32 length);
     void onVideoFrame(const uchar* data, quint32 length);
 
@@ -70,5 +79,9 @@ private:
     bool m_closePending = false;
     // Started and not stopped since: a failed connection is rebuilt only then.
     bool m_started = false;
+    // The connection's login was accepted and it has not changed state since.
+    bool m_loggedIn = false;
+    // The last rate code set, -1 before any.
+    int m_frameRateCode = -1;
     QCoreTask m_retryTask;
 };

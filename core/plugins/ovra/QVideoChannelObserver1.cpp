@@ -138,6 +138,12 @@ void QVideoChannelObserver1::removePreset(int preset)
         m_service->removePreset(preset);
 }
 
+void QVideoChannelObserver1::setMotionWindowCount(int count)
+{
+    if (m_service)
+        m_service->setMotionWindowCount(count);
+}
+
 bool QVideoChannelObserver1::streamHasAny(int stream)
 {
     return m_service && m_service->streamHasAny(unsigned(stream));

@@ -55,6 +55,7 @@ public:
     void setStreamStopped(int stream, bool stopped);
     void setPresetName(int preset, const QString& name);
     void removePreset(int preset);
+    void setMotionWindowCount(int count);
     // False while detached.
     bool streamHasAny(int stream);
     // (-1, -1) while detached.

@@ -14,7 +14,8 @@ public:
     enum State { Idle = 0, Listening = 1, Error = 2, Closed = 3 };
 
     virtual int id() = 0;
-    // Listens on the loopback address.
+    // Listens on every IPv4 address of the machine; a listener for this
+    // machine only names 127.0.0.1 with the other form.
     virtual bool listen(quint16 port) = 0;
     // Listens on one address, IPv4 or IPv6 in text form.
     virtual bool listen(const char* address, quint16 port) = 0;

@@ -2,8 +2,10 @@
 
 #include "QCoreCallbackDirect.h"
 #include "QCoreCallbackDirectEmpty.h"
+#include "QCoreCallbackDirectFrame.h"
 #include "QCoreCallbackQueued.h"
 #include "QCoreCallbackQueuedEmpty.h"
+#include "QCoreCallbackQueuedFrame.h"
 
 #include <QtGlobal>
 
@@ -11,6 +13,7 @@
 #include <vector>
 
 class IfCallbackProxy;
+class IfFrame;
 class IfNotify;
 class IfTaskQueue;
 class IfUnknownObject;
@@ -23,10 +26,6 @@ class IfUnknownObject;
 //
 // The member's owner class may be a base of the owner passed. A bound
 // argument is copied when connecting and passed to every call.
-//
-// PENDING (frame queue): the Frame forms (QCoreCallbackDirectFrame and
-// QCoreCallbackQueuedFrame, member(frame, arg)) and their connect overloads
-// join here together with the frame queue they keep.
 class QCoreCallback
 {
     Q_DISABLE_COPY(QCoreCallback)
@@ -81,6 +80,20 @@ public:
         if (m_queue)
             return keep(new QCoreCallbackQueuedEmpty<T, A>(notifier, target, member, m_queue, std::forward<V>(arg)));
         return keep(new QCoreCallbackDirectEmpty<T, A>(notifier, target, member, std::forward<V>(arg)));
+    }
+
+    // member(frame, arg): the Frame form. A queued frame callback keeps its
+    // frames in a QFrameQueue, which drops the backlog of a consumer that
+    // fell behind.
+    template <class O, class T, class A, class V>
+    bool connect(IfNotify* notifier, O* owner, void (T::*member)(IfFrame*, A), V&& arg)
+    {
+        if (!notifier)
+            return false;
+        T* target = owner;
+        if (m_queue)
+            return keep(new QCoreCallbackQueuedFrame<T, A>(notifier, target, member, m_queue, std::forward<V>(arg)));
+        return keep(new QCoreCallbackDirectFrame<T, A>(notifier, target, member, std::forward<V>(arg)));
     }
 
     // Disconnects and drops the callbacks subscribed to `notifier`; the

@@ -83,8 +83,10 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         // The whole core: its start sequence builds the command client, whose
         // network part offers "object.SettingsFileManager" on the network thread.
-        m_app = std::make_unique<QApp>(m_dir.path(), QStringList{"kov", "-log_path", m_dir.filePath("logs"),
-                                                                 "-settings_path", m_dir.filePath("settings")},
+        m_app = std::make_unique<QApp>(m_dir.path(),
+                                       QStringList{"kov", "-log_path", m_dir.filePath("logs"), "-settings_path",
+                                                   m_dir.filePath("settings")}
+                                           + extraOptions(),
                                        0);
         m_app->taskSchedulerThread()->start();
         ASSERT_TRUE(waitUntil([this] { return m_app->isStarted(); }));
@@ -94,6 +96,9 @@ protected:
         m_proxy.adopt(static_cast<IfObjectProxy*>(out));
         ASSERT_TRUE(waitUntil([this] { return m_proxy->isAttached(); }));
     }
+
+    // Options that follow the standard ones on core's command line.
+    virtual QStringList extraOptions() const { return {}; }
 
     void TearDown() override
     {

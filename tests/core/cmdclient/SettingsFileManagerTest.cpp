@@ -4,6 +4,7 @@
 #include "MgmtFrameLog.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 
@@ -345,4 +346,77 @@ TEST_F(SettingsFileManager, TheServersOwnCommandsAreAnsweredFailedAtOnce)
         QIfPtr<IfGetFileList> list = create<IfGetFileList>("GetFileList");
         EXPECT_TRUE(run(list.get()));
     }
+}
+
+// Core with the answer time-out shortened, so that a server that stops
+// answering is found quickly.
+class SettingsFileManagerTimeout : public CmdClientFixture
+{
+protected:
+    static constexpr int kAnswerTimeoutMs = 400;
+    QStringList extraOptions() const override { return {"-cmdAnswerTimeout", QString::number(kAnswerTimeoutMs)}; }
+
+    QStringList timeoutLines()
+    {
+        return logLines().filter("| Conection Manager ").filter("No answer for 0.4 s");
+    }
+};
+
+TEST_F(SettingsFileManagerTimeout, ASilentServerFailsTheCommandAndTheConnectionIsBuiltAgain)
+{
+    using Mode = mgmtsim::MgmtAnswerPace::Mode;
+    auto& server = startServer({}, {{"core/alpha", "first file"}});
+
+    // A login that is never answered fails too.
+    server.setAnswerPace(Mode::Silent);
+    QIfPtr<IfLoginCmd> unanswered = login(server.port());
+    EXPECT_FALSE(run(unanswered.get()));
+    EXPECT_EQ(IfCmdBase::Failed, unanswered->state());
+    ASSERT_TRUE(waitUntil([&] { return timeoutLines().filter("LoginCmd failed").size() == 1; }));
+
+    server.setAnswerPace(Mode::Normal);
+    QIfPtr<IfLoginCmd> first = login(server.port());
+    ASSERT_TRUE(run(first.get()));
+
+    // The server goes silent while the connection stands.
+    server.setAnswerPace(Mode::Silent);
+    QIfPtr<IfGetFileList> list = create<IfGetFileList>("GetFileList");
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(run(list.get()));
+    EXPECT_GE(waited.elapsed(), kAnswerTimeoutMs);
+    EXPECT_EQ(IfCmdBase::Failed, list->state());
+    ASSERT_TRUE(waitUntil([&] { return timeoutLines().filter("GetFileList failed").size() == 1; }));
+    // The connection is closed: what follows fails at once.
+    ASSERT_TRUE(server.log().waitFor([](const Entries& e) { return countEvents(e, Event::Closed) == 2; }));
+    QIfPtr<IfGetFile> late = create<IfGetFile>("GetFile");
+    cmdRequest(late.get())->fileId = "alpha";
+    EXPECT_FALSE(run(late.get()));
+
+    // The next login builds the connection anew, and it serves again.
+    server.setAnswerPace(Mode::Normal);
+    QIfPtr<IfLoginCmd> again = login(server.port());
+    ASSERT_TRUE(run(again.get()));
+    QIfPtr<IfGetFileList> listAgain = create<IfGetFileList>("GetFileList");
+    EXPECT_TRUE(run(listAgain.get()));
+    EXPECT_EQ(3, countEvents(server.log().entries(), Event::Connected));
+    EXPECT_EQ(2, timeoutLines().size());
+}
+
+// An answer whose bytes keep coming is never cut off, however long it takes
+// as a whole.
+TEST_F(SettingsFileManagerTimeout, AnAnswerStillArrivingIsNotCutOff)
+{
+    auto& server = startServer({}, {{"core/alpha", "first file"}});
+    QIfPtr<IfLoginCmd> login = this->login(server.port());
+    ASSERT_TRUE(run(login.get()));
+
+    server.setAnswerPace(mgmtsim::MgmtAnswerPace::Mode::Trickle, std::chrono::milliseconds(15));
+    QIfPtr<IfGetFileList> list = create<IfGetFileList>("GetFileList");
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_TRUE(run(list.get()));
+    EXPECT_GT(waited.elapsed(), 2 * kAnswerTimeoutMs);
+    EXPECT_EQ((QStringList{"alpha"}), cmdResponse(list.get())->nameList);
+    EXPECT_TRUE(timeoutLines().isEmpty());
 }

@@ -316,6 +316,24 @@ TEST(OvraPacketsTest, PayloadsThatAreDropped)
     EXPECT_FALSE(isPrefixedJfif(three.data(), three.size()));
 }
 
+// No picture needs more than the limit; above it nothing is allocated, so a
+// hostile server cannot leave a huge frame in every decoder.
+TEST(OvraPacketsTest, VideoPayloadsAboveTheLimitAreRefusedBeforeAllocating)
+{
+    const quint32 h264 = codecWord(0xAC, 0x82, 0x12, 0x18);
+    for (const qint32 length : {kMaxVideoPayload, kMaxVideoPayload + 1}) {
+        SCOPED_TRACE(length);
+        const std::vector<uchar> payload = videoPayload(h264, std::vector<uchar>(size_t(length - 8), 0x55));
+        const std::vector<uchar> header = videoHeader(0, 0, length);
+        const Parsed r = parse(header, payload);
+        EXPECT_EQ(length == kMaxVideoPayload, r.ok);
+        EXPECT_EQ(length == kMaxVideoPayload ? 1 : 0, r.allocations);
+        EXPECT_EQ(length, videoPayloadLength(header.data()));
+        // Also without an application to log to.
+        EXPECT_EQ(length > kMaxVideoPayload, refuseOversizedVideo(header.data(), nullptr, "id", "address"));
+    }
+}
+
 TEST(OvraPacketsTest, TextPayloadsBecomeTextFrames)
 {
     struct Case

@@ -3,8 +3,16 @@
 // login replies, reconnects and malformed records.
 
 #include "../runtime/ManualTaskScheduler.h"
+#include "IfAudioChannel.h"
 #include "IfConnectionManager.h"
+#include "IfDeviceInfo.h"
+#include "IfDeviceManager.h"
+#include "IfFrameAllocator.h"
 #include "IfMsgSocket.h"
+#include "IfObjectManager.h"
+#include "IfObjectProxy.h"
+#include "IfVideoChannel.h"
+#include "IfVideoStream.h"
 #include "OvraFakeSockets.h"
 #include "QApp.h"
 #include "QOvraConnection.h"
@@ -340,17 +348,180 @@ TEST_F(OvraConnectionTest, MalformedRecordsAreIgnoredWithoutReadingPastThem)
     put32(badChannel, 17, quint32(16));
     QByteArray negative = header;
     put32(negative, 17, quint32(-5));
+    // (Short login replies have a test of their own: they end the link.)
     const QByteArray cases0[] = {QByteArray(), QByteArray(3, '\x7f'), header.left(20), tooLong, badChannel,
                                  negative};
     for (const QByteArray& payload : cases0) {
-        for (quint32 type : {4u, 6u, 7u, 8u, 9u, 14u, 30u, 99u})
+        for (quint32 type : {6u, 7u, 8u, 9u, 14u, 30u, 99u})
             link0->deliver(type, payload);
     }
     QByteArray camera(35, '\0');
     camera[0] = char(40);
     link0->deliver(QOvraRecords::kCamera, camera);
     for (const QByteArray& payload : {QByteArray(), QByteArray(5, '\xff'), QByteArray(300, '\xff')})
-        for (quint32 type : {10u, 21u, 37u, 42u, 43u})
+        for (quint32 type : {10u, 37u, 42u, 43u})
             link1->deliver(type, payload);
-    SUCCEED();
+
+    // The connection still serves good records: both logins, the live
+    // camera asked for, the server's name reported.
+    link0->clearSent();
+    link0->deliver(QOvraRecords::kLoginReply, loginReply(0, 0x1, 0, "Main Hall"));
+    link1->deliver(QOvraRecords::kEventLoginReply, loginReply(0));
+    EXPECT_EQ("Main Hall", m_connection->stateText());
+    const auto live = link0->sent(QOvraRecords::kLiveMask);
+    ASSERT_EQ(1u, live.size());
+    EXPECT_EQ(0x1u, qFromLittleEndian<quint32>(live[0].payload.constData()));
+    EXPECT_EQ(1u, link1->sent(QOvraRecords::kEventStart).size());
+}
+
+// A login reply shorter than its 68 bytes is no success with every mask 0
+// but a failed login: shown and logged as a refusal, the link given up at
+// once (no "Closed" over the reason) and rebuilt 3000 ms later.
+TEST_F(OvraConnectionTest, AShortLoginReplyIsAFailedLoginAndTheLinkIsRebuilt)
+{
+    create(item("10.0.0.1", 4000));
+    FakeSocket* link0 = m_sockets.last(0);
+    FakeSocket* link1 = m_sockets.last(1);
+    link0->setState(IfMsgSocket::Connected);
+    link1->setState(IfMsgSocket::Connected);
+    link0->deliver(QOvraRecords::kLoginReply, loginReply(0, 0x3, 0x3, "Main Hall").left(67));
+    link1->deliver(QOvraRecords::kEventLoginReply, loginReply(0).left(32));
+
+    EXPECT_EQ("Invalid login reply", m_connection->stateText());
+    for (FakeSocket* link : {link0, link1}) {
+        EXPECT_TRUE(link->isClosed());
+        // The login record only: nothing published, no event start.
+        EXPECT_EQ(1u, link->allSent().size());
+    }
+    const QStringList lines = logLines().filter("OVRA connection");
+    EXPECT_EQ(1, lines.filter("Invalid login reply").size()) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.filter("Closed").isEmpty());
+
+    m_scheduler.advance(2999);
+    EXPECT_EQ(1, m_sockets.count(0));
+    EXPECT_EQ(1, m_sockets.count(1));
+    m_scheduler.advance(1);
+    ASSERT_EQ(2, m_sockets.count(0));
+    ASSERT_EQ(2, m_sockets.count(1));
+    link0 = m_sockets.last(0);
+    link1 = m_sockets.last(1);
+    link0->setState(IfMsgSocket::Connected);
+    link1->setState(IfMsgSocket::Connected);
+    link0->deliver(QOvraRecords::kLoginReply, loginReply(0, 0x3, 0x3, "Main Hall"));
+    link1->deliver(QOvraRecords::kEventLoginReply, loginReply(0));
+    EXPECT_EQ("Main Hall", m_connection->stateText());
+}
+
+// A video record above 16 MiB is refused with a log line before anything is
+// allocated for it; the next good one is taken as before.
+TEST_F(OvraConnectionTest, OversizedVideoRecordsAreRefusedBeforeAllocating)
+{
+    create(item("10.0.0.1", 4000));
+    FakeSocket* link0 = m_sockets.last(0);
+    link0->setState(IfMsgSocket::Connected);
+    link0->deliver(QOvraRecords::kLoginReply, loginReply(0, 0x1));
+
+    const qint32 length = 16 * 1024 * 1024 + 1;
+    QByteArray record(21 + length, '\0');
+    put32(record, 17, quint32(length));
+    // A valid H.264 codec word: without the limit this would be copied.
+    record[21] = char(0xAC);
+    record[22] = char(0x82);
+    record[23] = char(0x12);
+    record[24] = char(0x18);
+    const qint64 before = m_app->frameAllocator()->totalBytes();
+    link0->deliver(QOvraRecords::kVideoFrame, record);
+    EXPECT_LT(m_app->frameAllocator()->totalBytes() - before, qint64(length));
+    const QStringList refused = logLines().filter("OVRA connection").filter("16777217");
+    EXPECT_EQ(1, refused.size()) << logLines().join('\n').toStdString();
+}
+
+// A viewer who subscribes while the links are being made: nothing is queued
+// ahead of the login records, and link 0's login sends what is wanted now:
+// the camera's size, the live cameras, the direct stream that has a viewer.
+// The listened audio channel is asked for once both links are logged in,
+// again after link 1 was rebuilt. The server's own object attaches only
+// while both logins stand.
+TEST_F(OvraConnectionTest, RecordsWaitForTheLoginsWhichSendTheCurrentState)
+{
+    m_app->taskSchedulerThread()->start(QThread::InheritPriority);
+    ASSERT_TRUE(waitUntil([&] { return m_app->isStarted(); }));
+    IfDeviceInfo* out = nullptr;
+    m_app->deviceManager()->device("ovra.001", &out);
+    QIfPtr<IfDeviceInfo> device;
+    device.adopt(out);
+    ASSERT_TRUE(device);
+    const auto object = [&](const QString& name, const Uuid& iid) {
+        void* found = nullptr;
+        EXPECT_TRUE(m_app->objectManager()->queryObject(name, iid, &found));
+        return found;
+    };
+    QIfPtr<IfVideoChannel> channel;
+    channel.adopt(static_cast<IfVideoChannel*>(object("video.live.0.ovra.001.5", IfVideoChannel::IID)));
+    QIfPtr<IfAudioChannel> audio;
+    audio.adopt(static_cast<IfAudioChannel*>(object("audio.live.0.ovra.001.2", IfAudioChannel::IID)));
+    QIfPtr<IfObjectProxy> server;
+    server.adopt(static_cast<IfObjectProxy*>(object("ovra.001", IfObjectProxy::IID)));
+    ASSERT_TRUE(channel && audio && server);
+
+    m_connection = std::make_unique<QOvraConnection>(device.get(), m_app.get(), item("10.0.0.1", 4000),
+                                                     &m_scheduler, &m_sockets, nullptr);
+    EXPECT_EQ(1, channel->motionWindowCount());
+    FakeSocket* link0 = m_sockets.last(0);
+    FakeSocket* link1 = m_sockets.last(1);
+    link0->setState(IfMsgSocket::Connecting);
+    link1->setState(IfMsgSocket::Connecting);
+    int viewer = 0;
+    ASSERT_TRUE(channel->stream(2)->subscribeLive(&viewer, 320, 240));
+    ASSERT_TRUE(channel->stream(0)->subscribeLive(&viewer, 320, 240));
+    ASSERT_TRUE(audio->subscribeLive());
+    m_scheduler.advance(0);
+    link0->setState(IfMsgSocket::Connected);
+    link1->setState(IfMsgSocket::Connected);
+    link1->deliver(QOvraRecords::kEventLoginReply, loginReply(0));
+    m_scheduler.advance(0);
+    ASSERT_EQ(1u, link0->allSent().size());
+    EXPECT_EQ(QOvraRecords::kLogin, link0->allSent()[0].type);
+    EXPECT_TRUE(link1->sent(QOvraRecords::kAudioRequest).empty());
+    EXPECT_EQ(nullptr, m_sockets.last(5));
+    EXPECT_FALSE(server->isAttached());
+
+    QByteArray reply = loginReply(0, 0x20, 0);
+    put32(reply, 32, 0x4u); // audio channel 2
+    link0->deliver(QOvraRecords::kLoginReply, reply);
+    const auto sizes = link0->sent(QOvraRecords::kStreamSize);
+    ASSERT_EQ(1u, sizes.size());
+    EXPECT_EQ(5, qFromLittleEndian<qint32>(sizes[0].payload.constData()));
+    EXPECT_EQ(320, qFromLittleEndian<qint32>(sizes[0].payload.constData() + 4));
+    EXPECT_EQ(240, qFromLittleEndian<qint32>(sizes[0].payload.constData() + 8));
+    const auto live = link0->sent(QOvraRecords::kLiveMask);
+    ASSERT_EQ(1u, live.size());
+    EXPECT_EQ(0x20u, qFromLittleEndian<quint32>(live[0].payload.constData()));
+    // Stream 0's own connection, to the base port.
+    ASSERT_NE(nullptr, m_sockets.last(5));
+    EXPECT_EQ(4000, m_sockets.last(5)->port());
+    const auto listened = link1->sent(QOvraRecords::kAudioRequest);
+    ASSERT_EQ(1u, listened.size());
+    EXPECT_EQ(0x4u, qFromLittleEndian<quint32>(listened[0].payload.constData()));
+    m_scheduler.advance(0);
+    EXPECT_TRUE(server->isAttached());
+
+    // Link 1 fails: the server counts as away at once; its login comes back
+    // after 3000 ms and asks for the listened channel again.
+    link1->setState(IfMsgSocket::Error, "reset");
+    m_scheduler.advance(0);
+    EXPECT_FALSE(server->isAttached());
+    m_scheduler.advance(3000);
+    link1 = m_sockets.last(1);
+    link1->setState(IfMsgSocket::Connected);
+    link1->deliver(QOvraRecords::kEventLoginReply, loginReply(0));
+    ASSERT_EQ(1u, link1->sent(QOvraRecords::kAudioRequest).size());
+    m_scheduler.advance(0);
+    EXPECT_TRUE(server->isAttached());
+
+    channel->stream(2)->unsubscribeLive(&viewer);
+    channel->stream(0)->unsubscribeLive(&viewer);
+    audio->unsubscribeLive();
+    m_scheduler.advance(0);
+    m_connection.reset();
 }

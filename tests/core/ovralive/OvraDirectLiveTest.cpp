@@ -26,10 +26,7 @@ constexpr int kCamera = 1;
 
 ovrasim::OvraSimConfig simConfig()
 {
-    ovrasim::OvraSimConfig config = ovrasim::OvraSimConfig::standard(2);
-    config.width = kWidth;
-    config.height = kHeight;
-    return config;
+    return sizedSimConfig(2, kWidth, kHeight);
 }
 
 // The logins of stream connections (record 3 with other flags than the main
@@ -88,38 +85,9 @@ bool waitClosed(const OvraSimRecordLog& log, int connection)
         30s);
 }
 
-std::vector<uint32_t> recordTypes(const OvraSimRecordLog& log, int connection)
-{
-    std::vector<uint32_t> types;
-    for (const auto& entry : log.entries())
-        if (entry.connection == connection && entry.kind == OvraSimLogEntry::Record)
-            types.push_back(entry.type);
-    return types;
-}
-
-// The time of the stream's current frame, -1 without one.
-qint64 lastTime(IfVideoStream* stream)
-{
-    IfFrame* out = nullptr;
-    if (!stream->lastFrame(&out))
-        return -1;
-    QIfPtr<IfFrame> frame;
-    frame.adopt(out);
-    return frame->meta()->time();
-}
-
-// True once the stream holds a decoded picture of the camera's size whose
-// time is later than `after`.
 bool hasPictureAfter(IfVideoStream* stream, qint64 after)
 {
-    IfFrame* out = nullptr;
-    if (!stream->lastFrame(&out))
-        return false;
-    QIfPtr<IfFrame> frame;
-    frame.adopt(out);
-    IfFrameMeta* meta = frame->meta();
-    return meta->format() == IfFrameMeta::FormatYuv420 && meta->width() == kWidth && meta->height() == kHeight
-           && meta->time() > after;
+    return ovratest::hasPictureAfter(stream, after, kWidth, kHeight);
 }
 
 class DirectLive : public ::testing::Test
@@ -166,8 +134,12 @@ TEST_F(DirectLive, ViewersComingBackWithinTheCloseDelayKeepTheConnection)
     const int connection = login->connection;
     EXPECT_EQ(0xC0, login->u8(60));
     EXPECT_EQ("op", login->text(0, 30));
-    ASSERT_TRUE(waitRecord(log(), connection, 13, 0));
-    EXPECT_EQ((std::vector<uint32_t>{3, 11, 13}), recordTypes(log(), connection));
+    // After the login: video on, the camera, and the camera's frame rate
+    // (25 frames per second while none is stored).
+    const auto rate = waitRecord(log(), connection, 45, 0);
+    ASSERT_TRUE(rate);
+    EXPECT_EQ(25, rate->i32(4));
+    EXPECT_EQ((std::vector<uint32_t>{3, 11, 13, 45}), recordTypes(log(), connection));
     EXPECT_EQ(1u << kCamera, waitRecord(log(), connection, 13, 0)->u32(0));
     EXPECT_TRUE(waitUntil([&] { return hasPictureAfter(stream0, -1); }));
 
@@ -178,7 +150,7 @@ TEST_F(DirectLive, ViewersComingBackWithinTheCloseDelayKeepTheConnection)
     ASSERT_TRUE(stream0->subscribeLive(&viewer, kWidth, kHeight));
     ASSERT_TRUE(waitRecord(log(), connection, 11, mark, 1u));
     EXPECT_EQ(1u, streamLogins(log()).size());
-    const qint64 resumed = lastTime(stream0);
+    const qint64 resumed = lastFrameTime(stream0);
     EXPECT_TRUE(waitUntil([&] { return hasPictureAfter(stream0, resumed); }));
 
     // Gone for the delay: the connection closes.
@@ -196,9 +168,10 @@ TEST_F(DirectLive, ViewersComingBackWithinTheCloseDelayKeepTheConnection)
     ASSERT_TRUE(second);
     const auto setup = waitRecord(log(), second->connection, 41, mark);
     ASSERT_TRUE(setup);
+    ASSERT_TRUE(waitRecord(log(), second->connection, 45, mark));
     EXPECT_EQ((std::vector<int32_t>{kCamera, 1, 0, 0}),
               (std::vector<int32_t>{setup->i32(0), setup->i32(4), setup->i32(8), setup->i32(12)}));
-    EXPECT_EQ((std::vector<uint32_t>{3, 11, 13, 41}), recordTypes(log(), second->connection));
+    EXPECT_EQ((std::vector<uint32_t>{3, 11, 13, 41, 45}), recordTypes(log(), second->connection));
     EXPECT_TRUE(waitUntil([&] { return hasPictureAfter(stream1, -1); }));
     stream1->unsubscribeLive(&viewer);
 
@@ -207,8 +180,8 @@ TEST_F(DirectLive, ViewersComingBackWithinTheCloseDelayKeepTheConnection)
     ASSERT_TRUE(stream0->subscribeLive(&viewer, kWidth, kHeight));
     const auto third = waitStreamLogin(log(), mark);
     ASSERT_TRUE(third);
-    ASSERT_TRUE(waitRecord(log(), third->connection, 13, mark));
-    EXPECT_TRUE(recordTypes(log(), third->connection) == (std::vector<uint32_t>{3, 11, 13}));
+    ASSERT_TRUE(waitRecord(log(), third->connection, 45, mark));
+    EXPECT_TRUE(recordTypes(log(), third->connection) == (std::vector<uint32_t>{3, 11, 13, 45}));
     stream0->unsubscribeLive(&viewer);
 
     // The log names the channel and the stream.
@@ -235,7 +208,7 @@ TEST_F(DirectLive, AConnectionTheServerDropsIsRebuiltAfter3000Ms)
     ASSERT_TRUE(again);
     EXPECT_GE(timer.elapsed(), 2900);
     ASSERT_TRUE(waitRecord(log(), again->connection, 13, mark));
-    const qint64 rebuilt = lastTime(stream0);
+    const qint64 rebuilt = lastFrameTime(stream0);
     EXPECT_TRUE(waitUntil([&] { return hasPictureAfter(stream0, rebuilt); }));
     stream0->unsubscribeLive(&viewer);
 }

@@ -130,15 +130,30 @@ TEST_F(OvraDirectStreamTest, LogsInAsAStreamAndAsksForItsCamera)
     }
 }
 
-TEST_F(OvraDirectStreamTest, FrameRateCodesAreSentOnlyOverAConnection)
+// The rate goes out on a logged-in connection only, never queued ahead of
+// the login record; each login sends the rate set last.
+TEST_F(OvraDirectStreamTest, FrameRatesGoOutOnlyOnALoggedInConnection)
 {
     makeApp();
     auto stream = makeStream(3, 0);
-    stream->setFrameRate(0);
+    stream->setFrameRate(2);
     EXPECT_EQ(0, m_sockets.created());
 
-    FakeSocket* socket = startLoggedIn(*stream, 3);
+    stream->start();
+    FakeSocket* socket = m_sockets.last(3);
     ASSERT_NE(nullptr, socket);
+    socket->setState(IfMsgSocket::Connecting);
+    stream->setFrameRate(1);
+    socket->setState(IfMsgSocket::Connected);
+    ASSERT_EQ(1u, socket->allSent().size());
+    EXPECT_EQ(QOvraRecords::kLogin, socket->allSent()[0].type);
+    socket->deliver(QOvraRecords::kLoginReply, loginReply(0));
+    std::vector<quint32> types;
+    for (const SentRecord& record : socket->allSent())
+        types.push_back(record.type);
+    EXPECT_EQ((std::vector<quint32>{3, 11, 13, 45}), types);
+    EXPECT_EQ((std::vector<qint32>{3, 12, 0, 0}), words(socket->sent(QOvraRecords::kFrameRate)[0].payload));
+
     const std::pair<int, qint32> cases[] = {{0, 25}, {1, 12}, {2, 6}, {3, 3}, {4, 0}, {7, 0}, {-1, 0}};
     for (const auto& c : cases) {
         socket->clearSent();
@@ -147,6 +162,67 @@ TEST_F(OvraDirectStreamTest, FrameRateCodesAreSentOnlyOverAConnection)
         ASSERT_EQ(1u, sent.size()) << c.first;
         EXPECT_EQ((std::vector<qint32>{3, c.second, 0, 0}), words(sent[0].payload)) << c.first;
     }
+
+    // A new connection gets the rate after its own login.
+    stream->setFrameRate(3);
+    socket->setState(IfMsgSocket::Error, "reset");
+    m_scheduler.advance(QOvraVideoDirectStream::kRetryDelayMs);
+    FakeSocket* next = m_sockets.last(3);
+    ASSERT_NE(socket, next);
+    next->setState(IfMsgSocket::Connected);
+    EXPECT_TRUE(next->sent(QOvraRecords::kFrameRate).empty());
+    next->deliver(QOvraRecords::kLoginReply, loginReply(0));
+    ASSERT_EQ(1u, next->sent(QOvraRecords::kFrameRate).size());
+    EXPECT_EQ((std::vector<qint32>{3, 3, 0, 0}), words(next->sent(QOvraRecords::kFrameRate)[0].payload));
+}
+
+// Video on and off wait for the login as well: a viewer who left while the
+// connection was being made does not get video switched on by the login.
+TEST_F(OvraDirectStreamTest, VideoSwitchesWaitForTheLogin)
+{
+    makeApp();
+    auto stream = makeStream(4, 0);
+    stream->start();
+    FakeSocket* socket = m_sockets.last(4);
+    ASSERT_NE(nullptr, socket);
+    stream->stop();
+    stream->start();
+    stream->stop();
+    socket->setState(IfMsgSocket::Connected);
+    ASSERT_EQ(1u, socket->allSent().size());
+    socket->deliver(QOvraRecords::kLoginReply, loginReply(0));
+    const auto video = socket->sent(QOvraRecords::kVideoOn);
+    ASSERT_EQ(1u, video.size());
+    EXPECT_EQ((std::vector<qint32>{0}), words(video[0].payload));
+    socket->clearSent();
+    stream->start();
+    ASSERT_EQ(1u, socket->sent(QOvraRecords::kVideoOn).size());
+    EXPECT_EQ((std::vector<qint32>{1}), words(socket->sent(QOvraRecords::kVideoOn)[0].payload));
+}
+
+// A login reply too short to hold its fields is a failed login: shown and
+// logged, the connection is given up and rebuilt after the retry delay.
+TEST_F(OvraDirectStreamTest, AShortLoginReplyIsAFailedLoginAndIsRetried)
+{
+    makeApp();
+    auto stream = makeStream(6, 1);
+    stream->start();
+    FakeSocket* socket = m_sockets.last(6);
+    ASSERT_NE(nullptr, socket);
+    socket->setState(IfMsgSocket::Connected);
+    socket->deliver(QOvraRecords::kLoginReply, loginReply(0).left(67));
+    EXPECT_EQ("Invalid login reply", stream->statusText());
+    EXPECT_EQ(1u, socket->allSent().size());
+    EXPECT_TRUE(socket->isClosed());
+    EXPECT_EQ(1, logLines().filter("Video channel  7: stream 2").filter("Invalid login reply").size());
+    m_scheduler.advance(QOvraVideoDirectStream::kRetryDelayMs - 1);
+    EXPECT_EQ(1, m_sockets.created());
+    m_scheduler.advance(1);
+    ASSERT_EQ(2, m_sockets.created());
+    FakeSocket* next = m_sockets.last(6);
+    next->setState(IfMsgSocket::Connected);
+    next->deliver(QOvraRecords::kLoginReply, loginReply(0));
+    EXPECT_EQ(1u, next->sent(QOvraRecords::kCameraMask).size());
 }
 
 TEST_F(OvraDirectStreamTest, AStopKeepsTheConnectionForTheCloseDelay)
@@ -209,14 +285,25 @@ TEST_F(OvraDirectStreamTest, AFailedConnectionIsRebuiltOnlyWhileStarted)
     second->setState(IfMsgSocket::Connected);
     EXPECT_EQ(1u, second->sent(QOvraRecords::kLogin).size());
 
+    // Started again (the server connection's login replays its viewers)
+    // while a retry is due: rebuilt at once, and only once.
+    second->setState(IfMsgSocket::Error, "Connection reset by peer");
+    stream->start();
+    ASSERT_EQ(3, m_sockets.created());
+    second = m_sockets.last(1);
+    second->setState(IfMsgSocket::Connected);
+    m_scheduler.advance(QOvraVideoDirectStream::kRetryDelayMs * 2);
+    EXPECT_EQ(3, m_sockets.created());
+    EXPECT_FALSE(second->isClosed());
+
     // Failing after the last viewer left: nothing is rebuilt, the close delay
     // drops it; a viewer who comes back before gets a new connection at once.
     stream->stop();
     second->setState(IfMsgSocket::Error, "Broken pipe");
     m_scheduler.advance(QOvraVideoDirectStream::kRetryDelayMs * 2);
-    EXPECT_EQ(2, m_sockets.created());
-    stream->start();
     EXPECT_EQ(3, m_sockets.created());
+    stream->start();
+    EXPECT_EQ(4, m_sockets.created());
     EXPECT_TRUE(second->isClosed());
 
     // A refused socket is tried again at the next start.
@@ -224,10 +311,10 @@ TEST_F(OvraDirectStreamTest, AFailedConnectionIsRebuiltOnlyWhileStarted)
     m_scheduler.advance(20000);
     m_sockets.failNext(1);
     stream->start();
-    EXPECT_EQ(3, m_sockets.created());
+    EXPECT_EQ(4, m_sockets.created());
     stream->stop();
     stream->start();
-    EXPECT_EQ(4, m_sockets.created());
+    EXPECT_EQ(5, m_sockets.created());
 }
 
 TEST_F(OvraDirectStreamTest, StatesAndRefusalsAreLoggedUnderTheChannelAndStream)

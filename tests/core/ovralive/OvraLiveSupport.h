@@ -5,28 +5,35 @@
 
 #include "IfApp.h"
 #include "IfAppLog.h"
+#include "IfCallback.h"
 #include "IfCmd.h"
 #include "IfConnectionManager.h"
 #include "IfDeviceInfo.h"
 #include "IfDeviceManager.h"
+#include "IfFrame.h"
+#include "IfFrameMeta.h"
 #include "IfIoManager.h"
 #include "IfObjectManager.h"
 #include "IfObjectProxy.h"
 #include "IfOvraMessages.h"
 #include "IfSettings.h"
+#include "IfVideoStream.h"
 #include "OvraSimServer.h"
 #include "QApp.h"
+#include "QCoreRefCounted.h"
 #include "QCoreSettingsManager.h"
 #include "QIfPtr.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -141,10 +148,33 @@ public:
         return object;
     }
 
+    // Writes one key of a camera's settings group in the server list.
+    void writeCameraSetting(int server, int camera, const QString& key, const QVariant& value)
+    {
+        auto* settings = static_cast<QCoreSettingsManager*>(m_app->settingsManager());
+        settings->setProfile(kProfile);
+        IfSettings* out = nullptr;
+        ASSERT_TRUE(settings->openGlobal(QStringLiteral("OvraConnectionManager.server%1.camera%2").arg(server).arg(camera),
+                                         &out));
+        QIfPtr<IfSettings> group;
+        group.adopt(out);
+        group->setValue(key, value);
+        group.reset();
+        settings->clearProfile();
+    }
+
     // Creates the command by name, lets `fill` set its request, sends it to
     // the server list and waits until it is done.
     template <class IfX>
     QIfPtr<IfX> command(const char* name, const std::function<void(typename IfX::Request&)>& fill = {})
+    {
+        return commandTo<IfX>(QStringLiteral("object.OvraConnectionManager.kov"), name, fill);
+    }
+
+    // The same for the core object `target`.
+    template <class IfX>
+    QIfPtr<IfX> commandTo(const QString& target, const char* name,
+                          const std::function<void(typename IfX::Request&)>& fill = {})
     {
         void* out = nullptr;
         QIfPtr<IfX> command;
@@ -157,7 +187,7 @@ public:
             return command;
         if (fill)
             fill(*static_cast<typename IfX::Request*>(command->request()));
-        QIfPtr<IfObjectProxy> proxy = object<IfObjectProxy>(QStringLiteral("object.OvraConnectionManager.kov"));
+        QIfPtr<IfObjectProxy> proxy = object<IfObjectProxy>(target);
         if (!proxy)
             return QIfPtr<IfX>();
         proxy->send(command.get());
@@ -191,6 +221,85 @@ inline std::unique_ptr<ovrasim::OvraSimServer> startSim(ovrasim::OvraSimConfig c
     auto server = std::make_unique<ovrasim::OvraSimServer>(std::move(config));
     server->start();
     return server;
+}
+
+// The standard server of `cameras` cameras with pictures of the given size.
+inline ovrasim::OvraSimConfig sizedSimConfig(int cameras, int width, int height)
+{
+    ovrasim::OvraSimConfig config = ovrasim::OvraSimConfig::standard(cameras);
+    config.width = width;
+    config.height = height;
+    return config;
+}
+
+// The records that one connection of the server sent, in order.
+inline std::vector<uint32_t> recordTypes(const ovrasim::OvraSimRecordLog& log, int connection)
+{
+    std::vector<uint32_t> types;
+    for (const auto& entry : log.entries())
+        if (entry.connection == connection && entry.kind == ovrasim::OvraSimLogEntry::Record)
+            types.push_back(entry.type);
+    return types;
+}
+
+// Stops the server and starts one of `config` on the same ports, as a
+// recording server restarted with another set-up: its clients lose every
+// connection and find the new server when they connect again.
+inline void restartSim(std::unique_ptr<ovrasim::OvraSimServer>& server, ovrasim::OvraSimConfig config)
+{
+    config.port = server->port();
+    server.reset();
+    server = startSim(std::move(config));
+}
+
+// Counts the notifications it is subscribed to: frames of a stream or of an
+// audio channel.
+class NotifyCounter final : public QCoreRefCounted<IfCallback>
+{
+public:
+    bool query(const Uuid&, void**) override { return false; }
+    void call(int, IfUnknownObject*, void*, int) override { ++m_count; }
+    int count() const { return m_count.load(); }
+
+    // Frames per second of the next `frames` notifications; 0 when they do
+    // not come within 10 s.
+    double ratePerSecond(int frames)
+    {
+        const int first = count();
+        QElapsedTimer timer;
+        timer.start();
+        if (!waitUntil([&] { return count() >= first + frames; }, 10000))
+            return 0.0;
+        return frames * 1000.0 / double(qMax<qint64>(1, timer.elapsed()));
+    }
+
+private:
+    std::atomic<int> m_count{0};
+};
+
+// The time of the stream's current frame, -1 without one.
+inline qint64 lastFrameTime(IfVideoStream* stream)
+{
+    IfFrame* out = nullptr;
+    if (!stream->lastFrame(&out))
+        return -1;
+    QIfPtr<IfFrame> frame;
+    frame.adopt(out);
+    return frame->meta()->time();
+}
+
+// True once the stream holds a decoded picture of the given size whose time
+// is later than `after`.
+inline bool hasPictureAfter(IfVideoStream* stream, qint64 after, int width, int height)
+{
+    IfFrame* out = nullptr;
+    if (!stream->lastFrame(&out))
+        return false;
+    QIfPtr<IfFrame> frame;
+    frame.adopt(out);
+    IfFrameMeta* meta = frame->meta();
+    return meta->format() == IfFrameMeta::FormatYuv420 && meta->width() == width && meta->height() == height
+           && meta->time() > after;
 }
 
 } // namespace ovratest

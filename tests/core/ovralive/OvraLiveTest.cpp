@@ -9,6 +9,7 @@
 #include "OvraLiveSupport.h"
 #include "OvraSimPicture.h"
 #include "IfFrameRaw.h"
+#include "QOvraConnectionManager.h"
 
 #include <QElapsedTimer>
 #include <QSettings>
@@ -26,10 +27,7 @@ constexpr int kHeight = 288;
 
 ovrasim::OvraSimConfig simConfig(int cameras)
 {
-    ovrasim::OvraSimConfig config = ovrasim::OvraSimConfig::standard(cameras);
-    config.width = kWidth;
-    config.height = kHeight;
-    return config;
+    return sizedSimConfig(cameras, kWidth, kHeight);
 }
 
 // True when the current frame of `stream` is a decoded picture whose area
@@ -257,4 +255,53 @@ TEST(OvraLive, ServerListCommandsReportAndRebuildOnlyWhatChanged)
     EXPECT_EQ(1, saved.value("OvraConnectionManager/servers").toInt());
     EXPECT_EQ(simA->port(), saved.value("OvraConnectionManager.server0/port").toInt());
     EXPECT_FALSE(saved.childGroups().contains("OvraConnectionManager.server1"));
+}
+
+// The stored count of servers is outside input (the settings travel through
+// the management server): a count no list can have is bounded with a log
+// line instead of building tens of thousands of connections, and a list
+// longer than that is refused whole rather than saved and cut later.
+TEST(OvraLive, ServerCountsAreBoundedAt1000)
+{
+    LiveCore core;
+    IfAppLog* log = core.app().log();
+    struct Case
+    {
+        QVariant stored;
+        int count;
+        bool logged;
+    };
+    const Case cases[] = {
+        {3, 3, false},
+        {QStringLiteral("12"), 12, false},
+        {1000, 1000, false},
+        {1001, 1000, true},
+        {20000, 1000, true},
+        {QStringLiteral("99999999999"), 1000, true},
+        {-4, 0, false},
+        {QStringLiteral("x"), 0, false},
+        {QVariant(), 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        // (The network thread logs the plug-in's start meanwhile: the
+        // lines are told apart by their text.)
+        const auto bounded = [&] { return core.logLines().filter("OvraConnectionManager").filter("are used").size(); };
+        const int before = bounded();
+        EXPECT_EQ(c.count, QOvraConnectionManager::serverCount(c.stored, log));
+        EXPECT_EQ(before + (c.logged ? 1 : 0), bounded());
+    }
+
+    core.writeServerList({serverItem(QString(), 0)});
+    ASSERT_TRUE(core.connect());
+    QIfPtr<IfSetOvraServerList> set =
+        core.command<IfSetOvraServerList>("SetOvraServerList", [](IfSetOvraServerList::Request& request) {
+            request.serverList.servers = QList<QOvraServerItem>();
+            for (int i = 0; i < 1001; ++i)
+                request.serverList.servers.append(serverItem(QString(), 4000 + i));
+        });
+    ASSERT_TRUE(set);
+    EXPECT_EQ(IfCmdBase::Failed, set->state());
+    EXPECT_EQ(QStringList{QString()}, core.serverStates());
+    EXPECT_EQ(1, core.logLines().filter("OvraConnectionManager").filter("1001 servers was refused").size());
 }

@@ -335,6 +335,10 @@ TEST_F(OvraPanoramaTest, OptionsThatWouldDivideByZeroFallBackToTheirDefaults)
     EXPECT_EQ(3, QOvraPtzPanoramaCreatorObserver::positiveIntOption(m_app.get(), "ptzPanoramaCreator.horizontalSteps", 5));
     EXPECT_EQ(2048, QOvraPtzPanoramaCreatorObserver::positiveIntOption(m_app.get(), "ptzPanoramaCreator.cx", 2048));
     EXPECT_DOUBLE_EQ(3.5, QOvraPtzPanoramaCreatorObserver::positiveOption(m_app.get(), "ptzPanoramaCreator.framesPerHeight", 3.5));
+    // GetPtzPanoramaCmd's corrections read them the same way: the defaults 7
+    // and 3.5 (taken as 4) instead of a division by zero.
+    EXPECT_EQ(71, QOvraPtzPanoramaCreatorObserver::halfPictureCorrection(m_app.get(), "ptzPanoramaCreator.framesPerWidth", 7));
+    EXPECT_EQ(125, QOvraPtzPanoramaCreatorObserver::halfPictureCorrection(m_app.get(), "ptzPanoramaCreator.framesPerHeight", 3.5));
     // Read by each of the connection's 32 observers and ours, said once.
     EXPECT_EQ(1, logLines().filter("ptzPanoramaCreator.framesPerWidth").size());
     EXPECT_FALSE(logLines().filter("ptzPanoramaCreator.verticalSteps").isEmpty());

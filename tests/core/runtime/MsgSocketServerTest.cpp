@@ -9,8 +9,6 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
-#include <ifaddrs.h>
-#include <netinet/in.h>
 
 using namespace nettest;
 
@@ -46,7 +44,8 @@ protected:
     }
 
     // Listens on a port nobody uses; a port taken in between is tried again.
-    quint16 listenOnFreePort(const char* address = nullptr)
+    // A null address listens on every IPv4 address.
+    quint16 listenOnFreePort(const char* address = "127.0.0.1")
     {
         for (int attempt = 0; attempt < 5; ++attempt) {
             const quint16 port = closedPort();
@@ -90,6 +89,14 @@ TEST_F(MsgServerTest, AcceptedSocketsAreNumberedInOrderAndFramesTravelBothWays)
         EXPECT_EQ(entry.second, (Frame{quint32(99 + entry.first), pattern(size_t(entry.first - 1) * 1000, unsigned(entry.first - 1))}));
 
     auto accepted = events.takeAccepted();
+    // Accepted connections probe an idle peer as connected ones do.
+    const KeepAlive expected{1, QMsgSocket::kKeepAliveIdleSeconds, QMsgSocket::kKeepAliveIntervalSeconds,
+                             QMsgSocket::kKeepAliveProbes};
+    for (auto& entry : accepted) {
+        EXPECT_EQ(expected, net.call([&] {
+            return keepAliveOf(static_cast<QMsgSocket*>(entry.second.get())->tcpSocket().native_handle());
+        }));
+    }
     net.call([&] { return accepted[1].second->send(7, "back", 4); });
     Frame reply;
     ASSERT_TRUE(peers[1].readFrame(&reply));
@@ -102,37 +109,47 @@ TEST_F(MsgServerTest, AcceptedSocketsAreNumberedInOrderAndFramesTravelBothWays)
     });
 }
 
-TEST_F(MsgServerTest, ListenWithoutAnAddressStaysOnLoopback)
+// Every address of 127.0.0.0/8 reaches this machine, so 127.0.0.2 tells a
+// listener on every IPv4 address from one on 127.0.0.1 alone.
+struct ListenScope
 {
-    // Any IPv4 address of this machine other than loopback.
-    boost::asio::ip::address_v4 external;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) == 0) {
-        for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-            if (entry->ifa_addr && entry->ifa_addr->sa_family == AF_INET) {
-                const auto address = boost::asio::ip::address_v4(
-                    ntohl(reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr));
-                if (!address.is_loopback())
-                    external = address;
-            }
-        }
-        freeifaddrs(list);
-    }
-    if (external.is_unspecified())
-        GTEST_SKIP() << "this machine has no IPv4 address besides loopback";
+    const char* name;
+    const char* address; // null: listen(port)
+    bool reachableElsewhere;
+};
 
+void PrintTo(const ListenScope& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MsgServerListenScope : public MsgServerTest, public ::testing::WithParamInterface<ListenScope>
+{
+};
+
+TEST_P(MsgServerListenScope, ReachesWhatItListensOn)
+{
+    const ListenScope& c = GetParam();
     create(1);
-    const quint16 port = listenOnFreePort();
+    const quint16 port = listenOnFreePort(c.address);
     boost::asio::io_context context;
     tcp::socket probe(context);
     boost::system::error_code error;
-    probe.connect(tcp::endpoint(external, port), error);
-    EXPECT_EQ(boost::asio::error::connection_refused, error) << "reachable on " << external.to_string();
+    probe.connect(tcp::endpoint(boost::asio::ip::make_address_v4("127.0.0.2"), port), error);
+    if (c.reachableElsewhere)
+        EXPECT_FALSE(error) << error.message();
+    else
+        EXPECT_EQ(boost::asio::error::connection_refused, error);
     probe.close();
     probe.connect(tcp::endpoint(boost::asio::ip::address_v4::loopback(), port), error);
-    EXPECT_FALSE(error);
-    EXPECT_TRUE(events.waitForAccepted(1));
+    EXPECT_FALSE(error) << error.message();
+    EXPECT_TRUE(events.waitForAccepted(c.reachableElsewhere ? 2 : 1));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, MsgServerListenScope,
+                         ::testing::Values(ListenScope{"EveryIpv4Address", nullptr, true},
+                                           ListenScope{"LoopbackOnly", "127.0.0.1", false}),
+                         [](const ::testing::TestParamInfo<ListenScope>& info) { return std::string(info.param.name); });
 
 TEST_F(MsgServerTest, ListenOnANamedIpv6Address)
 {
@@ -276,7 +293,7 @@ TEST(MsgSocketTls, FramesTravelBothWaysOverTls)
         const quint16 candidate = closedPort();
         net.call([&] {
             server = QIfPtr<QMsgServer>(new QMsgServer(net.context(), 1, &serverSide, &serverSide, &serverTls));
-            if (server->listen(candidate))
+            if (server->listen("127.0.0.1", candidate))
                 port = candidate;
             return 0;
         });

@@ -252,6 +252,50 @@ TEST_F(MsgSocketTest, PeerCloseIsAnErrorWithTheEndOfStreamText)
     EXPECT_EQ(boost::system::error_code(boost::asio::error::eof).message(), socketError());
 }
 
+// A peer that died without a word is found by the system's probes.
+TEST_F(MsgSocketTest, AConnectedSocketProbesAnIdlePeer)
+{
+    RawPeer peer;
+    connectPeer(peer);
+    const KeepAlive expected{1, QMsgSocket::kKeepAliveIdleSeconds, QMsgSocket::kKeepAliveIntervalSeconds,
+                             QMsgSocket::kKeepAliveProbes};
+    EXPECT_EQ(expected, net.call([this] {
+        return keepAliveOf(static_cast<QMsgSocket*>(socket.get())->tcpSocket().native_handle());
+    }));
+}
+
+// What a user of the socket reads to see that a long frame is still coming.
+TEST_F(MsgSocketTest, BytesAreCountedWhileAFrameIsStillArrivingOrLeaving)
+{
+    RawPeer peer;
+    connectPeer(peer);
+    const auto counts = [this] {
+        return net.call([this] {
+            auto* raw = static_cast<QMsgSocket*>(socket.get());
+            return std::make_pair(raw->receivedBytes(), raw->sentBytes());
+        });
+    };
+    EXPECT_EQ(std::make_pair(quint64(0), quint64(0)), counts());
+
+    // Half a frame: nothing is delivered, but its bytes are counted.
+    const std::string bytes = encode({{7, pattern(1000, 3)}});
+    peer.write(bytes.substr(0, 508));
+    EXPECT_TRUE(nettest::waitFor([&] { return counts().first == 508; })) << counts().first;
+    EXPECT_TRUE(recorder.frames().empty());
+    peer.write(bytes.substr(508));
+    ASSERT_TRUE(recorder.waitForFrames(1));
+    EXPECT_EQ(quint64(bytes.size()), counts().first);
+
+    // What is queued ends 11 bytes on; once out, the sent count is there.
+    EXPECT_EQ(quint64(11), net.call([this] {
+        socket->send(9, "abc", 3);
+        return static_cast<QMsgSocket*>(socket.get())->queuedBytes();
+    }));
+    Frame frame;
+    ASSERT_TRUE(peer.readFrame(&frame));
+    EXPECT_EQ(std::make_pair(quint64(bytes.size()), quint64(11)), counts());
+}
+
 TEST_F(MsgSocketTest, RefusedConnectionIsAnErrorWithTheSystemText)
 {
     create(1);

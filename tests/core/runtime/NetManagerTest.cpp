@@ -11,6 +11,7 @@
 #include "QCoreTask.h"
 #include "QNetworkManager.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -210,8 +211,9 @@ TEST_F(NetManagerTest, RegistrationChangesWhileRunningAreIgnoredSilently)
     manager.addPlugin(&b);
     manager.removePlugin(&a);
     EXPECT_TRUE(manager.connectAll());
+    // Left connected, so the stop disconnects it before the thread ends.
     manager.stop();
-    EXPECT_EQ((std::vector<std::string>{"init A", "connect A", "exit A"}), calls.calls());
+    EXPECT_EQ((std::vector<std::string>{"init A", "connect A", "disconnect A", "exit A"}), calls.calls());
     EXPECT_EQ(std::string::npos, log.take().find("B"));
 
     // Once the thread has ended, plug-ins can be removed again, once.
@@ -250,7 +252,7 @@ TEST_F(NetManagerTest, PluginSocketsServersAndTimersWorkOnTheNetworkThread)
         quint16 port = 0;
         for (int attempt = 0; attempt < 5 && !port; ++attempt) {
             const quint16 candidate = closedPort();
-            if (server->listen(candidate))
+            if (server->listen("127.0.0.1", candidate))
                 port = candidate;
         }
         ASSERT_NE(0, port);
@@ -325,6 +327,79 @@ TEST_F(NetManagerTest, StopDoesNotWaitForTheTimeOfAStoppedTask)
     ASSERT_EQ(std::future_status::ready, stopped.wait_for(kTimeout));
     EXPECT_FALSE(manager.isRunning());
     EXPECT_EQ(0, owner.fired.load());
+}
+
+// Core stopped while its connection is up: the plug-ins still connected
+// close their sockets first, once, and the thread ends at once.
+TEST_F(NetManagerTest, StopDisconnectsPluginsThatAreStillConnected)
+{
+    Recorder recorder;
+    RawPeer peer;
+    QIfPtr<IfMsgSocket> client;
+    a.onConnect = [&] {
+        IfMsgSocket* created = nullptr;
+        ASSERT_TRUE(a.sockets->create(1, &recorder, &created, false));
+        client.adopt(created);
+        client->connect("127.0.0.1", peer.port());
+    };
+    a.onDisconnect = [&] {
+        client->close();
+        client.reset();
+    };
+    manager.addPlugin(&a);
+    manager.addPlugin(&b);
+    manager.start();
+    ASSERT_TRUE(manager.connectAll());
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(recorder.waitForState(IfMsgSocket::Connected));
+    log.take();
+
+    manager.disconnectBeforeStop();
+    manager.disconnectBeforeStop();
+    auto stopped = std::async(std::launch::async, [&] { manager.stop(); });
+    ASSERT_EQ(std::future_status::ready, stopped.wait_for(std::chrono::milliseconds(QNetworkManager::kStopWaitMs)));
+    EXPECT_FALSE(manager.isRunning());
+    EXPECT_TRUE(peer.readEof());
+    EXPECT_EQ((std::vector<std::string>{"init A", "init B", "connect A", "connect B", "disconnect B", "disconnect A",
+                                        "exit A", "exit B"}),
+              calls.calls());
+    EXPECT_EQ((QStringList{"Disconnecting network plugins ... [networkPlugins|Core]",
+                           "Network plugins disconnected sucessfully. [networkPlugins|]",
+                           "Network plugin: A exited [networkPlugins|Core]",
+                           "Network plugin: B exited [networkPlugins|Core]"}.join('\n').toStdString()),
+              log.take());
+}
+
+// A plug-in that leaves its server listening: stop waits a bounded time,
+// says so, and ends the thread all the same.
+TEST_F(NetManagerTest, StopEndsTheThreadAfterABoundedWaitWhenSomethingStillRuns)
+{
+    Recorder recorder;
+    QIfPtr<IfMsgServer> server;
+    a.onConnect = [&] {
+        IfMsgServer* created = nullptr;
+        ASSERT_TRUE(a.servers->create(1, &recorder, &recorder, &created, false));
+        server.adopt(created);
+        ASSERT_TRUE(server->listen("127.0.0.1", 0));
+    };
+    manager.addPlugin(&a);
+    manager.start();
+    ASSERT_TRUE(manager.connectAll());
+    ASSERT_TRUE(manager.disconnectAll());
+    log.take();
+
+    QElapsedTimer timer;
+    timer.start();
+    auto stopped = std::async(std::launch::async, [&] { manager.stop(); });
+    ASSERT_EQ(std::future_status::ready, stopped.wait_for(kTimeout));
+    EXPECT_GE(timer.elapsed(), qint64(QNetworkManager::kStopWaitMs));
+    EXPECT_FALSE(manager.isRunning());
+    EXPECT_EQ("exit A", calls.calls().back());
+    EXPECT_EQ((QStringList{"Network thread still busy 2000 ms after stop: its socket service is stopped "
+                           "[networkPlugins|Core]",
+                           "Network plugin: A exited [networkPlugins|Core]"}.join('\n').toStdString()),
+              log.take());
+    server.reset();
 }
 
 TEST_F(NetManagerTest, QtCastByNameAnswersTheClassAndItsInterface)

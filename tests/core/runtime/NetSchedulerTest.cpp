@@ -158,16 +158,18 @@ TEST_F(NetSchedulerTest, ALaterDelayedTaskDoesNotPushBackTheEarlierOne)
 
 TEST_F(NetSchedulerTest, ZeroDelayRunsFromTheTimerAfterEarlierDueTasks)
 {
+    // Each delay is counted from its own reading of the clock: the earlier
+    // one lies far enough back that a slow machine never reads past it.
     QIfPtr<IfTask> zero = record(0);
-    QIfPtr<IfTask> earlier = record(-10);
+    QIfPtr<IfTask> earlier = record(-1000);
     scheduler.post(QIfPtr<IfTask>(new Call([&] {
                        scheduler.postDelayed(0, zero.get());
-                       scheduler.postDelayed(-10, earlier.get());
+                       scheduler.postDelayed(-1000, earlier.get());
                        journal.add(1);
                    }))
                        .get());
     ASSERT_TRUE(journal.waitFor(3));
-    EXPECT_EQ((std::vector<int>{1, -10, 0}), journal.names());
+    EXPECT_EQ((std::vector<int>{1, -1000, 0}), journal.names());
 }
 
 TEST_F(NetSchedulerTest, EqualDueTimesRunInTheOrderOfTheTaskAddresses)

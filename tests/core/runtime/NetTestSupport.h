@@ -20,6 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -344,6 +348,53 @@ private:
     tcp::acceptor m_acceptor;
     tcp::socket m_socket;
 };
+
+// Polls `condition` until it holds or the time-out passes.
+inline bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kTimeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// The keep-alive settings of a connected TCP socket, as the system holds them.
+struct KeepAlive
+{
+    int on = -1;
+    int idleSeconds = -1;
+    int intervalSeconds = -1;
+    int probes = -1;
+    bool operator==(const KeepAlive& other) const
+    {
+        return on == other.on && idleSeconds == other.idleSeconds && intervalSeconds == other.intervalSeconds
+            && probes == other.probes;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const KeepAlive& k)
+{
+    return out << "{on " << k.on << ", idle " << k.idleSeconds << " s, interval " << k.intervalSeconds
+               << " s, " << k.probes << " probes}";
+}
+
+inline KeepAlive keepAliveOf(int fd)
+{
+    KeepAlive result;
+    const auto read = [fd](int level, int name, int* value) {
+        socklen_t size = sizeof(*value);
+        if (getsockopt(fd, level, name, value, &size) != 0)
+            *value = -2;
+    };
+    read(SOL_SOCKET, SO_KEEPALIVE, &result.on);
+    read(IPPROTO_TCP, TCP_KEEPIDLE, &result.idleSeconds);
+    read(IPPROTO_TCP, TCP_KEEPINTVL, &result.intervalSeconds);
+    read(IPPROTO_TCP, TCP_KEEPCNT, &result.probes);
+    return result;
+}
 
 // A port on 127.0.0.1 where nobody listens (just released).
 inline quint16 closedPort()

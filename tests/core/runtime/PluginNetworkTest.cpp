@@ -96,7 +96,7 @@ TEST(PluginNetwork, APluginFromCorepluginsTalksToItsServerWhileTheProfileIsConne
                 server.adopt(created);
             for (int attempt = 0; server && attempt < 5 && !port; ++attempt) {
                 const quint16 candidate = nettest::closedPort();
-                if (server->listen(candidate))
+                if (server->listen("127.0.0.1", candidate))
                     port = candidate;
             }
             return 0;

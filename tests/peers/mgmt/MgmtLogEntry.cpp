@@ -16,6 +16,9 @@ std::string MgmtLogEntry::text() const
     case Event::Sent:
         line += "sent";
         break;
+    case Event::Withheld:
+        line += "withheld";
+        break;
     }
     line += " type " + std::to_string(type) + " len " + std::to_string(payload.size());
     if (!command.empty())

@@ -10,7 +10,8 @@ namespace mgmtsim {
 // frame that was received from or sent to a client.
 struct MgmtLogEntry
 {
-    enum class Event { Connected, Received, Sent, Closed };
+    // Withheld: a frame the server would have sent while it was silent.
+    enum class Event { Connected, Received, Sent, Withheld, Closed };
 
     Event event = Event::Received;
     int connection = 0;           // 1, 2, ... in the order connections were accepted

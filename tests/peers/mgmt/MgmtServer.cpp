@@ -19,13 +19,15 @@ namespace mgmtsim {
 
 struct MgmtServer::Private
 {
-    explicit Private(MgmtConfig c) : config(std::move(c)), store(config.folder) {}
+    explicit Private(MgmtConfig c) : config(std::move(c)), store(config.folder), switches(config) {}
 
     void accept();
 
     const MgmtConfig config;
     MgmtFileStore store;
     MgmtFrameLog log;
+    MgmtAnswerPace pace;
+    MgmtSwitches switches;
     std::string errorText;
     uint16_t port = 0;
     bool started = false;
@@ -46,7 +48,7 @@ void MgmtServer::Private::accept()
         for (auto it = sessions.begin(); it != sessions.end();)
             it = it->second.expired() ? sessions.erase(it) : std::next(it);
         const int id = nextConnection++;
-        auto session = std::make_shared<MgmtSession>(std::move(socket), id, config, store, log);
+        auto session = std::make_shared<MgmtSession>(std::move(socket), id, config, store, log, pace, switches);
         sessions[id] = session;
         session->start();
         accept();
@@ -112,6 +114,11 @@ void MgmtServer::stop()
     d->thread.join();
 }
 
+void MgmtServer::setAnswerPace(MgmtAnswerPace::Mode mode, std::chrono::milliseconds byteInterval)
+{
+    d->pace.set(mode, byteInterval);
+}
+
 uint16_t MgmtServer::port() const
 {
     return d->port;
@@ -130,6 +137,49 @@ const MgmtConfig& MgmtServer::config() const
 MgmtFrameLog& MgmtServer::log()
 {
     return d->log;
+}
+
+void MgmtServer::setRefuseLogin(bool refuse)
+{
+    d->switches.setRefuseLogin(refuse);
+}
+
+void MgmtServer::setAdmin(bool admin)
+{
+    d->switches.setAdmin(admin);
+}
+
+void MgmtServer::setGetFileFault(const std::string& id, MgmtSwitches::GetFileFault fault)
+{
+    d->switches.setGetFileFault(id, fault);
+}
+
+void MgmtServer::addExtraFile(MgmtSwitches::ExtraFile file)
+{
+    d->switches.addExtraFile(std::move(file));
+}
+
+void MgmtServer::setDropLastFileInfo(bool drop)
+{
+    d->switches.setDropLastFileInfo(drop);
+}
+
+void MgmtServer::holdAnswers()
+{
+    d->switches.setHoldAnswers(true);
+}
+
+void MgmtServer::releaseAnswers()
+{
+    // Commands that arrive before the sessions below have sent what they
+    // hold are held behind it, so the answers keep the commands' order.
+    d->switches.setHoldAnswers(false);
+    asio::post(d->io, [this] {
+        for (auto& item : d->sessions) {
+            if (auto session = item.second.lock())
+                session->releaseAnswers();
+        }
+    });
 }
 
 } // namespace mgmtsim

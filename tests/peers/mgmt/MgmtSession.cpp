@@ -1,5 +1,6 @@
 #include "MgmtSession.h"
 
+#include "MgmtAnswerPace.h"
 #include "MgmtByteReader.h"
 #include "MgmtByteWriter.h"
 #include "MgmtClassId.h"
@@ -8,6 +9,7 @@
 #include "MgmtFileStore.h"
 #include "MgmtFrameLog.h"
 #include "MgmtRecords.h"
+#include "MgmtSwitches.h"
 #include "MgmtText.h"
 
 #include <boost/asio/read.hpp>
@@ -71,8 +73,16 @@ MgmtSession::RequestId newRequestId()
 } // namespace
 
 MgmtSession::MgmtSession(asio::ip::tcp::socket socket, int id, const MgmtConfig& config, MgmtFileStore& store,
-                         MgmtFrameLog& log)
-    : m_socket(std::move(socket)), m_id(id), m_config(config), m_store(store), m_log(log)
+                         MgmtFrameLog& log, const MgmtAnswerPace& pace,
+                         const MgmtSwitches& switches)
+    : m_socket(std::move(socket))
+    , m_id(id)
+    , m_config(config)
+    , m_store(store)
+    , m_log(log)
+    , m_pace(pace)
+    , m_switches(switches)
+    , m_paceTimer(m_socket.get_executor())
 {
 }
 
@@ -93,7 +103,9 @@ void MgmtSession::close(const std::string& reason)
     boost::system::error_code ignored;
     m_socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     m_socket.close(ignored);
+    m_paceTimer.cancel();
     m_held.clear();
+    m_kept.clear();
 
     MgmtLogEntry entry;
     entry.event = MgmtLogEntry::Event::Closed;
@@ -256,11 +268,16 @@ void MgmtSession::handleCommand(MgmtLogEntry& entry)
     }
 
     const bool hold = fileCommand && m_config.holdAnswers >= 2;
-    entry.note = result.note + (hold ? "; answer held" : "");
+    // While answers wait to be released, later ones wait behind them.
+    const bool keep = fileCommand && (m_switches.holdAnswers() || !m_kept.empty());
+    entry.note = result.note + (keep ? "; answer held until released" : hold ? "; answer held" : "");
     m_log.add(entry);
     const bool sendOwn = classId == kLoginCmd && result.result == kSucceeded && m_config.commandAfterLogin
         && !m_ownCommandSent;
-    answer(id, entry.command, std::move(result), hold);
+    if (keep)
+        m_kept.push_back({id, entry.command, std::move(result)});
+    else
+        answer(id, entry.command, std::move(result), hold);
     if (sendOwn)
         sendOwnCommand();
 }
@@ -281,10 +298,15 @@ void MgmtSession::handleResponse(MgmtLogEntry& entry)
 
     const auto held = std::find_if(m_held.begin(), m_held.end(), [&](const HeldAnswer& a) { return a.id == id; });
     const auto own = m_ownCommands.find(id);
+    const auto kept = std::find_if(m_kept.begin(), m_kept.end(), [&](const KeptAnswer& a) { return a.id == id; });
     if (held != m_held.end()) {
         entry.command = held->command;
         entry.note = "the client gave up on this command; its answer is dropped";
         m_held.erase(held);
+    } else if (kept != m_kept.end()) {
+        entry.command = kept->command;
+        entry.note = "the client gave up on this command; its answer is dropped";
+        m_kept.erase(kept);
     } else if (own != m_ownCommands.end()) {
         entry.command = own->second;
         entry.note = "answer to our own command";
@@ -321,14 +343,14 @@ MgmtSession::Answer MgmtSession::login(MgmtByteReader& in, MgmtLogEntry& entry, 
     std::string password;
     const bool known = MgmtText::toUtf8(request.login, &login) && MgmtText::toUtf8(request.password, &password)
         && login == m_config.login && password == m_config.password;
-    if (m_config.refuseLogin || !known) {
+    if (m_switches.refuseLogin() || !known) {
         m_loggedIn = false;
         m_admin = false;
         result.note = "login " + printable(login) + " refused";
         return result;
     }
     m_loggedIn = true;
-    m_admin = m_config.admin;
+    m_admin = m_switches.admin();
     result.result = kSucceeded;
     result.body = {uint8_t(m_admin ? 1 : 0)};
     result.note = "login " + printable(login) + " accepted" + (m_admin ? ", admin" : "");
@@ -353,11 +375,25 @@ MgmtSession::Answer MgmtSession::getFileList(MgmtByteReader& in)
         response.nameList.push_back(std::move(name));
         response.infoList.push_back(std::move(info));
     }
+    for (const auto& file : m_switches.extraFiles()) {
+        MgmtFileInfo info;
+        std::u16string name;
+        if (!MgmtText::toUtf16(file.id, &name) || !MgmtText::toUtf16(file.dir, &info.dir))
+            continue;
+        info.size = static_cast<int32_t>(file.contents.size());
+        info.date = file.date;
+        response.nameList.push_back(std::move(name));
+        response.infoList.push_back(std::move(info));
+    }
+    const bool dropInfo = m_switches.dropLastFileInfo() && !response.infoList.empty();
+    if (dropInfo)
+        response.infoList.pop_back();
     result.body.reserve(response.binarySize());
     MgmtByteWriter out(&result.body);
     response.write(out);
     result.result = kSucceeded;
-    result.note = std::to_string(response.nameList.size()) + " files";
+    result.note = std::to_string(response.nameList.size()) + " files"
+        + (dropInfo ? ", the last one without its info entry" : "");
     return result;
 }
 
@@ -374,22 +410,37 @@ MgmtSession::Answer MgmtSession::getFile(MgmtByteReader& in)
         result.note = "refused: file id is not valid text";
         return result;
     }
+    const auto fault = m_switches.getFileFault(id);
+    if (fault == MgmtSwitches::GetFileFault::Fail) {
+        result.note = "refused: told to fail " + printable(id);
+        return result;
+    }
     std::string dir;
     std::vector<uint8_t> contents;
-    const auto status = m_store.read(id, m_config.maxPayload, &dir, &contents);
-    if (status != MgmtFileStore::Status::Ok) {
-        result.note = std::string("refused: ") + MgmtFileStore::statusText(status) + " " + printable(id);
-        return result;
+    if (auto extra = m_switches.extraFile(id)) {
+        dir = std::move(extra->dir);
+        contents = std::move(extra->contents);
+    } else {
+        const auto status = m_store.read(id, m_config.maxPayload, &dir, &contents);
+        if (status != MgmtFileStore::Status::Ok) {
+            result.note = std::string("refused: ") + MgmtFileStore::statusText(status) + " " + printable(id);
+            return result;
+        }
     }
     MgmtGetFileResponse response;
     MgmtText::toUtf16(dir, &response.dir);
     response.contents = MgmtCompression::compress(contents);
+    if (fault == MgmtSwitches::GetFileFault::HugeBlock && response.contents.size() >= 4) {
+        // The length header of the block claims far more than it holds.
+        response.contents[0] = 0x7F;
+        response.contents[1] = response.contents[2] = response.contents[3] = 0xFF;
+    }
     result.body.reserve(response.binarySize());
     MgmtByteWriter out(&result.body);
     response.write(out);
     result.result = kSucceeded;
     result.note = "sent " + printable(id) + " from " + printable(dir) + ", " + std::to_string(contents.size())
-        + " bytes";
+        + " bytes" + (fault == MgmtSwitches::GetFileFault::HugeBlock ? " in a block claiming 2147483647" : "");
     return result;
 }
 
@@ -476,6 +527,14 @@ void MgmtSession::answer(const RequestId& id, const std::string& command, Answer
     }
 }
 
+void MgmtSession::releaseAnswers()
+{
+    std::vector<KeptAnswer> kept;
+    kept.swap(m_kept);
+    for (auto& item : kept)
+        answer(item.id, item.command, std::move(item.result), false);
+}
+
 void MgmtSession::sendOwnCommand()
 {
     m_ownCommandSent = true;
@@ -511,11 +570,14 @@ void MgmtSession::sendFrame(uint32_t type, std::vector<uint8_t> payload, MgmtLog
     out.u32(static_cast<uint32_t>(payload.size()));
     out.bytes(payload);
 
-    entry.event = MgmtLogEntry::Event::Sent;
+    const bool silent = m_pace.mode() == MgmtAnswerPace::Mode::Silent;
+    entry.event = silent ? MgmtLogEntry::Event::Withheld : MgmtLogEntry::Event::Sent;
     entry.connection = m_id;
     entry.type = type;
     entry.payload = std::move(payload);
     m_log.add(std::move(entry));
+    if (silent)
+        return;
 
     m_queue.push_back(std::move(frame));
     write();
@@ -532,15 +594,38 @@ void MgmtSession::write()
     }
     m_writing = true;
     auto self = shared_from_this();
-    asio::async_write(m_socket, asio::buffer(m_queue.front()), [this, self](boost::system::error_code ec, size_t) {
-        m_writing = false;
-        if (ec) {
-            fail("write failed: " + ec.message());
+    const std::vector<uint8_t>& front = m_queue.front();
+    if (m_pace.mode() != MgmtAnswerPace::Mode::Trickle) {
+        asio::async_write(m_socket, asio::buffer(front.data() + m_frontSent, front.size() - m_frontSent),
+                          [this, self](boost::system::error_code ec, size_t bytes) { onWritten(ec, bytes); });
+        return;
+    }
+    // One byte, after the pause.
+    m_paceTimer.expires_after(m_pace.byteInterval());
+    m_paceTimer.async_wait([this, self](boost::system::error_code ec) {
+        if (ec || m_closed) {
+            m_writing = false;
             return;
         }
-        m_queue.pop_front();
-        write();
+        const std::vector<uint8_t>& frame = m_queue.front();
+        asio::async_write(m_socket, asio::buffer(frame.data() + m_frontSent, 1),
+                          [this, self](boost::system::error_code ec, size_t bytes) { onWritten(ec, bytes); });
     });
+}
+
+void MgmtSession::onWritten(boost::system::error_code ec, size_t bytes)
+{
+    m_writing = false;
+    if (ec) {
+        fail("write failed: " + ec.message());
+        return;
+    }
+    m_frontSent += bytes;
+    if (m_frontSent >= m_queue.front().size()) {
+        m_queue.pop_front();
+        m_frontSent = 0;
+    }
+    write();
 }
 
 } // namespace mgmtsim

@@ -412,6 +412,43 @@ TEST_F(MgmtServerTest, HeldAnswersGoOutNewestFirst)
     }
 }
 
+// A server that went silent or crawls, switched while a connection stands.
+TEST_F(MgmtServerTest, AnswersAreWithheldWhileSilentAndTrickleOneByteAtATime)
+{
+    using Mode = mgmtsim::MgmtAnswerPace::Mode;
+    using namespace std::chrono_literals;
+    start(config());
+    auto client = loggedIn();
+
+    m_server->setAnswerPace(Mode::Silent);
+    client->command(requestId(1), kIdGetFileList);
+    EXPECT_FALSE(client->read(300ms));
+    std::string withheldId;
+    for (int i = 0; i < 16; ++i)
+        withheldId += "01";
+    EXPECT_TRUE(m_server->log().waitFor([&withheldId](const std::vector<MgmtLogEntry>& entries) {
+        return std::any_of(entries.begin(), entries.end(), [&withheldId](const MgmtLogEntry& e) {
+            return e.isFrame(Event::Withheld, 3) && e.requestId == withheldId;
+        });
+    }));
+
+    // Each byte waits its interval: the whole frame takes that many.
+    const auto interval = 4ms;
+    m_server->setAnswerPace(Mode::Trickle, interval);
+    const auto before = std::chrono::steady_clock::now();
+    const auto slow = client->call(requestId(2), kIdGetFileList);
+    const auto took = std::chrono::steady_clock::now() - before;
+    ASSERT_TRUE(slow);
+    EXPECT_EQ(requestId(2), slow->requestId());
+    EXPECT_EQ(1, slow->result());
+    EXPECT_GE(took, interval * (8 + slow->payload.size()));
+
+    m_server->setAnswerPace(Mode::Normal);
+    const auto fast = client->call(requestId(3), kIdGetFileList);
+    ASSERT_TRUE(fast);
+    EXPECT_EQ(slow->payload.size(), fast->payload.size());
+}
+
 // The client gives up on a command (result 3) while its answer is held: the
 // answer never goes out; then the client closes and so does the server.
 TEST_F(MgmtServerTest, GivenUpCommandIsNeverAnsweredAndCloseEndsTheConnection)

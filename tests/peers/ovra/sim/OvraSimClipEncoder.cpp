@@ -3,6 +3,7 @@
 #include "OvraSimConfig.h"
 #include "OvraSimPicture.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -65,6 +66,21 @@ int drain(AVCodecContext* context, AVPacket* packet, OvraSimClip& clip)
     }
 }
 
+// Adds -1, 0 or +1 to every luma sample, from a sequence of its own for
+// each camera and frame.
+void addGrain(int camera, int frameIndex, int width, int height, uint8_t* plane, int stride)
+{
+    uint32_t seed = (0x9e3779b9u * uint32_t(camera + 1)) ^ (0x85ebca6bu * uint32_t(frameIndex + 1));
+    for (int row = 0; row < height; ++row) {
+        uint8_t* sample = plane + size_t(row) * size_t(stride);
+        for (int column = 0; column < width; ++column) {
+            seed = seed * 1664525u + 1013904223u;
+            const int value = int(sample[column]) + int((seed >> 24) % 3u) - 1;
+            sample[column] = uint8_t(std::min(255, std::max(0, value)));
+        }
+    }
+}
+
 } // namespace
 
 const char* OvraSimClipEncoder::encoderName(int codec)
@@ -80,7 +96,7 @@ const char* OvraSimClipEncoder::encoderName(int codec)
 }
 
 OvraSimClip OvraSimClipEncoder::encode(int camera, int codec, int width, int height,
-                                       int frameRate, int frames, int keyInterval)
+                                       int frameRate, int frames, int keyInterval, int bitRate)
 {
     const char* name = encoderName(codec);
     if (!name)
@@ -109,9 +125,12 @@ OvraSimClip OvraSimClipEncoder::encode(int camera, int codec, int width, int hei
         c->flags |= AV_CODEC_FLAG_QSCALE;
         c->global_quality = FF_QP2LAMBDA * 2;
     } else {
+        // The camera's bit rate, held to within a second's worth.
+        c->bit_rate = bitRate > 0 ? bitRate : OvraSimConfig::defaultBitRate(width, height);
+        c->rc_max_rate = c->bit_rate;
+        c->rc_buffer_size = int(c->bit_rate);
         setOption(c, "preset", "ultrafast");
         setOption(c, "tune", "zerolatency");
-        setOption(c, "crf", "18");
         setOption(c, "forced-idr", "1");
         setOption(c, "x264-params", "scenecut=0:bframes=0:keyint=" + key + ":min-keyint=" + key);
     }
@@ -146,6 +165,7 @@ OvraSimClip OvraSimClipEncoder::encode(int camera, int codec, int width, int hei
                                frame->data[0], frame->linesize[0],
                                frame->data[1], frame->linesize[1],
                                frame->data[2], frame->linesize[2]);
+        addGrain(camera, i, width, height, frame->data[0], frame->linesize[0]);
         frame->pts = i;
         frame->pict_type = i % keyInterval == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
         rc = avcodec_send_frame(c, frame.get());

@@ -51,6 +51,8 @@ std::string OvraSimCommandLine::usage()
            "  --fps F              frames per second, 1..60 (25)\n"
            "  --key-interval N     frames between key frames (one second)\n"
            "  --clip-frames N      length of the looped clip (two seconds)\n"
+           "  --bitrate B          bits per second of each H.264 camera (4000000 at\n"
+           "                       1920 x 1080, in proportion to the picture's area)\n"
            "  --inputs N --outputs N --audio N   channels of each kind, 0..32 (2)\n"
            "  --name NAME          server name (OvraSim)\n"
            "  --login-result R     result of logins on link 0 (0)\n"
@@ -90,6 +92,7 @@ OvraSimCommandLine::Result OvraSimCommandLine::parse(const std::vector<std::stri
         {"--fps", {1, 60, [&](long v) { c.frameRate = int(v); }}},
         {"--key-interval", {1, 100000, [&](long v) { c.keyInterval = int(v); }}},
         {"--clip-frames", {1, 100000, [&](long v) { c.clipFrames = int(v); }}},
+        {"--bitrate", {10000, 200000000, [&](long v) { c.bitRate = int(v); }}},
         {"--login-result", {-2147483647L - 1, 2147483647L, [&](long v) { c.loginResult[0] = int(v); }}},
         {"--event-login-result", {-2147483647L - 1, 2147483647L, [&](long v) { c.loginResult[1] = int(v); }}},
     };

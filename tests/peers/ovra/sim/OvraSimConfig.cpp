@@ -1,10 +1,15 @@
 #include "OvraSimConfig.h"
 
+#include <algorithm>
+
 namespace ovrasim {
 
 namespace {
 
 constexpr int kMaxChannels = 32;
+constexpr int64_t kFullHdBitRate = 4000000;
+constexpr int kMinBitRate = 10000;
+constexpr int kMaxBitRate = 200000000;
 
 uint32_t firstBits(size_t count)
 {
@@ -57,6 +62,17 @@ int OvraSimConfig::resolvedClipFrames() const
     return clipFrames > 0 ? clipFrames : 2 * frameRate;
 }
 
+int OvraSimConfig::resolvedBitRate() const
+{
+    return bitRate > 0 ? bitRate : defaultBitRate(width, height);
+}
+
+int OvraSimConfig::defaultBitRate(int width, int height)
+{
+    const int64_t scaled = kFullHdBitRate * int64_t(width) * int64_t(height) / (1920 * 1080);
+    return int(std::max<int64_t>(kMinBitRate, std::min<int64_t>(kMaxBitRate, scaled)));
+}
+
 std::string OvraSimConfig::validate() const
 {
     if (cameras.size() > kMaxChannels || inputs.size() > kMaxChannels
@@ -78,6 +94,8 @@ std::string OvraSimConfig::validate() const
         return "frame rate must be 1 to 60";
     if (keyInterval < 0 || clipFrames < 0)
         return "key interval and clip length must not be negative";
+    if (bitRate != 0 && (bitRate < kMinBitRate || bitRate > kMaxBitRate))
+        return "bit rate must be 10000 to 200000000 bits per second";
     return {};
 }
 

@@ -64,6 +64,8 @@ struct OvraSimConfig
     int keyInterval = 0; // frames from one key frame to the next; 0: one per second
     int clipFrames = 0;  // length of the looped clip; 0: two seconds
     bool encodeVideo = true; // false: no clips, no frames (quick start for tests without video)
+    // Bits per second of each H.264 camera's clip; 0: defaultBitRate.
+    int bitRate = 0;
 
     // A client's SetOutput (record 22) switches the output and reports it as an event.
     bool echoOutputs = true;
@@ -76,6 +78,10 @@ struct OvraSimConfig
     uint32_t resolvedAudioMask() const;
     int resolvedKeyInterval() const;
     int resolvedClipFrames() const;
+    int resolvedBitRate() const;
+    // What a camera sends at that size: 4 Mbit/s at 1920 x 1080, in
+    // proportion to the area.
+    static int defaultBitRate(int width, int height);
 
     // An empty string when the configuration can be served, else why not.
     std::string validate() const;

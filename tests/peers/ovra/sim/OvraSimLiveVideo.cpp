@@ -45,7 +45,7 @@ void OvraSimLiveVideo::prepare()
             jobs.push_back(std::async(std::launch::async, [this, i, codec] {
                 return OvraSimClipEncoder::encode(int(i), codec, m_config.width, m_config.height,
                                                   m_config.frameRate, m_config.resolvedClipFrames(),
-                                                  m_config.resolvedKeyInterval());
+                                                  m_config.resolvedKeyInterval(), m_config.resolvedBitRate());
             }));
         }
         for (size_t j = 0; j < jobs.size(); ++j)

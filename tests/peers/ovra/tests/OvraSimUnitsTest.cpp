@@ -1,3 +1,4 @@
+#include "OvraSimClipEncoder.h"
 #include "OvraSimCommandLine.h"
 #include "OvraSimPicture.h"
 #include "OvraSimRecords.h"
@@ -130,6 +131,22 @@ TEST(OvraSimTime, WireTimeIsLocalTimeInTicksSince1601)
     }
 }
 
+TEST(OvraSimClipEncoder, H264ClipsSpendTheirBitRate)
+{
+    // Two seconds of 25 frames come to about two seconds' worth of the rate:
+    // the size's own (148148 bit/s at 320 x 240) or the one given.
+    for (int bitRate : {0, 400000}) {
+        const OvraSimClip clip = OvraSimClipEncoder::encode(0, CodecH264, 320, 240, 25, 50, 25, bitRate);
+        size_t bytes = 0;
+        for (const OvraSimPacket& packet : clip.packets)
+            bytes += packet.data.size();
+        const double rate = double(bytes) * 8 / 2;
+        const double wanted = bitRate ? bitRate : 148148;
+        EXPECT_GT(rate, 0.8 * wanted) << bitRate;
+        EXPECT_LT(rate, 1.2 * wanted) << bitRate;
+    }
+}
+
 TEST(OvraSimCommandLine, ReadsTheProgramOptions)
 {
     auto parse = [](std::vector<std::string> args) { return OvraSimCommandLine::parse(args); };
@@ -141,12 +158,15 @@ TEST(OvraSimCommandLine, ReadsTheProgramOptions)
     EXPECT_EQ(CodecH264, defaults.config.cameras[0].codec);
     EXPECT_EQ(2u, defaults.config.inputs.size());
     EXPECT_FALSE(defaults.config.checkCredentials);
+    // 4 Mbit/s at 1920 x 1080, in proportion to the area at other sizes.
+    EXPECT_EQ(195555, defaults.config.resolvedBitRate()); // 4000000 * 352 * 288 / (1920 * 1080)
+    EXPECT_EQ(4000000, parse({"--width", "1920", "--height", "1080"}).config.resolvedBitRate());
 
     const auto full = parse({"--port", "40000", "--cameras", "3", "--codec", "mpeg4", "--codecs", "h264,1,5",
                              "--width", "640", "--height", "480", "--fps", "10", "--inputs", "0", "--outputs", "5",
                              "--audio", "1", "--name", "Lab", "--login-result", "2", "--event-login-result", "4",
                              "--login", "op", "--password", "pw", "--key-interval", "5", "--clip-frames", "20",
-                             "--verbose"});
+                             "--bitrate", "2500000", "--verbose"});
     ASSERT_TRUE(full.error.empty()) << full.error;
     const OvraSimConfig& c = full.config;
     EXPECT_EQ(40000, c.port);
@@ -170,6 +190,7 @@ TEST(OvraSimCommandLine, ReadsTheProgramOptions)
     EXPECT_EQ("pw", c.password);
     EXPECT_EQ(5, c.keyInterval);
     EXPECT_EQ(20, c.clipFrames);
+    EXPECT_EQ(2500000, c.resolvedBitRate());
     EXPECT_TRUE(full.verbose);
 
     EXPECT_TRUE(parse({"--help"}).help);
@@ -184,6 +205,8 @@ TEST(OvraSimCommandLine, ReadsTheProgramOptions)
         {"--width", "100"},              // no multiple of 8
         {"--fps", "0"},
         {"--fps", "12x"},
+        {"--bitrate", "9999"},
+        {"--bitrate", "4M"},
         {"--frobnicate", "1"},
         {"stray"},
     };

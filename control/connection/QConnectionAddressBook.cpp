@@ -1,0 +1,145 @@
+#include "QConnectionAddressBook.h"
+
+#include "AppLogInterface.h"
+#include "LocalSettingsInterface.h"
+#include "QSettingsGroup.h"
+#include "SettingsManagerInterface.h"
+
+#include <QVariantList>
+
+namespace {
+
+const QString kGroup = QStringLiteral("connectionAddressBook");
+const QString kKey = QStringLiteral("addressList");
+
+bool inRange(int index, int count)
+{
+    return index >= 0 && index < count;
+}
+
+} // namespace
+
+QConnectionAddressBook::QConnectionAddressBook(QObject* parent)
+    : QObject(parent)
+{
+    setObjectName(kGroup);
+}
+
+void QConnectionAddressBook::init(SettingsManagerInterface* manager, AppLogInterface* log)
+{
+    m_log = log;
+    if (!manager)
+        return;
+    m_settings = manager->localSettings(kGroup);
+    m_settings->setParent(this);
+    load();
+}
+
+bool QConnectionAddressBook::isValidId(const QString& id)
+{
+    // The id names the profile's folder of per-server settings: the same
+    // rule as a settings group, and never empty (the empty id would make the
+    // settings folder itself the profile's folder).
+    return QSettingsGroup::isValidName(id);
+}
+
+QConnectionAddress QConnectionAddressBook::address(int index) const
+{
+    return inRange(index, m_list.size()) ? m_list.at(index) : QConnectionAddress();
+}
+
+int QConnectionAddressBook::indexOf(const QString& id) const
+{
+    for (int i = 0; i < m_list.size(); ++i) {
+        if (m_list.at(i).id() == id)
+            return i;
+    }
+    return -1;
+}
+
+bool QConnectionAddressBook::add(const QConnectionAddress& address)
+{
+    if (!isValidId(address.id()) || !isIdFree(address.id()))
+        return false;
+    append(address);
+    return true;
+}
+
+bool QConnectionAddressBook::edit(int index, const QConnectionAddress& address)
+{
+    if (!inRange(index, m_list.size()) || !isValidId(address.id()))
+        return false;
+    if (address.id() != m_list.at(index).id() && !isIdFree(address.id()))
+        return false;
+    m_list[index] = address;
+    changed();
+    return true;
+}
+
+bool QConnectionAddressBook::remove(int index)
+{
+    if (!inRange(index, m_list.size()))
+        return false;
+    m_list.removeAt(index);
+    changed();
+    return true;
+}
+
+bool QConnectionAddressBook::move(int from, int to)
+{
+    if (!inRange(from, m_list.size()) || !inRange(to, m_list.size()))
+        return false;
+    m_list.move(from, to);
+    changed();
+    return true;
+}
+
+void QConnectionAddressBook::load()
+{
+    m_list.clear();
+    const QVariantList stored = m_settings->value(kKey, QVariant()).toList();
+    for (const QVariant& element : stored) {
+        QConnectionAddress address;
+        bool passwordRead = true;
+        address.fromVariant(element, m_passwords, &passwordRead);
+        // Repeated ids keep the first profile of the id.
+        if (!isIdFree(address.id()))
+            continue;
+        if (!passwordRead)
+            log(QStringLiteral("Unable to read the stored password of connection %1; it must be entered again.")
+                    .arg(address.id()));
+        // Kept, since loading writes the book back and dropping it would lose it.
+        if (!isValidId(address.id()))
+            log(QStringLiteral("Connection %1 has an id that cannot name its settings folder; it cannot be connected.")
+                    .arg(address.id()));
+        append(address);
+    }
+}
+
+void QConnectionAddressBook::append(const QConnectionAddress& address)
+{
+    m_list.append(address);
+    changed();
+}
+
+void QConnectionAddressBook::changed()
+{
+    if (m_settings) {
+        QVariantList stored;
+        for (const QConnectionAddress& address : qAsConst(m_list)) {
+            bool kept = true;
+            stored.append(address.toVariant(m_passwords, &kept));
+            if (!kept)
+                log(QStringLiteral("Unable to protect the password of connection %1; it is stored empty.")
+                        .arg(address.id()));
+        }
+        m_settings->setValue(kKey, stored);
+    }
+    emit addressListChanged();
+}
+
+void QConnectionAddressBook::log(const QString& message)
+{
+    if (m_log)
+        m_log->write(message, QStringLiteral("Connection Manager"));
+}

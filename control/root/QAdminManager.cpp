@@ -1,0 +1,121 @@
+#include "QAdminManager.h"
+
+#include "KovInterface.h"
+#include "LocalSettingsInterface.h"
+#include "SettingsManagerInterface.h"
+
+#include <QCryptographicHash>
+
+#include <memory>
+
+namespace {
+
+const char* const kGroup = "loginInfo";
+const char* const kPassword = "password";
+const char* const kEnabled = "enabled";
+
+std::unique_ptr<LocalSettingsInterface> openSettings(KovInterface* root)
+{
+    if (!root || !root->settingsManager())
+        return nullptr;
+    return std::unique_ptr<LocalSettingsInterface>(root->settingsManager()->localSettings(kGroup));
+}
+
+} // namespace
+
+QAdminManager::QAdminManager(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void QAdminManager::init(KovInterface* root)
+{
+    m_root = root;
+    if (auto settings = openSettings(m_root)) {
+        m_digest = settings->value(kPassword).toByteArray();
+        m_enabled = settings->value(kEnabled, false).toBool();
+    }
+}
+
+void QAdminManager::setLoginRequired(bool required)
+{
+    m_loginRequired = required;
+}
+
+void QAdminManager::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    store();
+}
+
+bool QAdminManager::isEnabled()
+{
+    return m_enabled;
+}
+
+void QAdminManager::setPassword(const QString& password)
+{
+    const QByteArray digest = QAdminManager::digest(password);
+    if (digest == m_digest)
+        return;
+    m_digest = digest;
+    store();
+}
+
+bool QAdminManager::logIn(const QString& password)
+{
+    if (m_loggedIn)
+        return true;
+    if (!m_loginRequired)
+        return false;
+    // With the lock on and no password ever set the digest is empty, and no
+    // password matches it.
+    if (m_enabled && digest(password) != m_digest)
+        return false;
+    m_loggedIn = true;
+    emit loginChanged(true);
+    return true;
+}
+
+void QAdminManager::logOut()
+{
+    if (!m_loggedIn)
+        return;
+    m_loggedIn = false;
+    emit loginChanged(false);
+}
+
+bool QAdminManager::isLoggedIn()
+{
+    return m_loggedIn;
+}
+
+bool QAdminManager::requestLogin(QWidget* parent)
+{
+    if (m_loggedIn)
+        return true;
+    if (!m_loginRequired)
+        return false;
+    if (m_enabled) {
+        // LATER (administrator login dialog): ask for the password in the
+        // modal dialog with the root and the parent, true when it accepted.
+        Q_UNUSED(parent);
+        return false;
+    }
+    return logIn(QString());
+}
+
+QByteArray QAdminManager::digest(const QString& password)
+{
+    return QCryptographicHash::hash(password.toLatin1(), QCryptographicHash::Md5);
+}
+
+void QAdminManager::store()
+{
+    if (auto settings = openSettings(m_root)) {
+        settings->setValue(kPassword, m_digest);
+        settings->setValue(kEnabled, m_enabled);
+    }
+}

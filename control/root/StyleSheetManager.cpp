@@ -1,0 +1,78 @@
+#include "StyleSheetManager.h"
+
+#include "ApplicationFolder.h"
+#include "KovInterface.h"
+#include "LocalSettingsInterface.h"
+#include "SettingsManagerInterface.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <memory>
+
+namespace {
+
+const char* const kDefault = "default";
+const char* const kGroup = "styleSettings";
+const char* const kKey = "styleSheet";
+
+bool readText(const QString& path, QString* text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    *text = QString::fromUtf8(file.readAll());
+    return true;
+}
+
+} // namespace
+
+StyleSheetManager::StyleSheetManager(QApplication* application)
+    : m_application(application)
+{
+    QString sheet;
+    if (readText(":/data/default_style.qss", &sheet))
+        m_sheets.insert(kDefault, sheet);
+    addStyle("win", "styles/win_style.qss");
+    addStyle("kov", "styles/kov_style.qss");
+}
+
+bool StyleSheetManager::addStyle(const QString& name, const QString& file)
+{
+    QString sheet;
+    if (m_sheets.contains(name) || !readText(applicationFolder() + "/" + file, &sheet))
+        return false;
+    m_sheets.insert(name, sheet);
+    return true;
+}
+
+bool StyleSheetManager::setStyle(const QString& name)
+{
+    if (!m_sheets.contains(name))
+        return false;
+    if (m_root && m_root->settingsManager()) {
+        std::unique_ptr<LocalSettingsInterface> settings(m_root->settingsManager()->localSettings(kGroup));
+        settings->setValue(kKey, name);
+    }
+    m_application->setStyleSheet(m_sheets.value(name));
+    m_current = name;
+    return true;
+}
+
+bool StyleSheetManager::init(KovInterface* root)
+{
+    m_root = root;
+    QString name;
+    if (m_root && m_root->settingsManager()) {
+        std::unique_ptr<LocalSettingsInterface> settings(m_root->settingsManager()->localSettings(kGroup));
+        name = settings->value(kKey).toString();
+    }
+    if (!setStyle(name))
+        setStyle(kDefault);
+    return true;
+}
+
+bool StyleSheetManager::isKovStyle() const
+{
+    return m_current == "kov";
+}

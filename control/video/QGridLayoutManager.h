@@ -1,0 +1,104 @@
+#pragma once
+
+#include "GridLayoutManagerInterface.h"
+#include "QGridLayoutSettings.h"
+#include "QGridTypeCatalogue.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QHash>
+#include <QIcon>
+#include <QObject>
+
+class KovInterface;
+
+// Keeps the grid types of the layout catalogue (read once at start: the
+// file "layouts.xml" of the application folder, else the built-in one) and
+// the operator's tree of layout groups and layouts, stored per server as item
+// XML in the group "layoutManager" (key "xml"), with the settings object of
+// every layout. The tree is written at once after every change; the layouts
+// save themselves. Reachable from the ActiveX container. GUI thread only.
+class QGridLayoutManager : public QObject, public GridLayoutManagerInterface
+{
+    Q_OBJECT
+    Q_CLASSINFO("ClassID", "{2325D0E8-354D-46AF-B2CC-0E47AB475D66}")
+    Q_CLASSINFO("InterfaceID", "{6CFD6A62-13E2-40CF-AB13-A8CA431F2809}")
+    Q_CLASSINFO("EventsID", "{29E35A74-04B1-4AF1-B0A3-92719346E1B2}")
+    Q_CLASSINFO("ToSuperClass", "QGridLayoutManager")
+    Q_INTERFACES(GridLayoutManagerInterface)
+    Q_DISABLE_COPY(QGridLayoutManager)
+
+public:
+    QGridLayoutManager(KovInterface* kov, QObject* parent);
+    // Deletes every grid type and every layout object.
+    ~QGridLayoutManager() override;
+
+    // Once, after the root's managers are made: reads the catalogue and the
+    // tree.
+    void initialize();
+
+    // GridLayoutManagerInterface
+    const QDomElement& types() override;
+    GridDataInterface* gridType(const QString& id) override;
+    const QDomElement& layouts() override;
+    void appendTree(QDomNode& parent) override;
+    Q_INVOKABLE QString addGroup(const QString& uuid, const QString& text, const QString& parentGroup) override;
+    Q_INVOKABLE QString addLayout(const QString& uuid, const QString& type, const QString& text, int time,
+                                  const QString& parentGroup) override;
+    Q_INVOKABLE void deleteElement(const QString& element) override;
+    QList<QPair<QString, int>> groupLayouts(const QString& group) override;
+    Q_INVOKABLE void setElementText(const QString& element, const QString& text) override;
+    Q_INVOKABLE QString elementText(const QString& element) override;
+    Q_INVOKABLE void setElementTime(const QString& element, int time) override;
+    Q_INVOKABLE int elementTime(const QString& element) override;
+    Q_INVOKABLE bool isRegistered(const QString& element) override;
+    Q_INVOKABLE bool isGroup(const QString& element) override;
+    Q_INVOKABLE QString rootGroup() override;
+    GridLayoutSettingsInterface* layoutSettings(const QString& layout) override;
+    QGridData* gridTypeObject(const QString& id) override;
+    Q_INVOKABLE QGridLayoutSettings* layout(const QString& layout) override;
+
+public slots:
+    void relocateElements(const QString& elementObject1, const QString& elementObject2) override;
+    // A null icon gives a grid type its grid's picture again.
+    void changeIcon(const QString& layout, const QIcon& icon);
+    // An icon file of the icon folders; an empty name resets the icon.
+    void changeIcon(const QString& layout, const QString& icon);
+    // Drops every layout object once the connection is down.
+    void onConnectionStateChanged();
+    // Reloads the tree of the connected server.
+    void onLoadSettings();
+    // Writes the changed layouts and removes the stored deleted ones.
+    void onSaveSettings();
+
+signals:
+    void layoutChanged(const QString& id, int reason);
+
+private:
+    void resetTree();
+    void loadTree();
+    void saveTree();
+    void createLayoutsBelow(const QDomElement& element);
+    void fillNewLayout(QGridLayoutSettings* layout);
+    void disableLayoutsOf(const QDomElement& element);
+    // The item whose "object" is the id: the root itself, else the first
+    // one depth first.
+    QDomElement findElement(const QString& id) const;
+    // Whether the node lies below the element.
+    static bool isInside(const QDomNode& node, const QDomElement& element);
+    // The icon shown for a grid type or layout id; a file name when the icon
+    // is null, a reset when both are empty.
+    void publishIcon(const QString& id, const QIcon& icon, const QString& file);
+    // The group a new element goes into; null when it is no group.
+    QDomElement targetGroup(const QString& parentGroup) const;
+    bool isGroupElement(const QDomElement& element) const;
+    bool hasServer() const;
+    bool isDisconnected() const;
+    void log(const QString& message);
+
+    KovInterface* const m_kov;
+    QGridTypeCatalogue m_types;
+    QDomElement m_treeRoot;
+    QDomDocument m_treeDoc;
+    QHash<QString, QGridLayoutSettings*> m_layoutObjects;
+};

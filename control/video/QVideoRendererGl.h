@@ -1,0 +1,95 @@
+#pragma once
+
+#include "QVideoGlCaps.h"
+#include "VideoRendererGlInterface.h"
+
+#include <QByteArray>
+#include <QGLFunctions>
+#include <QObject>
+#include <QSize>
+
+#include <memory>
+
+class QGLShader;
+class QGLShaderProgram;
+class QThread;
+
+// The OpenGL renderer of a video display: draws with immediate-mode OpenGL
+// into the GL context of the hosting widget, from the display thread. One
+// thread draws for every display, each with its own context, so every
+// operation first makes its own context current. Between the display's start
+// and stop only the display thread may do so; doneCurrent hands the context
+// back to the thread that made the renderer.
+class QVideoRendererGl : public QObject, public QGLFunctions, public VideoRendererGlInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(VideoRendererInterface VideoRendererGlInterface)
+    Q_DISABLE_COPY(QVideoRendererGl)
+
+public:
+    // The widget is not used.
+    QVideoRendererGl(QGLContext* context, QObject* widget, const QVideoGlCaps& caps = QVideoGlCaps());
+    // For tests: a fragment shader source of their own in place of the YUV one.
+    QVideoRendererGl(QGLContext* context, QObject* widget, const QVideoGlCaps& caps, const QByteArray& fragmentSource);
+    // Deletes the program and shaders: at once where the context is at home
+    // (after doneCurrent), else Qt frees them when the context is next used.
+    ~QVideoRendererGl() override;
+
+    void begin() override;
+    VideoRendererTextureRGBInterface* createTextureRGB(int width, int height) override;
+    VideoRendererTextureYUVInterface* createTextureYUV(int width, int height) override;
+    bool supportsShaders() override;
+    void clear(const QColor& color) override;
+    void drawLine(const QPointF& from, const QPointF& to, const QColor& color) override;
+    void drawLine(const QPoint& from, const QPoint& to, const QColor& color) override;
+    void fillRect(const QRectF& rect, const QColor& color) override;
+    void fillRect(const QRect& rect, const QColor& color) override;
+    void drawRect(const QRectF& rect, const QColor& color) override;
+    void drawRect(const QRect& rect, const QColor& color) override;
+    QSize size() override;
+    void resize(const QSize& size) override;
+    void present() override;
+    void doneCurrent() override;
+    QGLContext* context() override;
+
+    // For the textures. Each makes the context current first.
+    // False without a usable context; nothing may be drawn then.
+    bool makeCurrent();
+    bool hasNpotTextures();
+    void bindYuvProgram();
+    void setYuvTextureUnits();
+    void releaseYuvProgram();
+    // GL_TEXTURE0 + n.
+    void activeTexture(GLenum unit);
+    // The storage a texture of that picture size gets: the size itself, or
+    // each side rounded up to a power of two where the GL needs that.
+    QSize storageSize(const QSize& size);
+    // Linear filtering, edges clamped, storage of that size for the texture
+    // bound to the active unit.
+    void allocateTexture(GLint internalFormat, GLenum format, const QSize& size);
+    // A textured quad over the pixel rectangle, texture coordinates from
+    // (0, 0) at the top left to (u, v) at the bottom right; leaves texturing
+    // disabled.
+    void drawTexturedQuad(const QRectF& rect, double u, double v, double opacity);
+
+private:
+    bool hasShaderHardware();
+    // Once per renderer; false from then on when a stage failed.
+    bool buildProgram();
+    // Pixel point to device coordinates of the viewport.
+    void vertex(const QPointF& pixel);
+    // An untextured shape over the picture.
+    void drawShape(GLenum mode, const QPointF* points, int count, const QColor& color);
+
+    QGLContext* m_context;
+    QThread* m_home;
+    QVideoGlCaps m_caps;
+    QByteArray m_fragmentSource;
+    QSize m_size;
+    bool m_functionsReady = false;
+    bool m_programTried = false;
+    bool m_programReady = false;
+    std::unique_ptr<QGLShader> m_vertexShader;
+    std::unique_ptr<QGLShader> m_fragmentShader;
+    std::unique_ptr<QGLShaderProgram> m_program;
+};

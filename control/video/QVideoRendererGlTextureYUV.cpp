@@ -1,0 +1,93 @@
+#include "QVideoRendererGlTextureYUV.h"
+
+#include "QFramePlanes.h"
+#include "QVideoRendererGl.h"
+
+QVideoRendererGlTextureYUV::QVideoRendererGlTextureYUV(QVideoRendererGl* renderer, const QSize& size)
+    : m_renderer(renderer)
+    , m_imageSize(size)
+{
+    if (!m_renderer->makeCurrent())
+        return;
+    m_textureSize = m_renderer->storageSize(size);
+    glGenTextures(3, m_textures);
+    for (int plane = 2; plane >= 0; --plane) {
+        m_renderer->activeTexture(GL_TEXTURE0 + plane);
+        glBindTexture(GL_TEXTURE_2D, m_textures[plane]);
+        glGetError();
+        const QSize storage = plane == 0 ? m_textureSize : QSize(m_textureSize.width() / 2, m_textureSize.height() / 2);
+        m_renderer->allocateTexture(GL_LUMINANCE, GL_LUMINANCE, storage);
+    }
+    m_created = true;
+}
+
+QVideoRendererGlTextureYUV::~QVideoRendererGlTextureYUV()
+{
+    if (m_created && m_renderer->makeCurrent())
+        glDeleteTextures(3, m_textures);
+}
+
+void QVideoRendererGlTextureYUV::bindPlanes()
+{
+    for (int plane = 2; plane >= 0; --plane) {
+        m_renderer->activeTexture(GL_TEXTURE0 + plane);
+        glBindTexture(GL_TEXTURE_2D, m_textures[plane]);
+    }
+}
+
+bool QVideoRendererGlTextureYUV::draw(const QRectF& rect, double opacity)
+{
+    if (!m_created || m_textureSize.isEmpty() || !m_renderer->makeCurrent())
+        return false;
+    glEnable(GL_TEXTURE_2D);
+    m_renderer->bindYuvProgram();
+    bindPlanes();
+    m_renderer->setYuvTextureUnits();
+    m_renderer->drawTexturedQuad(rect, double(m_imageSize.width()) / m_textureSize.width(),
+                                 double(m_imageSize.height()) / m_textureSize.height(), opacity);
+    m_renderer->releaseYuvProgram();
+    return glGetError() == GL_NO_ERROR;
+}
+
+QSize QVideoRendererGlTextureYUV::textureSize()
+{
+    return m_textureSize;
+}
+
+QSize QVideoRendererGlTextureYUV::imageSize()
+{
+    return m_imageSize;
+}
+
+bool QVideoRendererGlTextureYUV::upload(IfFrame* frame)
+{
+    if (!m_created || !m_renderer->makeCurrent())
+        return false;
+    // A picture whose three planes lie inside its buffer, no larger than the
+    // storage: the planes are read straight from the frame with their pitch.
+    QFramePlanes planes;
+    if (!planes.assign(frame))
+        return false;
+    const int width = planes.width();
+    const int height = planes.height();
+    if (width > m_textureSize.width() || height > m_textureSize.height())
+        return false;
+    for (int plane = 2; plane >= 0; --plane) {
+        m_renderer->activeTexture(GL_TEXTURE0 + plane);
+        glBindTexture(GL_TEXTURE_2D, m_textures[plane]);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, planes.stride(plane));
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (glGetError() != GL_NO_ERROR) {
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            return false;
+        }
+        const int w = plane == 0 ? width : width / 2;
+        const int h = plane == 0 ? height : height / 2;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_LUMINANCE, GL_UNSIGNED_BYTE, planes.plane(plane));
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    // The last row and column (the last two of an even side) stay out of the
+    // drawn picture.
+    m_imageSize = QSize((width - 1) & ~1, (height - 1) & ~1);
+    return true;
+}

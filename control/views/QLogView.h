@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QString>
+#include <QVariantHash>
+
+class GlobalSettingsInterface;
+class IfAppLog;
+class KovInterface;
+class LocalSettingsInterface;
+class QCallback;
+
+// The lines of core's log as they are written, white on black in a
+// fixed-pitch font, with a text filter and a refresh in its context menu.
+// The root keeps one as the application's log window; the view type
+// "LogView" places others in tabs, panels and layouts. It keeps at most the
+// option "logMaxLines" lines (default 500). Its window geometry lives in its
+// local settings ("geometry"); it keeps nothing per server.
+class QLogView : public QPlainTextEdit
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(QLogView)
+
+public:
+    // The name and the context are not used; a global settings object is
+    // deleted at once.
+    QLogView(KovInterface* kov, const QString& name, LocalSettingsInterface* local, GlobalSettingsInterface* global,
+             const QVariantHash& context, QWidget* parent);
+    // Writes the geometry into the local settings.
+    ~QLogView() override;
+
+public slots:
+    // Fetches the lines written since the last fetch and shows those that
+    // pass the filter. Fetching everything from the view's own cursor means
+    // a dropped notification loses nothing the core log still holds.
+    void onCallback();
+
+private slots:
+    // Asks for the filter text.
+    void setFilter();
+    // Shows the recent lines again, unfiltered.
+    void refresh();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QString m_filter;
+    LocalSettingsInterface* m_localSettings = nullptr;
+    KovInterface* m_kov;
+    // Core's log is no counted object: it lives as long as core.
+    IfAppLog* m_coreLog = nullptr;
+    QCallback* m_callback = nullptr;
+    int m_nextLine = 0;
+    int m_maxLines = 500;
+};

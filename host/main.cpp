@@ -1,0 +1,105 @@
+// The host program: shows the KOV control in a window, the way a container
+// embeds it. The control is created by its ClassID through the registration
+// file, which learns the control library beside this program when it lacks
+// the class.
+#include "HostOptions.h"
+#include "KovHostWindow.h"
+
+#include "QAxClassEntry.h"
+#include "QAxClassRegistry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+bool ensureRegistered(QAxClassRegistry& registry, const QString& library)
+{
+    QAxClassEntry entry;
+    if (registry.find(QString::fromLatin1(KovHostWindow::controlClassId()), &entry))
+        return true;
+    if (!registry.registerServer(library)) {
+        std::fprintf(stderr, "kov-host: cannot register %s: %s\n", qPrintable(library),
+                     qPrintable(registry.errorString()));
+        return false;
+    }
+    std::printf("kov-host: registered %s in %s\n", qPrintable(library), qPrintable(registry.file()));
+    return true;
+}
+
+// The arguments the application object keeps must live as long as it.
+struct Arguments
+{
+    explicit Arguments(const QStringList& list)
+    {
+        for (const QString& argument : list)
+            bytes.push_back(argument.toLocal8Bit());
+        for (QByteArray& argument : bytes)
+            pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+        count = int(bytes.size());
+    }
+
+    std::vector<QByteArray> bytes;
+    std::vector<char*> pointers;
+    int count = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList all;
+    for (int i = 0; i < argc; ++i)
+        all << QString::fromLocal8Bit(argv[i]);
+    HostOptions options;
+    switch (options.parse(all)) {
+    case HostOptions::Parse::Help:
+        std::fputs(qPrintable(HostOptions::usage()), stdout);
+        return 0;
+    case HostOptions::Parse::Error:
+        std::fprintf(stderr, "kov-host: %s\n%s", qPrintable(options.error()), qPrintable(HostOptions::usage()));
+        return 2;
+    case HostOptions::Parse::Run:
+        break;
+    }
+
+    Arguments arguments(options.rest());
+    QApplication application(arguments.count, arguments.pointers.data());
+
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString file = options.registry().isEmpty() ? folder + QStringLiteral("/kovclasses.ini")
+                                                      : QFileInfo(options.registry()).absoluteFilePath();
+    QAxClassRegistry registry(file);
+    if (!ensureRegistered(registry, folder + QStringLiteral("/libKOVViewerControl.so")))
+        return 1;
+
+    auto window = std::make_unique<KovHostWindow>();
+    window->setScreenshot(options.screenshot());
+    if (!window->createControl(registry)) {
+        std::fprintf(stderr, "kov-host: %s\n", qPrintable(window->errorString()));
+        return 1;
+    }
+    window->show();
+
+    int failedCalls = 0;
+    QTimer::singleShot(0, window.get(), [&] {
+        for (const QString& call : options.calls()) {
+            if (!window->runCall(call))
+                ++failedCalls;
+        }
+    });
+    if (options.seconds() >= 0)
+        QTimer::singleShot(options.seconds() * 1000, window.get(), &QWidget::close);
+
+    const int status = application.exec();
+    // The control and with it core go before the application object.
+    window.reset();
+    return status != 0 ? status : (failedCalls > 0 ? 3 : 0);
+}

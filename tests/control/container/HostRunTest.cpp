@@ -1,0 +1,96 @@
+// The host program run from a fresh application folder: it registers the
+// control beside itself, shows it, runs the calls it is given, and saves a
+// picture of its window before it closes.
+#include "TestAppFolder.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct HostRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+HostRun runHost(const TestAppFolder& folder, const QStringList& arguments)
+{
+    QProcess host;
+    host.setProgram(folder.file("kov-host"));
+    host.setArguments(arguments);
+    host.setWorkingDirectory(folder.path());
+    host.start();
+    HostRun run;
+    if (!host.waitForFinished(60000)) {
+        host.kill();
+        host.waitForFinished();
+    }
+    run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(host.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(host.readAllStandardError());
+    return run;
+}
+
+TEST(HostRunTest, ShowsTheControlRunsCallsAndSavesItsWindow)
+{
+    TestAppFolder folder(true, {"kov-host"});
+    ASSERT_TRUE(folder.isValid());
+    const QString shot = folder.file("shot.png");
+    const HostRun run = runHost(folder, {"--seconds", "2", "--screenshot", shot, "--call",
+                                         "app.log.write \"from the host\" calls"});
+    ASSERT_EQ(0, run.exitCode) << run.out.toStdString() << run.err.toStdString();
+
+    EXPECT_TRUE(run.out.contains("registered " + folder.control())) << run.out.toStdString();
+    EXPECT_TRUE(QFile::exists(folder.file("kovclasses.ini")));
+    EXPECT_TRUE(run.out.contains("kov-host: app.log.write -> done")) << run.out.toStdString();
+
+    const QRegularExpressionMatch saved =
+        QRegularExpression("screenshot (\\d+)x(\\d+) saved to (.*)\n").match(run.out);
+    ASSERT_TRUE(saved.hasMatch()) << run.out.toStdString();
+    EXPECT_EQ(shot, saved.captured(3));
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(QSize(1280, 800), image.size());
+    EXPECT_EQ(QSize(saved.captured(1).toInt(), saved.captured(2).toInt()), image.size());
+
+    bool found = false;
+    for (const QString& line : folder.coreLogLines()) {
+        TestLogLine parsed;
+        found = found || (parseLogLine(line, &parsed) && parsed.text == "from the host" && parsed.id == "calls"
+                          && parsed.address == "Kov");
+    }
+    EXPECT_TRUE(found) << folder.coreLogLines().join('\n').toStdString();
+    // Core went down with the window.
+    EXPECT_EQ(1, folder.coreLogLines().filter("Core app stopped").size());
+}
+
+TEST(HostRunTest, TakesNoPasswordFromTheCommandLine)
+{
+    TestAppFolder folder(true, {"kov-host"});
+    ASSERT_TRUE(folder.isValid());
+    const HostRun run = runHost(folder, {"--seconds", "0", "--call", "app.admin.setPassword s3cret", "--call",
+                                         "app.admin.logIn s3cret"});
+    EXPECT_EQ(3, run.exitCode) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(2, run.err.count("passwords are never taken from the command line")) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("s3cret"));
+    EXPECT_FALSE(run.out.contains("s3cret"));
+    EXPECT_TRUE(folder.coreLogLines().filter("s3cret").isEmpty());
+}
+
+TEST(HostRunTest, RefusesUnknownOptionsAndStartsNothing)
+{
+    TestAppFolder folder(true, {"kov-host"});
+    ASSERT_TRUE(folder.isValid());
+    const HostRun run = runHost(folder, {"--second", "2"});
+    EXPECT_EQ(2, run.exitCode);
+    EXPECT_TRUE(run.err.contains("unknown option --second")) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(folder.file("kovclasses.ini")));
+}
+
+} // namespace

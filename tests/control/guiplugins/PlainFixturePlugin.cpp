@@ -1,0 +1,6 @@
+#include "PlainFixturePlugin.h"
+
+PlainFixturePlugin::PlainFixturePlugin()
+{
+    setObjectName(KOV_FIXTURE_NAME);
+}

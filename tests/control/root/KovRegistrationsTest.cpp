@@ -1,0 +1,137 @@
+// The root's registrations: the view table into the view manager and the
+// control's own device with its configuration pages in the real core.
+#include "IfApp.h"
+#include "IfDeviceInfo.h"
+#include "IfDeviceManager.h"
+#include "KovRegistrations.h"
+#include "LoadedCore.h"
+#include "QIfPtr.h"
+#include "QLogView.h"
+#include "QVideoDisplayFactory.h"
+#include "QViewFactory.h"
+#include "QViewManager.h"
+#include "TestKov.h"
+
+#include <QDomDocument>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses)
+{
+    const QVector<ViewRegistration>& table = viewRegistrations();
+    ASSERT_EQ(table.size(), 36);
+    QSet<QString> types;
+    for (const ViewRegistration& row : table)
+        types.insert(row.type);
+    EXPECT_EQ(types.size(), 36);
+
+    TestKov kov;
+    QViewManager views;
+    views.init();
+    kov.parts.views = &views;
+    registerViews(&kov);
+
+    QDomDocument document;
+    QDomElement parent = document.createElement("root");
+    views.fillAllItems(parent);
+    ASSERT_EQ(parent.childNodes().size(), 1);
+    const QDomElement other = parent.firstChildElement();
+    EXPECT_EQ(other.attribute("category"), "Other");
+    const QDomElement log = other.firstChildElement();
+    EXPECT_EQ(log.attribute("object"), "LogView");
+    EXPECT_EQ(log.attribute("text"), "Logs");
+    EXPECT_EQ(log.attribute("icon"), "log");
+    EXPECT_TRUE(log.nextSiblingElement().isNull());
+
+    EXPECT_TRUE(views.hasFlags("LogView", 7));
+    EXPECT_FALSE(views.hasFlags("LogView", 8));
+    for (const char* type : {"LiveView", "video", "layout", "SchedulerPlaySoundActionConfig"})
+        EXPECT_FALSE(views.isRegistered(type)) << type << ": its class is not built yet";
+    for (const char* type : {"ConnectionBeginView", "ConnectionEndView", "ConnectionView"})
+        EXPECT_TRUE(views.isRegistered(type)) << type;
+
+    std::unique_ptr<QWidget> view(views.createView(nullptr, "LogView", nullptr, nullptr, {}));
+    EXPECT_NE(qobject_cast<QLogView*>(view.get()), nullptr);
+}
+
+namespace {
+
+class OtherView : public QWidget
+{
+public:
+    OtherView(KovInterface*, const QString&, LocalSettingsInterface*, GlobalSettingsInterface*, const QVariantHash&,
+              QWidget* parent)
+        : QWidget(parent)
+    {
+    }
+};
+
+} // namespace
+
+TEST(KovRegistrations, ARefusedRowLeavesTheOthersAndTheFirstFactoryInPlace)
+{
+    TestKov kov;
+    QViewManager views;
+    views.init();
+    kov.parts.views = &views;
+    ASSERT_TRUE(views.registerView("LogView", "", "", "", new QViewFactory<OtherView>(nullptr, 1)));
+    registerViews(&kov);
+    EXPECT_TRUE(views.hasFlags("LogView", 1));
+    EXPECT_FALSE(views.hasFlags("LogView", 7));
+    registerViews(nullptr);
+    kov.parts.views = nullptr;
+    registerViews(&kov);
+}
+
+TEST(KovRegistrations, TheControlsDeviceGetsItsTextAndConfigurationPagesInCore)
+{
+    LoadedCore core;
+    ASSERT_TRUE(core.load());
+    TestKov kov;
+    kov.parts.app = core.app();
+    registerConfigPages(&kov);
+
+    IfDeviceInfo* out = nullptr;
+    core.app()->deviceManager()->device("kov", &out);
+    QIfPtr<IfDeviceInfo> device;
+    device.adopt(out);
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->text(), "KOV");
+    QDomDocument document;
+    QDomElement root = document.createElement("root");
+    document.appendChild(root);
+    QDomNode node = root;
+    ASSERT_TRUE(device->treeItems("", node, true, 3));
+    QStringList items;
+    for (QDomElement i = root.firstChildElement(); !i.isNull(); i = i.nextSiblingElement())
+        items << i.attribute("object") + "|" + i.attribute("text") + "|" + i.attribute("icon");
+    // The device keeps its extra items ordered by object name.
+    EXPECT_EQ(items, QStringList({"GeneralConfigView|General settings|config",
+                                  "SchedulerConfigView.scheduler.kov|Task scheduler|scheduler",
+                                  "ShortcutConfigView|Keyboard shortcuts|keyboard"}));
+
+    // Without core nothing happens.
+    TestKov bare;
+    registerConfigPages(&bare);
+    registerConfigPages(nullptr);
+}
+
+TEST(KovRegistrations, TheDisplayFactoryGetsTheOpenGlRendererAsDefaultAndTheLayersInKeyOrder)
+{
+    const QVector<VideoLayerRegistration>& layers = videoLayerRegistrations();
+    QList<int> keys;
+    for (const VideoLayerRegistration& row : layers)
+        keys << row.key;
+    EXPECT_EQ(keys, QList<int>({10, 20, 25, 30, 40, 50, 60, 90, 100}));
+
+    QVideoDisplayFactory video;
+    registerVideoLayers(&video);
+    EXPECT_EQ(video.rendererNames(), QStringList({"OpenGL"}));
+    EXPECT_EQ(video.defaultRenderer(), 0);
+    // No layer class is part of the control yet.
+    EXPECT_TRUE(video.layerFactories().isEmpty());
+    registerVideoLayers(nullptr);
+}

@@ -1,0 +1,277 @@
+// The operator's tree of layout groups and layouts: adding, refusing, moving,
+// listing and deleting elements, what is written when, and what comes back
+// after a reconnect.
+#include "GlobalSettingsInterface.h"
+#include "LayoutFixture.h"
+#include "QGridLayoutSettings.h"
+
+#include <QDomDocument>
+#include <QSignalSpy>
+
+#include <memory>
+
+namespace {
+
+using Pairs = QList<QPair<QString, int>>;
+
+class GridLayoutManager : public LayoutFixture
+{
+protected:
+    void SetUp() override
+    {
+        LayoutFixture::SetUp();
+        startManager();
+    }
+
+    // The object ids of the element's children, in order.
+    QStringList children(const QString& id) const
+    {
+        QStringList result;
+        QDomElement parent = id == "layoutGroup.root" ? m_manager->layouts() : find(id);
+        for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+            result.append(e.attribute("object"));
+        return result;
+    }
+
+    QDomElement find(const QString& id) const { return findIn(m_manager->layouts(), id); }
+
+    static QDomElement findIn(const QDomElement& e, const QString& id)
+    {
+        if (e.attribute("object") == id)
+            return e;
+        for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+            const QDomElement found = findIn(c, id);
+            if (!found.isNull())
+                return found;
+        }
+        return QDomElement();
+    }
+
+    // Group G holding A, {B, C} and D.
+    void buildTree()
+    {
+        ASSERT_EQ(QString("layoutGroup.g"), m_manager->addGroup("g", "G", ""));
+        ASSERT_EQ(QString("layout.a"), m_manager->addLayout("a", "layout.grid2x2c4", "A", 10, "layoutGroup.g"));
+        ASSERT_EQ(QString("layoutGroup.s"), m_manager->addGroup("s", "S", "layoutGroup.g"));
+        ASSERT_EQ(QString("layout.b"), m_manager->addLayout("b", "layout.grid2x2c4", "B", 20, "layoutGroup.s"));
+        ASSERT_EQ(QString("layout.c"), m_manager->addLayout("c", "layout.grid3x3c9", "C", 30, "layoutGroup.s"));
+        ASSERT_EQ(QString("layout.d"), m_manager->addLayout("d", "layout.grid2x2c4", "D", 40, "layoutGroup.g"));
+    }
+};
+
+} // namespace
+
+TEST_F(GridLayoutManager, AddsGroupsAndLayoutsAndRefusesBadRequests)
+{
+    QSignalSpy changes(m_manager.get(), &QGridLayoutManager::layoutChanged);
+    EXPECT_EQ(QString("layoutGroup.u1"), m_manager->addGroup("u1", "Hall", ""));
+    EXPECT_EQ(QString("layout.l1"), m_manager->addLayout("l1", "layout.grid2x2c4", "Door", 5, "layoutGroup.u1"));
+    // The new layout's grid gives it its icon (reason 5) before it is
+    // announced as added.
+    ASSERT_EQ(3, changes.size());
+    EXPECT_EQ((QVariantList{"layoutGroup.u1", 1}), changes[0]);
+    EXPECT_EQ((QVariantList{"layout.l1", 5}), changes[1]);
+    EXPECT_EQ((QVariantList{"layout.l1", 2}), changes[2]);
+
+    const QDomElement layout = find("layout.l1");
+    EXPECT_EQ(QString("Door"), layout.attribute("text"));
+    EXPECT_EQ(QString("layout.grid2x2c4"), layout.attribute("type"));
+    EXPECT_EQ(QString("layout.l1"), layout.attribute("icon"));
+    EXPECT_EQ(5, m_manager->elementTime("layout.l1"));
+    EXPECT_EQ(0, m_manager->elementTime("layoutGroup.u1"));
+    EXPECT_EQ(0, m_manager->elementTime("layout.nosuch"));
+    EXPECT_EQ(QString("folder"), find("layoutGroup.u1").attribute("icon"));
+    EXPECT_EQ(4, m_manager->layout("layout.l1")->areaCount());
+
+    // Refused: nothing changes and nothing is signalled.
+    changes.clear();
+    EXPECT_EQ(QString(), m_manager->addGroup("u2", "X", "layout.l1"));      // parent no group
+    EXPECT_EQ(QString(), m_manager->addGroup("u2", "X", "layoutGroup.zz")); // parent missing
+    EXPECT_EQ(QString(), m_manager->addGroup("", "X", ""));
+    EXPECT_EQ(QString(), m_manager->addGroup("u2", "", ""));
+    EXPECT_EQ(QString(), m_manager->addLayout("l1", "layout.grid2x2c4", "Again", 5, ""));
+    EXPECT_EQ(QString(), m_manager->addLayout("l2", "layout.grid2x2c4", "X", 5, "layout.l1"));
+    EXPECT_EQ(QString(), m_manager->addLayout("", "layout.grid2x2c4", "X", 5, ""));
+    EXPECT_EQ(0, changes.size());
+    EXPECT_EQ(QStringList{"layoutGroup.u1"}, children("layoutGroup.root"));
+
+    EXPECT_TRUE(m_manager->isRegistered("layout.l1"));
+    EXPECT_TRUE(m_manager->isRegistered("layoutGroup.root"));
+    EXPECT_FALSE(m_manager->isRegistered("layout.l2"));
+    EXPECT_TRUE(m_manager->isGroup("layoutGroup.anything"));
+    EXPECT_FALSE(m_manager->isGroup("layout.l1"));
+    EXPECT_EQ(QString("layoutGroup.root"), m_manager->rootGroup());
+    EXPECT_EQ(m_manager->layout("layout.l1"), m_manager->layoutSettings("layout.l1"));
+
+    // The tree is on disk at once.
+    EXPECT_TRUE(diskText("layoutManager").contains("layout.l1"));
+    // A copy of the tree for a view.
+    QDomDocument doc;
+    QDomElement holder = doc.createElement("holder");
+    doc.appendChild(holder);
+    m_manager->appendTree(holder);
+    EXPECT_EQ(QString("layoutGroup.root"), holder.firstChildElement().attribute("object"));
+    EXPECT_EQ(QString("layout.l1"),
+              holder.firstChildElement().firstChildElement().firstChildElement().attribute("object"));
+}
+
+TEST_F(GridLayoutManager, ListsAndMovesElements)
+{
+    buildTree();
+    EXPECT_EQ((Pairs{{"layout.a", 10}, {"layout.b", 20}, {"layout.c", 30}, {"layout.d", 40}}),
+              m_manager->groupLayouts("layoutGroup.g"));
+    EXPECT_EQ(m_manager->groupLayouts("layoutGroup.g"), m_manager->groupLayouts("layoutGroup.root"));
+    EXPECT_EQ(Pairs(), m_manager->groupLayouts("layoutGroup.nosuch"));
+
+    QSignalSpy changes(m_manager.get(), &QGridLayoutManager::layoutChanged);
+    // Onto a group: first in it.
+    m_manager->relocateElements("layout.d", "layoutGroup.s");
+    EXPECT_EQ((QStringList{"layout.d", "layout.b", "layout.c"}), children("layoutGroup.s"));
+    ASSERT_EQ(1, changes.size());
+    EXPECT_EQ((QVariantList{"layout.d", 6}), changes[0]);
+    // Onto a layout: right after it.
+    m_manager->relocateElements("layout.a", "layout.b");
+    EXPECT_EQ((QStringList{"layout.d", "layout.b", "layout.a", "layout.c"}), children("layoutGroup.s"));
+    // A group onto its own child, onto itself, a missing element: nothing.
+    changes.clear();
+    m_manager->relocateElements("layoutGroup.g", "layout.c");
+    m_manager->relocateElements("layoutGroup.g", "layoutGroup.s");
+    m_manager->relocateElements("layout.c", "layout.c");
+    m_manager->relocateElements("layout.nosuch", "layoutGroup.g");
+    EXPECT_EQ(0, changes.size());
+    EXPECT_EQ(QStringList{"layoutGroup.g"}, children("layoutGroup.root"));
+    // An unknown target is the root.
+    m_manager->relocateElements("layout.c", "layout.nosuch");
+    EXPECT_EQ((QStringList{"layout.c", "layoutGroup.g"}), children("layoutGroup.root"));
+    EXPECT_TRUE(diskText("layoutManager").contains("layout.c"));
+
+    // Moving keeps the layout's settings.
+    EXPECT_EQ(9, m_manager->layout("layout.c")->areaCount());
+}
+
+TEST_F(GridLayoutManager, TextAndTimeChangesAreWrittenOnlyTextSignalled)
+{
+    buildTree();
+    QSignalSpy changes(m_manager.get(), &QGridLayoutManager::layoutChanged);
+    m_manager->setElementText("layout.a", "Entrance");
+    m_manager->setElementText("layout.a", "Entrance");
+    m_manager->setElementText("layout.nosuch", "X");
+    ASSERT_EQ(1, changes.size());
+    EXPECT_EQ((QVariantList{"layout.a", 4}), changes[0]);
+    EXPECT_EQ(QString("Entrance"), m_manager->elementText("layout.a"));
+    EXPECT_EQ(QString(), m_manager->elementText("layout.nosuch"));
+
+    m_manager->setElementTime("layout.b", 77);
+    EXPECT_EQ(1, changes.size());
+    EXPECT_EQ(77, m_manager->elementTime("layout.b"));
+    EXPECT_TRUE(diskText("layoutManager").contains("77"));
+
+    m_manager->changeIcon("layout.a", QIcon());
+    m_manager->changeIcon("layout.a", QString());
+    ASSERT_EQ(3, changes.size());
+    EXPECT_EQ((QVariantList{"layout.a", 5}), changes[2]);
+}
+
+TEST_F(GridLayoutManager, ReconnectBringsBackTreeAndLayouts)
+{
+    buildTree();
+    m_manager->setElementTime("layout.c", 33);
+    QGridLayoutSettings* c = m_manager->layout("layout.c");
+    c->setView(4, "video.live.0.ovra.001.2");
+    c->setStream(4, 1);
+    c->setContext(4, {{"window", "w3"}});
+    const QString before = m_manager->layouts().ownerDocument().toString(1);
+
+    QSignalSpy changes(m_manager.get(), &QGridLayoutManager::layoutChanged);
+    reconnect();
+    ASSERT_GE(changes.size(), 1);
+    EXPECT_EQ((QVariantList{QString(), 0}), changes.last());
+    EXPECT_EQ(before, m_manager->layouts().ownerDocument().toString(1));
+    EXPECT_EQ(QString("C"), m_manager->elementText("layout.c"));
+    EXPECT_EQ(33, m_manager->elementTime("layout.c"));
+    QGridLayoutSettings* again = m_manager->layout("layout.c");
+    EXPECT_EQ(9, again->areaCount());
+    EXPECT_EQ(QString("video.live.0.ovra.001.2"), again->view(4));
+    EXPECT_EQ(1, again->stream(4));
+    EXPECT_EQ(QVariant("w3"), again->context(4).value("window"));
+    EXPECT_EQ(4, m_manager->layout("layout.a")->areaCount());
+}
+
+TEST_F(GridLayoutManager, DeletingAGroupDisablesItsLayoutsAndTheirStoredSettingsGo)
+{
+    buildTree();
+    m_manager->onSaveSettings();
+    for (const char* group : {"layout_b", "layout_c", "layout_d"})
+        ASSERT_TRUE(diskText(group).contains("gridDataSize")) << group;
+
+    QSignalSpy changes(m_manager.get(), &QGridLayoutManager::layoutChanged);
+    m_manager->deleteElement("layoutGroup.s");
+    ASSERT_EQ(1, changes.size());
+    EXPECT_EQ((QVariantList{"layoutGroup.s", 3}), changes[0]);
+    EXPECT_FALSE(m_manager->layout("layout.b")->enabled());
+    EXPECT_FALSE(m_manager->layout("layout.c")->enabled());
+    EXPECT_TRUE(m_manager->layout("layout.a")->enabled());
+    EXPECT_EQ((Pairs{{"layout.a", 10}, {"layout.d", 40}}), m_manager->groupLayouts("layoutGroup.g"));
+
+    m_manager->deleteElement("layout.d");
+    m_manager->onSaveSettings();
+    for (const char* group : {"layout_b", "layout_c", "layout_d"})
+        EXPECT_FALSE(diskText(group).contains("gridDataSize")) << group;
+    EXPECT_TRUE(diskText("layout_a").contains("gridDataSize"));
+    EXPECT_FALSE(diskText("layoutManager").contains("layout.b"));
+
+    reconnect();
+    EXPECT_EQ((Pairs{{"layout.a", 10}}), m_manager->groupLayouts("layoutGroup.root"));
+}
+
+TEST_F(GridLayoutManager, RootGroupIsNeverDeleted)
+{
+    buildTree();
+    QSignalSpy changes(m_manager.get(), &QGridLayoutManager::layoutChanged);
+    m_kov.testLog.clear();
+    m_manager->deleteElement("layoutGroup.root");
+    EXPECT_EQ(0, changes.size());
+    EXPECT_EQ(QStringList{"layoutGroup.g"}, children("layoutGroup.root"));
+    EXPECT_TRUE(m_manager->layout("layout.a")->enabled());
+    EXPECT_EQ(1, m_kov.testLog.lines().size());
+    reconnect();
+    EXPECT_EQ(4, m_manager->groupLayouts("layoutGroup.root").size());
+}
+
+TEST_F(GridLayoutManager, UnreadableStoredTreeShowsAnEmptyRootAndIsKeptUntilTheNextChange)
+{
+    for (const char* stored : {"<item object=\"layoutGroup.root\"", "no markup at all", "<?xml version=\"1.0\"?>"}) {
+        SCOPED_TRACE(stored);
+        {
+            std::unique_ptr<GlobalSettingsInterface> handle(m_settings->globalSettings("layoutManager"));
+            handle->validate();
+            ASSERT_TRUE(handle->lock());
+            handle->setValue("xml", QString::fromUtf8(stored));
+            handle->unlock();
+        }
+        m_kov.testLog.clear();
+        QSignalSpy changes(m_manager.get(), &QGridLayoutManager::layoutChanged);
+        m_manager->onLoadSettings();
+        EXPECT_EQ(1, changes.size());
+        EXPECT_EQ(1, m_kov.testLog.lines().size());
+        EXPECT_EQ(QString("layoutGroup.root"), m_manager->layouts().attribute("object"));
+        EXPECT_TRUE(m_manager->layouts().firstChildElement().isNull());
+        EXPECT_TRUE(diskText("layoutManager").contains(QString::fromUtf8(stored).left(5))) << "stored text kept";
+        // A real change writes the tree again.
+        EXPECT_EQ(QString("layoutGroup.n"), m_manager->addGroup("n", "New", ""));
+        EXPECT_TRUE(diskText("layoutManager").contains("layoutGroup.n"));
+    }
+}
+
+TEST_F(GridLayoutManager, ReloadWhileDisconnectedGivesAnEmptyTreeWithoutSignal)
+{
+    buildTree();
+    disconnect();
+    QSignalSpy changes(m_manager.get(), &QGridLayoutManager::layoutChanged);
+    m_manager->onLoadSettings();
+    EXPECT_EQ(0, changes.size());
+    EXPECT_TRUE(m_manager->layouts().firstChildElement().isNull());
+    // Nothing is written while disconnected.
+    EXPECT_EQ(QString("layoutGroup.x"), m_manager->addGroup("x", "X", ""));
+    EXPECT_FALSE(diskText("layoutManager").contains("layoutGroup.x"));
+}

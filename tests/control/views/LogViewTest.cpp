@@ -1,0 +1,310 @@
+// The log view against the real core: the last lines of its log as they are
+// written, a line limit from the option file, the filter and refresh of its
+// context menu, a flood that loses nothing the log still holds, and the log
+// window's geometry in the local settings.
+#include "GlobalSettingsInterface.h"
+#include "IfApp.h"
+#include "IfAppLog.h"
+#include "KovRegistrations.h"
+#include "LoadedCore.h"
+#include "LocalSettingsFile.h"
+#include "LocalSettingsInterface.h"
+#include "MetaObjectCheck.h"
+#include "QCmdLine.h"
+#include "QLogView.h"
+#include "QSettingsManager.h"
+#include "QViewManager.h"
+#include "TestKov.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QMenu>
+#include <QPointer>
+#include <QSettings>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Core's line as the view shows it: without its line end.
+QString shown(const QString& line)
+{
+    return line.endsWith("\r\n") ? line.left(line.size() - 2) : line;
+}
+
+QStringList blocks(const QLogView* view)
+{
+    return view->toPlainText().split('\n');
+}
+
+void writeFrom(IfAppLog* log, const QString& prefix, int count)
+{
+    for (int i = 1; i <= count; ++i)
+        log->add(QString("%1 %2").arg(prefix).arg(i, 4, 10, QChar('0')), "test", "Tester");
+}
+
+void writeFromWorker(IfAppLog* log, const QStringList& messages)
+{
+    std::unique_ptr<QThread> worker(QThread::create([log, messages] {
+        for (const QString& message : messages)
+            log->add(message, "test", "Tester");
+    }));
+    worker->start();
+    worker->wait();
+}
+
+// Calls `step` every few milliseconds until it returns true.
+class Poller
+{
+public:
+    explicit Poller(std::function<bool()> step)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, step] {
+            if (step())
+                m_timer.stop();
+        });
+        m_timer.start(10);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+// Opens the view's context menu as a right click would and picks the entry;
+// with `filter` set, the filter dialog that follows is answered with it, or
+// cancelled when `accept` is false.
+void pickFromContextMenu(QLogView* view, const QString& entry, const QString& filter = QString(), bool accept = true)
+{
+    bool picked = false;
+    Poller menuPoller([&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return false;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == entry) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                picked = true;
+                return true;
+            }
+        }
+        menu->close();
+        return true;
+    });
+    Poller dialogPoller([&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return filter.isNull();
+        EXPECT_EQ(dialog->windowTitle(), "Filter with text");
+        EXPECT_EQ(dialog->labelText(), "Filter:");
+        dialog->setTextValue(filter);
+        accept ? dialog->accept() : dialog->reject();
+        return true;
+    });
+    const QPoint at(10, 10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+    EXPECT_TRUE(picked) << entry.toStdString();
+}
+
+class LogViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_settingsDir.isValid());
+        setLocalSettingsFile(m_settingsDir.path());
+        m_settings.setSettingsPath(m_settingsDir.path());
+        m_kov.parts.settingsManager = &m_settings;
+        m_kov.parts.settings = &m_settings;
+        m_kov.parts.cmdLine = &m_cmdLine;
+        m_views.init();
+        m_kov.parts.views = &m_views;
+        registerViews(&m_kov);
+    }
+
+    // Core from a temporary application folder whose option file holds the
+    // given "KOV" options; the control's options read that file and `args`.
+    void startCore(const QVariantHash& options, const QStringList& args = {"kov"})
+    {
+        ASSERT_TRUE(m_core.load());
+        {
+            QSettings file(QDir(m_core.folder()).filePath("kov.ini"), QSettings::IniFormat);
+            file.beginGroup("KOV");
+            for (auto it = options.constBegin(); it != options.constEnd(); ++it)
+                file.setValue(it.key(), it.value());
+        }
+        m_cmdLine.load(args);
+        m_kov.parts.app = m_core.app();
+        m_log = m_core.app()->log();
+    }
+
+    std::unique_ptr<QLogView> makeView(LocalSettingsInterface* local = nullptr)
+    {
+        QWidget* made = m_views.createView(nullptr, "LogView", local, nullptr, {});
+        auto* view = qobject_cast<QLogView*>(made);
+        EXPECT_NE(view, nullptr);
+        if (!view)
+            delete made;
+        return std::unique_ptr<QLogView>(view);
+    }
+
+    QStringList tail(int count) const
+    {
+        QStringList lines;
+        m_log->lines(&lines, 0);
+        QStringList result;
+        for (const QString& line : lines.mid(qMax(0, lines.size() - count)))
+            result << shown(line);
+        return result;
+    }
+
+    QTemporaryDir m_settingsDir;
+    QSettingsManager m_settings;
+    QCmdLine m_cmdLine;
+    QViewManager m_views;
+    TestKov m_kov;
+    LoadedCore m_core;
+    IfAppLog* m_log = nullptr;
+};
+
+} // namespace
+
+TEST_F(LogViewTest, ShowsTheLastLinesAsWrittenAndFiltersAndRefreshesFromItsMenu)
+{
+    startCore({{"logMaxLines", 3}});
+    std::unique_ptr<QLogView> view = makeView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->objectName(), "LogView");
+    EXPECT_TRUE(view->isReadOnly());
+    EXPECT_EQ(view->maximumBlockCount(), 3);
+    EXPECT_EQ(view->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(view->font().pointSize(), 9);
+    EXPECT_EQ(view->palette().color(QPalette::Base), QColor(0, 0, 0));
+    EXPECT_EQ(view->palette().color(QPalette::Text), QColor(255, 255, 255));
+    EXPECT_EQ(blocks(view.get()), tail(3)) << "the lines core held already";
+    view->show();
+
+    writeFromWorker(m_log, {"line 1", "line 2", "line 3", "line 4", "line 5"});
+    QTRY_VERIFY_WITH_TIMEOUT(blocks(view.get()).last().endsWith("line 5"), 5000);
+    const QStringList last = blocks(view.get());
+    ASSERT_EQ(last.size(), 3);
+    EXPECT_TRUE(last.at(0).endsWith("| line 3"));
+    EXPECT_TRUE(last.at(1).endsWith("| line 4"));
+    EXPECT_FALSE(view->toPlainText().contains('\r'));
+    EXPECT_EQ(last, tail(3));
+
+    // A cancelled dialog keeps the filter (none); a confirmed one sets it.
+    pickFromContextMenu(view.get(), "Filter text", "ignored", false);
+    pickFromContextMenu(view.get(), "Filter text", "error");
+    writeFromWorker(m_log, {"an Error here", "no problem", "ERROR again", "plain"});
+    QTRY_VERIFY_WITH_TIMEOUT(blocks(view.get()).last().endsWith("| ERROR again"), 5000);
+    QTest::qWait(100);
+    const QStringList filtered = blocks(view.get());
+    ASSERT_EQ(filtered.size(), 3);
+    EXPECT_TRUE(filtered.at(0).endsWith("| line 5")) << "lines shown before stay";
+    EXPECT_TRUE(filtered.at(1).endsWith("| an Error here"));
+    EXPECT_TRUE(filtered.at(2).endsWith("| ERROR again"));
+
+    // Refresh shows the recent lines again, unfiltered.
+    pickFromContextMenu(view.get(), "Refresh log");
+    EXPECT_EQ(blocks(view.get()), tail(3));
+    EXPECT_TRUE(blocks(view.get()).last().endsWith("| plain"));
+    writeFromWorker(m_log, {"after refresh"});
+    QTRY_VERIFY_WITH_TIMEOUT(blocks(view.get()).last().endsWith("| after refresh"), 5000);
+
+    // Confirming an empty text removes the filter.
+    pickFromContextMenu(view.get(), "Filter text", "nothing matches this");
+    pickFromContextMenu(view.get(), "Filter text", "");
+    writeFromWorker(m_log, {"shown again"});
+    QTRY_VERIFY_WITH_TIMEOUT(blocks(view.get()).last().endsWith("| shown again"), 5000);
+}
+
+TEST_F(LogViewTest, AFloodFromTwoThreadsShowsWhatTheLogStillHoldsOnceAndInOrder)
+{
+    startCore({}, {"kov", "-logMaxLines", "5000"});
+    std::unique_ptr<QLogView> view = makeView();
+    ASSERT_TRUE(view);
+    const int before = blocks(view.get()).size();
+
+    // The GUI thread waits for the writers, so 2000 notifications meet a
+    // queue that takes 1000: the rest are rejected.
+    std::unique_ptr<QThread> a(QThread::create([this] { writeFrom(m_log, "burst A", 1000); }));
+    std::unique_ptr<QThread> b(QThread::create([this] { writeFrom(m_log, "burst B", 1000); }));
+    a->start();
+    b->start();
+    a->wait();
+    b->wait();
+    const QStringList held = tail(100);
+    QTRY_VERIFY_WITH_TIMEOUT(blocks(view.get()).last() == held.last(), 5000);
+    QTest::qWait(200); // the queued notifications that bring nothing more
+
+    const QStringList all = blocks(view.get());
+    const QStringList burst = all.mid(before);
+    EXPECT_EQ(burst, held) << "every line the log still holds, once, in its order";
+    int lastA = 0;
+    int lastB = 0;
+    for (const QString& line : burst) {
+        const int number = line.right(4).toInt();
+        int& last = line.contains("burst A") ? lastA : lastB;
+        EXPECT_GT(number, last) << line.toStdString();
+        last = number;
+    }
+}
+
+TEST_F(LogViewTest, TheLogWindowOpensAt680x300AndAtItsSavedGeometryAfterARestart)
+{
+    // The root's own log window: no name, no global settings, no parent. No
+    // core here: the view stays empty and its menu still works.
+    GlobalSettingsInterface* global = m_settings.globalSettings("logview");
+    QPointer<QObject> globalObject(dynamic_cast<QObject*>(global));
+    auto window = std::make_unique<QLogView>(&m_kov, QString(), m_settings.localSettings("logview"), global,
+                                             QVariantHash(), nullptr);
+    EXPECT_TRUE(globalObject.isNull()) << "the view keeps nothing per server";
+    EXPECT_EQ(window->size(), QSize(680, 300));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    pickFromContextMenu(window.get(), "Refresh log");
+    EXPECT_TRUE(window->toPlainText().isEmpty());
+    window->setGeometry(140, 120, 520, 260);
+    QTRY_COMPARE(window->geometry(), QRect(140, 120, 520, 260));
+    window.reset();
+
+    // Read back from the file, as after a restart of the process.
+    QSettings file(QDir(m_settingsDir.path()).filePath("kov.ini"), QSettings::IniFormat);
+    EXPECT_FALSE(file.value("logview/geometry").toByteArray().isEmpty());
+    window = std::make_unique<QLogView>(&m_kov, QString(), m_settings.localSettings("logview"), nullptr,
+                                        QVariantHash(), nullptr);
+    EXPECT_EQ(window->geometry(), QRect(140, 120, 520, 260));
+    window.reset();
+
+    // A damaged value is no geometry.
+    {
+        std::unique_ptr<LocalSettingsInterface> group(m_settings.localSettings("logview"));
+        group->setValue("geometry", QByteArray("not a geometry"));
+    }
+    window = std::make_unique<QLogView>(&m_kov, QString(), m_settings.localSettings("logview"), nullptr,
+                                        QVariantHash(), nullptr);
+    EXPECT_EQ(window->size(), QSize(680, 300));
+}
+
+TEST(LogViewMetaObject, ItsThreeSlotsAreInTheirPublishedOrder)
+{
+    const QMetaObject& meta = QLogView::staticMetaObject;
+    expectOwnMethods(meta, {
+        {QMetaMethod::Slot, QMetaMethod::Public, "onCallback()", {}, "void"},
+        {QMetaMethod::Slot, QMetaMethod::Private, "setFilter()", {}, "void"},
+        {QMetaMethod::Slot, QMetaMethod::Private, "refresh()", {}, "void"},
+    });
+    EXPECT_EQ(meta.propertyCount(), meta.propertyOffset());
+    EXPECT_EQ(meta.superClass(), &QPlainTextEdit::staticMetaObject);
+}
