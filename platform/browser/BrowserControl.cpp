@@ -152,7 +152,7 @@ void BrowserControl::onLoadFinished(bool ok)
 
 void BrowserControl::refuse(const QString& address, const QString& how)
 {
-    log(QStringLiteral("Web browser: the address %1 %2: javascript: and data: addresses are not opened")
+    log(QStringLiteral("Web browser: the address %1 %2, since javascript: and data: addresses are refused")
             .arg(BrowserAddressPolicy::quoted(address), how));
     emit navigationRefused(address);
 }
