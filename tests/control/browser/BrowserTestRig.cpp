@@ -25,6 +25,19 @@
 #include <QToolButton>
 #include <QUrl>
 
+namespace {
+
+// As the host program does before its application object exists, which the
+// shared test main makes: the browser engine draws with shared OpenGL
+// contexts. Only this program asks for them, so the other test programs
+// start no OpenGL at all.
+const bool SharedGlContexts = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
+} // namespace
+
 BrowserTestRig& BrowserTestRig::instance()
 {
     static BrowserTestRig rig;

@@ -22,8 +22,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "The control's tests need an X display (scripts/test provides one).\n");
         return 1;
     }
-    // As the host program makes it: the web browser needs shared contexts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
