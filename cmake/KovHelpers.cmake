@@ -23,3 +23,11 @@ function(kov_add_gtest name)
   target_compile_definitions(${name} PRIVATE KOV_APP_DIR="${KOV_APP_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${ARG_PROPERTIES})
 endfunction()
+
+# The environment of every test that starts the browser engine. The tests
+# never rely on the engine's sandbox (as root it cannot run, and containers
+# often lack what it needs), and the test display has no GPU. The product
+# itself never turns the sandbox off: scripts/run does, visibly, as root.
+set(KOV_BROWSER_TEST_ENVIRONMENT
+  "QTWEBENGINE_DISABLE_SANDBOX=1"
+  "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")

@@ -71,6 +71,9 @@ int main(int argc, char** argv)
     }
 
     Arguments arguments(options.rest());
+    // The control's web browser draws with OpenGL contexts shared with the
+    // application's, which must be asked for before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(arguments.count, arguments.pointers.data());
 
     const QString folder = QCoreApplication::applicationDirPath();

@@ -4,6 +4,7 @@
 #include "IfDeviceInfo.h"
 #include "IfDeviceManager.h"
 #include "KovInterface.h"
+#include "QBrowserViewWidget.h"
 #include "QConnectionBeginView.h"
 #include "QConnectionEndView.h"
 #include "QConnectionView.h"
@@ -59,7 +60,7 @@ const QVector<ViewRegistration>& viewRegistrations()
         {"LiveView", "Main", QT_TRANSLATE_NOOP("QKov", "Live View"), true, "live", 4, nullptr},
         {"ArchView", "Main", QT_TRANSLATE_NOOP("QKov", "Archive browser"), true, "browse", 36, nullptr},
         {"ConfigView", "Main", QT_TRANSLATE_NOOP("QKov", "Configuration"), true, "config", 4, nullptr},
-        {"WebView", "Other", QT_TRANSLATE_NOOP("QKov", "Web browser"), true, "web", 7, nullptr},
+        {"WebView", "Other", QT_TRANSLATE_NOOP("QKov", "Web browser"), true, "web", 7, &viewFactory<QBrowserViewWidget>},
         {"ToolAreaView", "Other", QT_TRANSLATE_NOOP("QKov", "Toolbar"), true, "toolbar", 11, nullptr},
         {"EmapView", "Other", QT_TRANSLATE_NOOP("QKov", "E-map"), true, "emap", 15, nullptr},
         {"LogView", "Other", QT_TRANSLATE_NOOP("QKov", "Logs"), true, "log", 7, &viewFactory<QLogView>},

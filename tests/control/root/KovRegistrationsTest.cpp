@@ -42,14 +42,23 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
     ASSERT_EQ(parent.childNodes().size(), 1);
     const QDomElement other = parent.firstChildElement();
     EXPECT_EQ(other.attribute("category"), "Other");
-    const QDomElement log = other.firstChildElement();
-    EXPECT_EQ(log.attribute("object"), "LogView");
-    EXPECT_EQ(log.attribute("text"), "Logs");
-    EXPECT_EQ(log.attribute("icon"), "log");
-    EXPECT_TRUE(log.nextSiblingElement().isNull());
-
-    EXPECT_TRUE(views.hasFlags("LogView", 7));
-    EXPECT_FALSE(views.hasFlags("LogView", 8));
+    // The built classes of the category, in the table's order.
+    const struct
+    {
+        const char* object;
+        const char* text;
+        const char* icon;
+    } listed[] = {{"WebView", "Web browser", "web"}, {"LogView", "Logs", "log"}};
+    QDomElement item = other.firstChildElement();
+    for (const auto& expected : listed) {
+        EXPECT_EQ(item.attribute("object"), expected.object);
+        EXPECT_EQ(item.attribute("text"), expected.text);
+        EXPECT_EQ(item.attribute("icon"), expected.icon);
+        EXPECT_TRUE(views.hasFlags(expected.object, 7)) << expected.object;
+        EXPECT_FALSE(views.hasFlags(expected.object, 8)) << expected.object;
+        item = item.nextSiblingElement();
+    }
+    EXPECT_TRUE(item.isNull());
     for (const char* type : {"LiveView", "video", "SchedulerPlaySoundActionConfig"})
         EXPECT_FALSE(views.isRegistered(type)) << type << ": its class is not built yet";
     for (const char* type : {"ConnectionBeginView", "ConnectionEndView", "ConnectionView"})
