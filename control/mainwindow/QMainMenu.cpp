@@ -1,5 +1,8 @@
 #include "QMainMenu.h"
 
+#include "ActionManagerInterface.h"
+#include "KovInterface.h"
+
 #include <QAction>
 
 QMainMenu::QMainMenu(KovInterface* kov, QObject* parent)
@@ -25,9 +28,9 @@ void QMainMenu::addAction(QAction* action)
 
 void QMainMenu::addAction(const QString& actionName)
 {
-    // LATER (action manager): when m_kov->actionManager() has a factory for
-    // the name (isRegistered), create the action with createAction(this,
-    // actionName, {}) and append it like any other. Until the action manager
-    // exists no name is registered, so nothing is added.
-    Q_UNUSED(actionName)
+    ActionManagerInterface* manager = m_kov ? m_kov->actionManager() : nullptr;
+    if (!manager || !manager->isRegistered(actionName))
+        return;
+    if (QAction* action = manager->createAction(this, actionName, QVariantHash()))
+        addAction(action);
 }

@@ -1,41 +1,13 @@
 #include "QViewManager.h"
 
 #include "GlobalSettingsInterface.h"
-#include "ItemXml.h"
 #include "LocalSettingsInterface.h"
 #include "ObjectIdPrefix.h"
 #include "ViewFactoryInterface.h"
 
 #include <QCoreApplication>
 
-namespace {
-
-const QString Item = QStringLiteral("item");
-const QString CategoryKey = QStringLiteral("category");
-const QString ObjectKey = QStringLiteral("object");
-const QString TextKey = QStringLiteral("text");
-const QString IconKey = QStringLiteral("icon");
-
-// A copy of the element, attributes only, made by the document of `parent`.
-QDomNode shallowCopyFor(const QDomNode& parent, const QDomElement& element)
-{
-    return ownerDocumentOf(parent).importNode(element, false);
-}
-
-// Appends an "item" named by `key` = `name` with its text and icon.
-void appendItem(QDomElement& parent, const QString& key, const QString& name, const QString& text,
-                const QString& icon)
-{
-    QDomElement element = parent.ownerDocument().createElement(Item);
-    element.setAttribute(key, name);
-    element.setAttribute(TextKey, text);
-    element.setAttribute(IconKey, icon);
-    parent.appendChild(element);
-}
-
-} // namespace
-
-QViewManager::QViewManager() : m_root(m_document.createElement(Item)) {}
+QViewManager::QViewManager() = default;
 
 QViewManager::~QViewManager()
 {
@@ -44,7 +16,7 @@ QViewManager::~QViewManager()
 
 void QViewManager::init()
 {
-    m_root.setAttribute(TextKey, QStringLiteral("Categories"));
+    m_tree.setRootText(QStringLiteral("Categories"));
     registerCategory(QStringLiteral("Server"), QCoreApplication::translate("QViewManager", "Server"), QString());
     registerCategory(QStringLiteral("Main"), QCoreApplication::translate("QViewManager", "Main views"), QString());
     registerCategory(QStringLiteral("Other"), QCoreApplication::translate("QViewManager", "Other views"), QString());
@@ -52,48 +24,26 @@ void QViewManager::init()
 
 bool QViewManager::fillCategories(QDomNode parent)
 {
-    bool any = false;
-    for (QDomElement c = m_root.firstChildElement(Item); !c.isNull(); c = c.nextSiblingElement(Item)) {
-        parent.appendChild(shallowCopyFor(parent, c));
-        any = true;
-    }
-    return any;
+    return m_tree.fillCategories(parent);
 }
 
 bool QViewManager::registerCategory(const QString& name, const QString& text, const QString& icon)
 {
-    if (!category(name).isNull())
-        return false;
-    appendItem(m_root, CategoryKey, name, text, icon);
-    return true;
+    return m_tree.registerCategory(name, text, icon);
 }
 
 bool QViewManager::unregisterCategory(const QString& name)
 {
-    QDomElement element = category(name);
-    if (element.isNull())
-        return false;
-    m_root.removeChild(element);
-    return true;
+    return m_tree.unregisterCategory(name);
 }
 
 bool QViewManager::fillItems(QDomNode parent, const QString& categoryName, int flags)
 {
-    for (QDomElement c = m_root.firstChildElement(Item); !c.isNull(); c = c.nextSiblingElement(Item)) {
-        if (!categoryName.isEmpty() && c.attribute(CategoryKey) != categoryName)
-            continue;
-        QDomNode copy = shallowCopyFor(parent, c);
-        bool any = false;
-        for (QDomElement view = c.firstChildElement(Item); !view.isNull(); view = view.nextSiblingElement(Item)) {
-            ViewFactoryInterface* f = m_factories.value(view.attribute(ObjectKey));
-            if (f && f->hasFlags(flags)) {
-                copy.appendChild(shallowCopyFor(parent, view));
-                any = true;
-            }
-        }
-        if (any)
-            parent.appendChild(copy);
-    }
+    m_tree.fillItems(parent, categoryName, [&](QDomNode& copy, const QDomElement& view) {
+        ViewFactoryInterface* f = m_factories.value(view.attribute(QStringLiteral("object")));
+        if (f && f->hasFlags(flags))
+            copy.appendChild(QCategoryTree::shallowCopyFor(parent, view));
+    });
     return true;
 }
 
@@ -105,27 +55,20 @@ bool QViewManager::fillAllItems(QDomNode parent)
 bool QViewManager::registerView(const QString& type, const QString& categoryName, const QString& text,
                                 const QString& icon, ViewFactoryInterface* factory)
 {
-    QDomElement c = category(categoryName);
+    QDomElement c = m_tree.category(categoryName);
     if (m_factories.contains(type) || (!categoryName.isEmpty() && c.isNull()))
         return false;
     m_factories.insert(type, factory);
     if (!categoryName.isEmpty())
-        appendItem(c, ObjectKey, type, text, icon);
+        m_tree.appendItem(c, type, text, icon);
     return true;
 }
 
 bool QViewManager::unregisterView(const QString& type)
 {
-    if (!m_factories.contains(type))
+    if (!m_factories.remove(type))
         return false;
-    m_factories.remove(type);
-    for (QDomElement c = m_root.firstChildElement(Item); !c.isNull(); c = c.nextSiblingElement(Item)) {
-        const QDomElement item = findXmlItem(c, type, false);
-        if (!item.isNull() && item != c) {
-            c.removeChild(item);
-            break;
-        }
-    }
+    m_tree.removeItem(type);
     return true;
 }
 
@@ -150,15 +93,6 @@ QWidget* QViewManager::createView(QWidget* parent, const QString& name, LocalSet
     delete global;
     delete local;
     return nullptr;
-}
-
-QDomElement QViewManager::category(const QString& name) const
-{
-    for (QDomElement c = m_root.firstChildElement(Item); !c.isNull(); c = c.nextSiblingElement(Item)) {
-        if (c.attribute(CategoryKey) == name)
-            return c;
-    }
-    return QDomElement();
 }
 
 ViewFactoryInterface* QViewManager::factory(const QString& name) const

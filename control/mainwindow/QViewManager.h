@@ -1,9 +1,8 @@
 #pragma once
 
+#include "QCategoryTree.h"
 #include "ViewManagerInterface.h"
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QHash>
 
 // The control's view registry: view factories by type, and the tree of
@@ -35,11 +34,8 @@ public:
                         GlobalSettingsInterface* global, const QVariantHash& context) override;
 
 private:
-    QDomElement category(const QString& name) const;
     ViewFactoryInterface* factory(const QString& name) const;
 
-    QDomDocument m_document;
-    // Made by the document and never inserted into it.
-    QDomElement m_root;
+    QCategoryTree m_tree;
     QHash<QString, ViewFactoryInterface*> m_factories;
 };

@@ -1,25 +1,43 @@
 #include "KovRegistrations.h"
 
+#include "ActionManagerInterface.h"
 #include "IfApp.h"
 #include "IfDeviceInfo.h"
 #include "IfDeviceManager.h"
 #include "KovInterface.h"
 #include "QBrowserViewWidget.h"
+#include "MainMenuInterface.h"
+#include "QArchiveActionFactory.h"
+#include "QAudioGroupActionFactory.h"
 #include "QConnectionBeginView.h"
 #include "QConnectionEndView.h"
 #include "QConnectionView.h"
+#include "QGridLayoutGroupActionFactory.h"
 #include "QIfPtr.h"
 #include "QGridLayoutView.h"
 #include "QGridViewFactory.h"
+#include "QInputActionFactory.h"
+#include "QInputDeviceContextChangeActionFactory.h"
 #include "QLogView.h"
+#include "QOutputActionFactory.h"
+#include "QPtzFocusActionFactory.h"
+#include "QPtzIrisActionFactory.h"
+#include "QPtzMoveActionFactory.h"
+#include "QPtzPresetActionsFactory.h"
+#include "QPtzSpeedActionFactory.h"
+#include "QPtzZoomActionFactory.h"
+#include "QQuickAccessActionFactory.h"
 #include "QViewFactory.h"
 #include "QVideoLayerBackground.h"
 #include "QVideoLayerCamera.h"
 #include "QVideoLayerFactoryDefault.h"
 #include "QVideoRendererGlFactory.h"
 #include "QViewManager.h"
+#include "QWindowCurrActionFactory.h"
+#include "QWindowShowActionFactory.h"
 #include "VideoDisplayFactoryInterface.h"
 
+#include <QAction>
 #include <QCoreApplication>
 
 namespace {
@@ -31,6 +49,12 @@ template <class T>
 ViewFactoryInterface* viewFactory(KovInterface* kov, int flags)
 {
     return new QViewFactory<T>(kov, flags);
+}
+
+template <class T>
+ActionFactoryInterface* actionFactory(KovInterface* kov, int flags)
+{
+    return new T(kov, flags);
 }
 
 template <class T>
@@ -161,4 +185,97 @@ void registerVideoLayers(VideoDisplayFactoryInterface* video)
         if (row.makeFactory)
             video->addLayerFactory(row.key, row.makeFactory());
     }
+}
+
+const QVector<ActionCategoryRegistration>& actionCategoryRegistrations()
+{
+    static const QVector<ActionCategoryRegistration> table = {
+        {"Windows", QT_TRANSLATE_NOOP("QKov", "Application windows")},
+        {"Layouts", QT_TRANSLATE_NOOP("QKov", "Layouts")},
+        {"Input", QT_TRANSLATE_NOOP("QKov", "Input context")},
+        {"IO", QT_TRANSLATE_NOOP("QKov", "Inputs/Outputs")},
+        {"QuickAccess", QT_TRANSLATE_NOOP("QKov", "Quick access")},
+        {"Ptz", QT_TRANSLATE_NOOP("QKov", "PTZ")},
+        {"PtzPresets", QT_TRANSLATE_NOOP("QKov", "PTZ presets")},
+        {"Audio", QT_TRANSLATE_NOOP("QKov", "Audio")},
+        {"Archive", QT_TRANSLATE_NOOP("QKov", "Archive")},
+    };
+    return table;
+}
+
+const QVector<ActionRegistration>& actionRegistrations()
+{
+    // LATER (application actions, issue 43): the plain rows (QActionFactory
+    // over QAdminLoginAction, QConnectionAction, QKovExitAppAction,
+    // QShowFullScreenAction, QGridLayoutAction, QLogViewAction,
+    // QToolboxViewAction, QPtzControlViewAction, QAutoShowPanelsAction,
+    // QAudioAction, QVideoAction) get their factories; rows without one are
+    // not registered.
+    static const QVector<ActionRegistration> table = {
+        {"AdminLoginAction", "Server", QT_TRANSLATE_NOOP("QKov", "Administrator log in"), true, "locked", 3, nullptr},
+        {"ConnectionAction", "Server", QT_TRANSLATE_NOOP("QKov", "Disconnect"), true, "disconnect", 3, nullptr},
+        {"QuickAccessAction", "QuickAccess", "", false, "", 1, &actionFactory<QQuickAccessActionFactory>},
+        {"InputDeviceContextChangeAction", "Input", "", false, "keyboard", 3,
+         &actionFactory<QInputDeviceContextChangeActionFactory>},
+        {"KovExitApp", "Server", QT_TRANSLATE_NOOP("QKov", "Exit"), true, "close", 1, nullptr},
+        {"current", "Windows", "", false, "monitor", 3, &actionFactory<QWindowCurrActionFactory>},
+        {"window", "Windows", "", false, "monitor", 3, &actionFactory<QWindowShowActionFactory>},
+        {"showFullScreen", "Windows", QT_TRANSLATE_NOOP("QKov", "Show full screen"), true, "monitor", 1, nullptr},
+        {"layout", "", "", false, "", 1, nullptr},
+        {"layoutGroup", "Layouts", "", false, "", 1, &actionFactory<QGridLayoutGroupActionFactory>},
+        {"audioGroup", "Audio", "", false, "", 3, &actionFactory<QAudioGroupActionFactory>},
+        {"logViewAction", "Server", QT_TRANSLATE_NOOP("QKov", "Logs"), true, "log", 3, nullptr},
+        {"ToolboxViewAction", "Server", QT_TRANSLATE_NOOP("QKov", "UI Toolbox"), true, "toolbox", 1, nullptr},
+        {"PtzControlViewAction", "Server", QT_TRANSLATE_NOOP("QKov", "PTZ Control"), true, "ptz", 3, nullptr},
+        {"PtzMove", "Ptz", "", false, "ptz", 3, &actionFactory<QPtzMoveActionFactory>},
+        {"PtzZoom", "Ptz", "", false, "ptz", 3, &actionFactory<QPtzZoomActionFactory>},
+        {"PtzFocus", "Ptz", "", false, "ptz", 3, &actionFactory<QPtzFocusActionFactory>},
+        {"PtzIris", "Ptz", "", false, "ptz", 3, &actionFactory<QPtzIrisActionFactory>},
+        {"PtzPreset", "PtzPresets", "", false, "ptz", 3, &actionFactory<QPtzPresetActionsFactory>},
+        {"PtzSpeed", "Ptz", "", false, "ptz", 3, &actionFactory<QPtzSpeedActionFactory>},
+        {"AutoShowPanelsAction", "Windows", QT_TRANSLATE_NOOP("QKov", "Auto Show Panels"), true, "dock", 1, nullptr},
+        {"ArchiveAction", "Archive", "", false, "archive", 3, &actionFactory<QArchiveActionFactory>},
+        {"output", "IO", "Outputs", false, "", 1, &actionFactory<QOutputActionFactory>},
+        {"input", "IO", "Inputs", false, "", 1, &actionFactory<QInputActionFactory>},
+        {"audio", "", "", false, "", 0, nullptr},
+        {"video", "", "", false, "", 0, nullptr},
+    };
+    return table;
+}
+
+void registerActions(KovInterface* kov)
+{
+    ActionManagerInterface* actions = kov ? kov->actionManager() : nullptr;
+    if (!actions)
+        return;
+    for (const ActionCategoryRegistration& row : actionCategoryRegistrations())
+        actions->registerCategory(QString::fromLatin1(row.name), rootText(row.text), QString());
+    for (const ActionRegistration& row : actionRegistrations()) {
+        if (!row.makeFactory)
+            continue;
+        ActionFactoryInterface* factory = row.makeFactory(kov, row.flags);
+        const QString text = row.translated ? rootText(row.text) : QString::fromLatin1(row.text);
+        if (!actions->registerAction(QString::fromLatin1(row.name), QString::fromLatin1(row.category), text,
+                                     QString::fromLatin1(row.icon), factory))
+            delete factory;
+    }
+}
+
+void addMenuActions(KovInterface* kov, QObject* owner)
+{
+    ActionManagerInterface* actions = kov ? kov->actionManager() : nullptr;
+    MainMenuInterface* menu = kov ? kov->mainMenu() : nullptr;
+    if (!actions || !menu)
+        return;
+    const auto add = [&](const char* id) {
+        if (QAction* action = actions->createAction(owner, QString::fromLatin1(id), QVariantHash()))
+            menu->addAction(action);
+    };
+    add("AutoShowPanelsAction");
+    auto* separator = new QAction(owner);
+    separator->setSeparator(true);
+    menu->addAction(separator);
+    add("logViewAction");
+    add("ToolboxViewAction");
+    add("PtzControlViewAction");
 }

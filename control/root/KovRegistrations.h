@@ -2,7 +2,9 @@
 
 #include <QVector>
 
+class ActionFactoryInterface;
 class KovInterface;
+class QObject;
 class VideoDisplayFactoryInterface;
 class VideoLayerFactoryInterface;
 class ViewFactoryInterface;
@@ -52,3 +54,42 @@ const QVector<VideoLayerRegistration>& videoLayerRegistrations();
 // The OpenGL renderer factory (the first renderer becomes the default one),
 // then every layer factory there is, with its key.
 void registerVideoLayers(VideoDisplayFactoryInterface* video);
+
+// One action category of the action manager, registered after its own
+// "Server"; every icon is empty.
+struct ActionCategoryRegistration
+{
+    const char* name;
+    const char* text;
+};
+
+// The nine categories, in registration order.
+const QVector<ActionCategoryRegistration>& actionCategoryRegistrations();
+
+// One action name: where the action manager lists it and the factory of its
+// class.
+struct ActionRegistration
+{
+    const char* name;
+    // Empty: made by id only, listed nowhere.
+    const char* category;
+    const char* text;
+    bool translated;
+    const char* icon;
+    // 1: may be bound to a key, 2: may be placed as a button.
+    int flags;
+    // Null while the action class is not part of the control.
+    ActionFactoryInterface* (*makeFactory)(KovInterface* kov, int flags);
+};
+
+// The 26 action names, in registration (and listing) order.
+const QVector<ActionRegistration>& actionRegistrations();
+
+// The categories, then a factory for every action row that has one, with
+// the action manager; a refused registration leaves that name uncreatable and
+// its factory is deleted, the others are registered all the same.
+void registerActions(KovInterface* kov);
+
+// The main menu's entries: auto show panels, a separator (owned by `owner`),
+// logs, UI toolbox and PTZ control; an id that gives no action is left out.
+void addMenuActions(KovInterface* kov, QObject* owner);

@@ -1,6 +1,7 @@
 #include "QAxFactoryList.h"
 
 #include "KOVViewerControl.h"
+#include "QActionManager.h"
 #include "QAppLog.h"
 #include "QConnectionManager.h"
 #include "QAxClass.h"
@@ -19,6 +20,7 @@ QAxFactoryList::QAxFactoryList()
     add<QAppLog>(false);
     // LATER (PTZ manager, issue 30): add<QPtzManager>(false);
     add<QConnectionManager>(false);
+    add<QActionManager>(false);
     // The message center hands its current action out.
     qRegisterMetaType<QAction*>();
 }

@@ -9,11 +9,15 @@
 #include "QLogView.h"
 #include "QToolboxAddServerDialog.h"
 #include "SettingsManagerInterface.h"
+#include "TextInput.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragMoveEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QTimer>
 
 namespace {
@@ -39,8 +43,10 @@ QKov::QKov(QObject* application)
     , m_connection(this, &m_settings)
     , m_windows(this, this)
     , m_menu(this, nullptr)
+    , m_actions(this)
     , m_layouts(this, this)
     , m_message(this, this)
+    , m_input(this)
     , m_current(this, this)
 {
     registerControlResources();
@@ -123,7 +129,7 @@ void QKov::setUp(const QString& settingsPath)
     m_admin.init(this);
     m_windows.init();
     m_views.init();
-    // LATER (action manager, issue 40): m_actions.init(this);
+    m_actions.init();
     m_icons.init(this);
     m_layouts.initialize();
     m_connection.init(this);
@@ -144,7 +150,8 @@ void QKov::setUp(const QString& settingsPath)
 
     // LATER (scheduler actions, issue 45): registerSchedulerActions(this);
     registerViews(this);
-    // LATER (action manager, issue 40): registerActions(this); addMenuActions(this);
+    registerActions(this);
+    addMenuActions(this, this);
     registerConfigPages(this);
     // LATER (GUI plug-ins, issue 42): registerPlugins(this), which registers
     // KovDeviceOvra (made with the root as parent) as "pluginDeviceOvra" and
@@ -165,9 +172,42 @@ void QKov::closeApplication()
 
 bool QKov::eventFilter(QObject* watched, QEvent* event)
 {
-    // LATER (action manager, issue 40): the mouse signals and the keyboard
-    // shortcuts; till then every event passes on.
-    return QObject::eventFilter(watched, event);
+    // Mouse events are announced and passed on, never consumed.
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        emit mouseMoved(qobject_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
+        return false;
+    case QEvent::DragMove:
+        emit mouseDragMoved(qobject_cast<QWidget*>(watched), static_cast<QDragMoveEvent*>(event));
+        return false;
+    case QEvent::MouseButtonPress:
+        emit mousePressed(qobject_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
+        return false;
+    case QEvent::MouseButtonRelease:
+        emit mouseReleased(qobject_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
+        return false;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return shortcutKey(watched, static_cast<QKeyEvent*>(event));
+    default:
+        return false;
+    }
+}
+
+bool QKov::shortcutKey(QObject* watched, QKeyEvent* event)
+{
+    // Typed text goes to the text field, whatever keys are bound.
+    if (isTextInput(watched))
+        return false;
+    QObject* shortcuts = m_plugins.object(QStringLiteral("ShortcutsKeyboard"));
+    if (!shortcuts)
+        return false;
+    // LATER (shortcut manager, issue 41): cast `shortcuts` to
+    // QActionShortcutManager (none: false); code = event->modifiers() |
+    // event->key(); an auto-repeat gives hasShortcut(code), a press
+    // keyPressed(code), a release keyReleased(code).
+    Q_UNUSED(event)
+    return false;
 }
 
 void QKov::onConnectionStateChanged(bool connected)
@@ -208,7 +248,7 @@ SettingsManagerInterface* QKov::settingsManager()
 
 ActionManagerInterface* QKov::actionManager()
 {
-    return nullptr; // LATER (action manager, issue 40)
+    return &m_actions;
 }
 
 AdminManagerInterface* QKov::adminManager()
@@ -243,7 +283,7 @@ PluginManagerInterface* QKov::pluginManager()
 
 InputDeviceContextInterface* QKov::inputDeviceContext()
 {
-    return nullptr; // LATER (input device context, issue 40)
+    return &m_input;
 }
 
 GridLayoutManagerInterface* QKov::gridLayoutManager()
@@ -323,7 +363,7 @@ QViewManager* QKov::views()
 
 QActionManager* QKov::actions()
 {
-    return nullptr; // LATER (action manager, issue 40)
+    return &m_actions;
 }
 
 QGridLayoutManager* QKov::layouts()
@@ -353,7 +393,7 @@ QPluginManager* QKov::plugins()
 
 QInputDeviceContext* QKov::input()
 {
-    return nullptr; // LATER (input device context, issue 40)
+    return &m_input;
 }
 
 QAppLog* QKov::log()
@@ -413,7 +453,7 @@ QObject* QKov::menuObject()
 
 QObject* QKov::inputObject()
 {
-    return nullptr; // LATER (input device context, issue 40)
+    return &m_input;
 }
 
 QObject* QKov::dealersObject()
@@ -423,7 +463,7 @@ QObject* QKov::dealersObject()
 
 QObject* QKov::actionsObject()
 {
-    return nullptr; // LATER (action manager, issue 40)
+    return &m_actions;
 }
 
 QObject* QKov::connectionObject()

@@ -3,6 +3,7 @@
 #include "CoreDllLoader.h"
 #include "KovInterface.h"
 #include "LanguageManager.h"
+#include "QActionManager.h"
 #include "QAdminManager.h"
 #include "QAppLog.h"
 #include "QCmdLine.h"
@@ -11,6 +12,7 @@
 #include "QDealerData.h"
 #include "QGridLayoutManager.h"
 #include "QIconManager.h"
+#include "QInputDeviceContext.h"
 #include "QKovArchive.h"
 #include "QKovTaskScheduler.h"
 #include "QMainMenu.h"
@@ -27,6 +29,7 @@
 
 class QDragMoveEvent;
 class QEvent;
+class QKeyEvent;
 class QLogView;
 class QMouseEvent;
 class QWidget;
@@ -150,6 +153,8 @@ private:
     // critical message.
     bool loadCore();
     void setUp(const QString& settingsPath);
+    // The key half of the event filter: true when a shortcut took the key.
+    bool shortcutKey(QObject* watched, QKeyEvent* event);
 
     QObject* m_application;
 
@@ -166,13 +171,12 @@ private:
     QWindowManager m_windows;
     QViewManager m_views;
     QMainMenu m_menu;
-    // LATER (action manager, issue 40): QActionManager m_actions, with its second
-    // set-up, registerActions and addMenuActions.
+    QActionManager m_actions;
     QGridLayoutManager m_layouts;
     QIconManager m_icons;
     QDealerData m_dealers;
     QMessageCenter m_message;
-    // LATER (input device context, issue 40): QInputDeviceContext m_input{this}.
+    QInputDeviceContext m_input;
     QCurrentItem m_current;
     QKovTaskScheduler m_guiThread;
     QVideoDisplayFactory m_video;

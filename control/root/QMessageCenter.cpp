@@ -1,5 +1,6 @@
 #include "QMessageCenter.h"
 
+#include "ActionManagerInterface.h"
 #include "QKov.h"
 #include "QMessageDialog.h"
 
@@ -75,10 +76,9 @@ void QMessageCenter::show(const QString& message, const QString& action)
 void QMessageCenter::show(const QString& message, const QString& actionName, bool priority)
 {
     QAction* action = nullptr;
-    // LATER (action manager, issue 40): when the root's action manager has
-    // actionName registered, action = the action it creates with this center
-    // as parent, actionName as id and an empty parameter hash.
-    Q_UNUSED(actionName)
+    ActionManagerInterface* manager = m_root ? m_root->actionManager() : nullptr;
+    if (manager && manager->isRegistered(actionName))
+        action = manager->createAction(this, actionName, QVariantHash());
     show(message, action, priority);
 }
 

@@ -2,6 +2,7 @@
 
 #include "IconManagerInterface.h"
 #include "KeepWidgetOnScreen.h"
+#include "QActionToolButton.h"
 #include "KovInterface.h"
 #include "LocalSettingsInterface.h"
 #include "SettingsManagerInterface.h"
@@ -13,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QToolButton>
 #include <QWidgetAction>
 
 namespace {
@@ -97,9 +97,7 @@ void QMessageDialog::adjustDialog()
                 m_widgetAction = widgetAction;
         }
         if (!widget) {
-            // LATER (action tool button): the control's action tool button in
-            // place of a plain tool button with the action as its default.
-            auto* button = new QToolButton(this);
+            auto* button = new QActionToolButton(this);
             button->setDefaultAction(m_action);
             widget = button;
         }

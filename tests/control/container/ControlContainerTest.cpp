@@ -36,6 +36,7 @@ const PublishedClass kClasses[] = {
     {"QKov", "{88C7786D-D2D9-4a99-9801-AD6CA7F6927F}", false},
     {"QAppLog", "{B2C9D38F-8345-4051-840E-438CB1FFB3FF}", false},
     {"QConnectionManager", "{5B0F3E52-1C7A-4E0B-9B63-2F8D4C1A7E90}", false},
+    {"QActionManager", "{C30F2F95-4B38-4A85-9B8E-8E7824274566}", false},
 };
 
 // Calls a no-argument slot whose result type the meta-type system does not
@@ -106,6 +107,12 @@ TEST_F(ControlContainerTest, RegistersCreatesByClassIdAndStopsCoreOnClose)
     QVariant password;
     EXPECT_FALSE(container->invoke("app.connection.connectionPassword", {}, &password));
     EXPECT_STREQ("QMessageCenter", objectAt(*container, "app.message")->metaObject()->className());
+    // Actions are invoked by id; an id nobody registered does nothing.
+    EXPECT_STREQ("QActionManager", objectAt(*container, "app.actions")->metaObject()->className());
+    QVariant invoked;
+    EXPECT_TRUE(container->invoke("app.actions.invokeAction", {"Nope.x"}, &invoked))
+        << container->errorString().toStdString();
+    EXPECT_FALSE(invoked.toBool());
     EXPECT_NE(nullptr, objectAt(*container, "app.archive"));
     EXPECT_NE(nullptr, pointerSlot(root, "app", "IfApp*"));
 

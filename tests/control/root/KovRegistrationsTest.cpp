@@ -3,15 +3,19 @@
 #include "IfApp.h"
 #include "IfDeviceInfo.h"
 #include "IfDeviceManager.h"
+#include "ActionFactoryInterface.h"
 #include "KovRegistrations.h"
 #include "LoadedCore.h"
+#include "QActionManager.h"
 #include "QIfPtr.h"
 #include "QLogView.h"
+#include "QMainMenu.h"
 #include "QVideoDisplayFactory.h"
 #include "QViewFactory.h"
 #include "QViewManager.h"
 #include "TestKov.h"
 
+#include <QAction>
 #include <QDomDocument>
 #include <QSet>
 
@@ -153,4 +157,85 @@ TEST(KovRegistrations, TheDisplayFactoryGetsTheOpenGlRendererAsDefaultAndTheLaye
     ASSERT_EQ(2, factories.size());
     EXPECT_EQ(nullptr, factories[0]->create(nullptr, nullptr, nullptr));
     registerVideoLayers(nullptr);
+}
+
+namespace {
+
+// An action factory of flags 3 whose actions carry their id as text.
+class NamedActionFactory : public ActionFactoryInterface
+{
+public:
+    bool hasFlags(int mask) override { return (3 & mask) == mask; }
+    QAction* createAction(QObject* parent, const QString& id, const QVariantHash&) override
+    {
+        return new QAction(id, parent);
+    }
+    bool hasItems() override { return false; }
+    void listItems(QDomNode&) override {}
+};
+
+} // namespace
+
+TEST(KovRegistrations, TheActionTableHoldsEveryNameOnceWithItsFlags)
+{
+    const QVector<ActionRegistration>& table = actionRegistrations();
+    ASSERT_EQ(table.size(), 26);
+    QStringList names;
+    QStringList keys;
+    QStringList buttons;
+    for (const ActionRegistration& row : table) {
+        names << row.name;
+        if (row.flags & 1)
+            keys << row.name;
+        if (row.flags & 2)
+            buttons << row.name;
+    }
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 26);
+    EXPECT_EQ(keys.size(), 24);
+    EXPECT_FALSE(keys.contains("audio") || keys.contains("video"));
+    EXPECT_EQ(buttons, QStringList({"AdminLoginAction", "ConnectionAction", "InputDeviceContextChangeAction", "current",
+                                    "window", "audioGroup", "logViewAction", "PtzControlViewAction", "PtzMove",
+                                    "PtzZoom", "PtzFocus", "PtzIris", "PtzPreset", "PtzSpeed", "ArchiveAction"}));
+    ASSERT_EQ(actionCategoryRegistrations().size(), 9);
+
+    // Registered into a manager: every family, in table order within its
+    // category; a name taken before keeps its first factory.
+    TestKov kov;
+    QActionManager actions;
+    actions.init();
+    kov.parts.actionManager = &actions;
+    kov.parts.actions = &actions;
+    ASSERT_TRUE(actions.registerAction("PtzSpeed", "", "", "", new NamedActionFactory));
+    registerActions(&kov);
+    QDomDocument document;
+    QDomElement root = document.createElement("root");
+    QDomNode node = root;
+    actions.fillItems(node, "Ptz", 2);
+    ASSERT_EQ(root.childNodes().size(), 1);
+    EXPECT_EQ(root.firstChildElement().childNodes().size(), 14) << "8 moves, 2 zooms, 2 focus, 2 iris; no speeds";
+    std::unique_ptr<QAction> speed(actions.createAction(nullptr, "PtzSpeed.fast", {}));
+    ASSERT_NE(speed, nullptr);
+    EXPECT_EQ(speed->text(), "PtzSpeed.fast");
+    registerActions(nullptr);
+}
+
+TEST(KovRegistrations, TheMainMenuGetsItsEntriesInOrderAndSkipsMissingOnes)
+{
+    TestKov kov;
+    QActionManager actions;
+    actions.init();
+    QMainMenu menu(&kov, nullptr);
+    kov.parts.actionManager = &actions;
+    kov.parts.mainMenu = &menu;
+    for (const char* name : {"AutoShowPanelsAction", "ToolboxViewAction", "PtzControlViewAction"})
+        ASSERT_TRUE(actions.registerAction(name, "", "", "", new NamedActionFactory));
+    QObject owner;
+    addMenuActions(&kov, &owner);
+    QStringList entries;
+    for (QAction* action : menu.actions()) {
+        EXPECT_EQ(action->parent(), &owner);
+        entries << (action->isSeparator() ? QString("-") : action->text());
+    }
+    EXPECT_EQ(entries, QStringList({"AutoShowPanelsAction", "-", "ToolboxViewAction", "PtzControlViewAction"}));
+    addMenuActions(nullptr, &owner);
 }

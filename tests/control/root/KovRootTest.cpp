@@ -6,6 +6,7 @@
 #include "IfApp.h"
 #include "IfAppLog.h"
 #include "IfConnectionManager.h"
+#include "KovRootFixture.h"
 #include "LoadedCore.h"
 #include "QConnectionManager.h"
 #include "QGridLayoutManager.h"
@@ -31,43 +32,6 @@
 #include <memory>
 
 namespace {
-
-class KovRootTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_home.isValid());
-        m_oldHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        ASSERT_TRUE(m_core.prepareFolder());
-    }
-
-    void TearDown() override { qputenv("HOME", m_oldHome); }
-
-    // The control's option file in the application folder.
-    void writeOptions(const QVariantHash& options)
-    {
-        QSettings file(m_core.folder() + "/kov.ini", QSettings::IniFormat);
-        file.clear();
-        file.beginGroup("KOV");
-        for (auto it = options.begin(); it != options.end(); ++it)
-            file.setValue(it.key(), it.value());
-        file.endGroup();
-        file.sync();
-    }
-
-    static QStringList coreLines(QKov& kov)
-    {
-        QStringList lines;
-        kov.app()->log()->lines(&lines, 0);
-        return lines;
-    }
-
-    QTemporaryDir m_home;
-    QByteArray m_oldHome;
-    LoadedCore m_core;
-};
 
 TEST_F(KovRootTest, TakesItsSettingsPathAndTraceFromTheOptions)
 {

@@ -1,0 +1,49 @@
+#include "QPtzPresetActionsFactory.h"
+
+#include "CmdLineInterface.h"
+#include "KovInterface.h"
+
+namespace {
+
+const int DefaultPresetCount = 10;
+
+// The option's number; the default for a value that is no count.
+int presetCountOption(KovInterface* kov)
+{
+    CmdLineInterface* cmdLine = kov ? kov->cmdLine() : nullptr;
+    if (!cmdLine)
+        return DefaultPresetCount;
+    bool ok = false;
+    const int count = cmdLine->value(QStringLiteral("presets"), DefaultPresetCount).toInt(&ok);
+    return ok && count >= 0 ? count : DefaultPresetCount;
+}
+
+} // namespace
+
+QPtzPresetActionsFactory::QPtzPresetActionsFactory(KovInterface* kov, int flags)
+    : QItemActionFactory(kov, flags)
+    , m_ids{QStringLiteral("recall"), QStringLiteral("save")}
+    , m_titles{tr("Recall preset "), tr("Save preset ")}
+    , m_presetCount(presetCountOption(kov))
+{}
+
+QAction* QPtzPresetActionsFactory::createAction(QObject* parent, const QString& id, const QVariantHash& params)
+{
+    // LATER (QPtzPresetAction, with the PTZ manager of issue 30): the action
+    // made with (root, lastFields(id, 2), params, parent).
+    Q_UNUSED(parent)
+    Q_UNUSED(id)
+    Q_UNUSED(params)
+    return nullptr;
+}
+
+void QPtzPresetActionsFactory::listItems(QDomNode& parent)
+{
+    for (int i = 0; i < m_ids.size(); ++i) {
+        for (int n = 0; n < m_presetCount; ++n) {
+            const QString word = m_ids.at(i) + QLatin1Char('.') + QString::number(n);
+            appendItem(parent, QStringLiteral("PtzPreset.") + word, m_titles.at(i) + QString::number(n),
+                       QStringLiteral("preset_") + word);
+        }
+    }
+}
