@@ -2,7 +2,8 @@
 
 #include <QMetaType>
 
-// What the mouse does over the video; a 32-bit int in signals and slots.
+// What the mouse, the keyboard and the other input devices are working on.
+// Carried as a plain int in signals and slots; any value is stored as it stands.
 enum InputContext : int {
     InputContextDefault = 0,
     InputContextPtz = 1,

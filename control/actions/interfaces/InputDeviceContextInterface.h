@@ -1,21 +1,9 @@
 #pragma once
 
-#include <QMetaType>
+#include "InputContext.h"
+
 #include <QString>
 #include <QtPlugin>
-
-// What the keyboard and the other input devices are working on. Carried as a
-// plain int in signals and slots; any value is stored as it stands.
-enum InputContext : int
-{
-    InputContextDefault = 0,
-    InputContextPtz = 1,
-    InputContextView = 2,
-    InputContextZoom = 3,
-    InputContextText = 4,
-};
-
-Q_DECLARE_METATYPE(InputContext)
 
 // The one current input context of the control, with its display names and
 // ids, and the text context a caller borrows while it takes typed text.
