@@ -10,6 +10,7 @@
 #include "QVideoLayerBackground.h"
 #include "QVideoLayerCamera.h"
 #include "QVideoLayerFactoryDefault.h"
+#include "QVideoLayerText.h"
 #include "QVideoRendererGlFactory.h"
 #include "QViewManager.h"
 #include "VideoDisplayFactoryInterface.h"
@@ -131,7 +132,7 @@ const QVector<VideoLayerRegistration>& videoLayerRegistrations()
         {10, "background", &layerFactory<QVideoLayerBackground>},
         {20, "camera", &layerFactory<QVideoLayerCamera>},
         {25, "channel editor", nullptr},
-        {30, "text", nullptr},
+        {30, "text", &layerFactory<QVideoLayerText>},
         {40, "PTZ", nullptr},
         {50, "zoom", nullptr},
         {60, "grid editor", nullptr},
