@@ -9,6 +9,7 @@
 #include "QViewFactory.h"
 #include "QVideoLayerBackground.h"
 #include "QVideoLayerCamera.h"
+#include "QVideoLayerContextInfo.h"
 #include "QVideoLayerFactoryDefault.h"
 #include "QVideoLayerText.h"
 #include "QVideoRendererGlFactory.h"
@@ -136,7 +137,7 @@ const QVector<VideoLayerRegistration>& videoLayerRegistrations()
         {40, "PTZ", nullptr},
         {50, "zoom", nullptr},
         {60, "grid editor", nullptr},
-        {90, "context information", nullptr},
+        {90, "context information", &layerFactory<QVideoLayerContextInfo>},
         {100, "actions", nullptr},
     };
     return table;
