@@ -9,6 +9,7 @@
 #include "QViewFactory.h"
 #include "QVideoLayerBackground.h"
 #include "QVideoLayerCamera.h"
+#include "QVideoLayerChannelEditor.h"
 #include "QVideoLayerContextInfo.h"
 #include "QVideoLayerFactoryDefault.h"
 #include "QVideoLayerText.h"
@@ -132,7 +133,7 @@ const QVector<VideoLayerRegistration>& videoLayerRegistrations()
     static const QVector<VideoLayerRegistration> table = {
         {10, "background", &layerFactory<QVideoLayerBackground>},
         {20, "camera", &layerFactory<QVideoLayerCamera>},
-        {25, "channel editor", nullptr},
+        {25, "channel editor", &layerFactory<QVideoLayerChannelEditor>},
         {30, "text", &layerFactory<QVideoLayerText>},
         {40, "PTZ", nullptr},
         {50, "zoom", nullptr},
