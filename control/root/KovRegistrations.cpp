@@ -12,6 +12,7 @@
 #include "QVideoLayerChannelEditor.h"
 #include "QVideoLayerContextInfo.h"
 #include "QVideoLayerFactoryDefault.h"
+#include "QVideoLayerGridEditor.h"
 #include "QVideoLayerText.h"
 #include "QVideoRendererGlFactory.h"
 #include "QViewManager.h"
@@ -137,7 +138,7 @@ const QVector<VideoLayerRegistration>& videoLayerRegistrations()
         {30, "text", &layerFactory<QVideoLayerText>},
         {40, "PTZ", nullptr},
         {50, "zoom", nullptr},
-        {60, "grid editor", nullptr},
+        {60, "grid editor", &layerFactory<QVideoLayerGridEditor>},
         {90, "context information", &layerFactory<QVideoLayerContextInfo>},
         {100, "actions", nullptr},
     };
