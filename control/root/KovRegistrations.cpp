@@ -7,6 +7,7 @@
 #include "QIfPtr.h"
 #include "QLogView.h"
 #include "QViewFactory.h"
+#include "QVideoLayerActions.h"
 #include "QVideoLayerBackground.h"
 #include "QVideoLayerCamera.h"
 #include "QVideoLayerChannelEditor.h"
@@ -140,7 +141,7 @@ const QVector<VideoLayerRegistration>& videoLayerRegistrations()
         {50, "zoom", nullptr},
         {60, "grid editor", &layerFactory<QVideoLayerGridEditor>},
         {90, "context information", &layerFactory<QVideoLayerContextInfo>},
-        {100, "actions", nullptr},
+        {100, "actions", &layerFactory<QVideoLayerActions>},
     };
     return table;
 }
