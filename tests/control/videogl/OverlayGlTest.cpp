@@ -95,7 +95,8 @@ TEST_F(OverlayGl, CameraNameAndClockInGreenAndTheZoomBannerAcrossTheMiddle)
         QMutexLocker lock(m_display->mutex());
         cell = m_display->itemRect(0);
     }
-    ASSERT_EQ(479, cell.height());
+    // Cells over 400 pixels high use the 26-pixel text box.
+    ASSERT_GT(cell.height(), 400);
 
     // The name at the top left, the time and date at the top right.
     const QRect name(cell.left() + 15, cell.top() + 5, 200, 26);
@@ -128,12 +129,17 @@ TEST_F(OverlayGl, CameraNameAndClockInGreenAndTheZoomBannerAcrossTheMiddle)
     // The part of the banner over the empty cells, right of the camera.
     const QRect band(cell.right() + 5, (kViewSize.height() - 200) / 2, 195, 200);
     const auto white = [](const QColor& c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; };
+    // Over the empty cells the band is dark, the text white.
     QImage shown;
-    EXPECT_TRUE(grabUntil(shown, [&](const QImage& image) { return countPixels(image, band, white) > 30; }, 3000));
+    EXPECT_TRUE(grabUntil(shown, [&](const QImage& image) {
+        const QColor corner = image.pixelColor(band.topLeft() + QPoint(2, 2));
+        return corner.lightness() < 90 && countPixels(image, band, white) > 30;
+    }, 3000));
     saveTestImageOnFailure(shown, "banner");
-    // Gone after about half a second.
+    // Gone after about half a second: the empty cells as they were.
     QImage gone;
-    EXPECT_TRUE(grabUntil(gone, [&](const QImage& image) { return countPixels(image, band, white) == 0; }, 3000));
+    EXPECT_TRUE(grabUntil(gone, [&](const QImage& image) { return image.copy(band) == outlined.copy(band); }, 3000));
+    saveTestImageOnFailure(gone, "gone");
 
     delete m_display;
     m_display = nullptr;
