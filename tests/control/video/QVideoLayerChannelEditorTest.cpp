@@ -49,6 +49,9 @@ protected:
         id = m_manager->addLayout("u1", "layout.grid2x2c4", "Hall", 0, "");
         layout = m_manager->layout(id);
         ASSERT_NE(nullptr, layout);
+        // A new layout takes the cameras known at that moment: set them.
+        for (int area = 0; area < 4; ++area)
+            layout->setView(area, area < 2 ? camera(area) : QString());
         thread.start();
         renderer = new TestRenderer;
         display = std::make_unique<QVideoDisplay>(&m_kov, &thread, renderer, layout, &widget, QVariantHash());
@@ -56,7 +59,7 @@ protected:
         display->addLayer(editor);
         display->setSize(QSize(1280, 960));
         ASSERT_TRUE(display->start());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view(0) == camera(0); }, 10000)) << qPrintable(view(0) + " " + layout->view(0));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view(0) == camera(0); }, 10000));
     }
     void TearDown() override
     {
