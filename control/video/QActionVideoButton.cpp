@@ -169,9 +169,15 @@ void QActionVideoButton::onChanged()
 {
     if (!m_action)
         return;
+    // Checking the action also says it changed: a repaint then would let go
+    // of the held button at once, so only a new text or icon repaints.
     {
         QMutexLocker lock(&m_mutex);
-        if (m_action->text() != m_text.text()) {
+        const bool newText = m_action->text() != m_text.text();
+        const bool newIcon = m_action->icon().cacheKey() != m_icon.cacheKey();
+        if (!newText && !newIcon)
+            return;
+        if (newText) {
             m_text.setText(m_action->text());
             m_button->setToolTip(m_action->text());
         }

@@ -416,3 +416,23 @@ TEST_F(ActionsLayerTest, MovedOntoAnotherButtonStaysMovedOffTheDisplayIsRemoved)
     EXPECT_EQ(QVariantList({13}), layout.param("columns").toList());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !plain; }));
 }
+
+TEST_F(ActionsLayerTest, ANewActionTextRepaintsTheButtonCheckingItDoesNot)
+{
+    ActionsLayer* layer = makeLayer();
+    dropAndPlace(layer, QPoint(100, 40), "Hold");
+    QActionVideoButton* button = layer->buttonKeyedAt(QPoint(3, 1));
+    const auto uploads = [&] {
+        QMutexLocker lock(display.mutex());
+        return static_cast<TestRgbTexture*>(button->button()->texture())->images.size();
+    };
+    const int before = uploads();
+    // Checking tells the action changed, but the picture stays: repaints run
+    // in order, so after the new text's repaint there is exactly one more.
+    button->action()->setChecked(true);
+    button->action()->setText("Renamed");
+    EXPECT_EQ(QString("Renamed"), button->button()->toolTip());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return uploads() > before; }));
+    EXPECT_EQ(before + 1, uploads());
+    EXPECT_TRUE(button->button()->isActive());
+}
