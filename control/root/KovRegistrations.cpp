@@ -28,9 +28,14 @@
 #include "QPtzZoomActionFactory.h"
 #include "QQuickAccessActionFactory.h"
 #include "QViewFactory.h"
+#include "QVideoLayerActions.h"
 #include "QVideoLayerBackground.h"
 #include "QVideoLayerCamera.h"
+#include "QVideoLayerChannelEditor.h"
+#include "QVideoLayerContextInfo.h"
 #include "QVideoLayerFactoryDefault.h"
+#include "QVideoLayerGridEditor.h"
+#include "QVideoLayerText.h"
 #include "QVideoRendererGlFactory.h"
 #include "QViewManager.h"
 #include "QWindowCurrActionFactory.h"
@@ -165,13 +170,13 @@ const QVector<VideoLayerRegistration>& videoLayerRegistrations()
     static const QVector<VideoLayerRegistration> table = {
         {10, "background", &layerFactory<QVideoLayerBackground>},
         {20, "camera", &layerFactory<QVideoLayerCamera>},
-        {25, "channel editor", nullptr},
-        {30, "text", nullptr},
+        {25, "channel editor", &layerFactory<QVideoLayerChannelEditor>},
+        {30, "text", &layerFactory<QVideoLayerText>},
         {40, "PTZ", nullptr},
         {50, "zoom", nullptr},
-        {60, "grid editor", nullptr},
-        {90, "context information", nullptr},
-        {100, "actions", nullptr},
+        {60, "grid editor", &layerFactory<QVideoLayerGridEditor>},
+        {90, "context information", &layerFactory<QVideoLayerContextInfo>},
+        {100, "actions", &layerFactory<QVideoLayerActions>},
     };
     return table;
 }

@@ -65,10 +65,10 @@ public:
     IfNotify* dataNotify() override { return &m_data; }
     QString presetName(int) override { return QString(); }
     QMap<int, QString> presets() override { return {}; }
-    QString name() override { return QStringLiteral("test"); }
+    QString name() override { return channelName; }
     int streamCount() override { return m_streamCount; }
     IfVideoStream* stream(int index) override;
-    int ptzType() override { return 0; }
+    int ptzType() override { return ptz; }
     int motion() override { return 0; }
     IfNotify* motionNotify() override { return &m_motion; }
     int statusKnown() override { return 1; }
@@ -77,6 +77,9 @@ public:
     int motionWindowCount() override { return 0; }
 
     TestVideoStream& at(int index) { return m_streams.at(size_t(index)); }
+
+    QString channelName = QStringLiteral("test");
+    int ptz = 0;
 
 private:
     int m_streamCount;
