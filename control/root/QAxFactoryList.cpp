@@ -5,6 +5,7 @@
 #include "QAxClass.h"
 #include "QKov.h"
 #include "QMessageCenter.h"
+#include "QPtzManager.h"
 
 #include <QAction>
 #include <QSet>
@@ -16,7 +17,7 @@ QAxFactoryList::QAxFactoryList()
     add<QMessageCenter>(false);
     add<QKov>(false);
     add<QAppLog>(false);
-    // LATER (PTZ manager, issue 30): add<QPtzManager>(false);
+    add<QPtzManager>(false);
     // LATER (connection manager, issue 26): add<QConnectionManager>(false);
     // The message center hands its current action out.
     qRegisterMetaType<QAction*>();
