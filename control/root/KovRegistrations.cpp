@@ -10,6 +10,8 @@
 #include "QVideoLayerBackground.h"
 #include "QVideoLayerCamera.h"
 #include "QVideoLayerFactoryDefault.h"
+#include "QVideoLayerPtz.h"
+#include "QVideoLayerZoom.h"
 #include "QVideoRendererGlFactory.h"
 #include "QViewManager.h"
 #include "VideoDisplayFactoryInterface.h"
@@ -132,8 +134,8 @@ const QVector<VideoLayerRegistration>& videoLayerRegistrations()
         {20, "camera", &layerFactory<QVideoLayerCamera>},
         {25, "channel editor", nullptr},
         {30, "text", nullptr},
-        {40, "PTZ", nullptr},
-        {50, "zoom", nullptr},
+        {40, "PTZ", &layerFactory<QVideoLayerPtz>},
+        {50, "zoom", &layerFactory<QVideoLayerZoom>},
         {60, "grid editor", nullptr},
         {90, "context information", nullptr},
         {100, "actions", nullptr},
