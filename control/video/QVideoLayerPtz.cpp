@@ -523,16 +523,24 @@ void QVideoLayerPtz::onPanoramaDone()
     m_pendingPanorama = nullptr;
 }
 
-void QVideoLayerPtz::positionFromPanorama(const QPoint& point)
+QPoint QVideoLayerPtz::domePosition(const QPoint& inStrip, double horizontalOffset, double verticalOffset, int xMin,
+                                    int xMax, int yMin, int yMax)
 {
-    double u = double(point.x() - m_panoramaRect.x()) / kPanoramaWidth - m_horizontalOffset;
+    // The strip starts where the scene does not: what lies left of the
+    // scene's start continues it from its right end.
+    double u = double(inStrip.x()) / kPanoramaWidth - horizontalOffset;
     if (u < 0)
         u += 1;
-    const double v = double(point.y() - m_panoramaRect.y()) / kPanoramaHeight - m_verticalOffset;
-    const int pan = int(m_xMin + (m_xMax - m_xMin) * u);
-    const int tilt = int(m_yMax - (m_yMax - m_yMin) * v);
+    const double v = double(inStrip.y()) / kPanoramaHeight - verticalOffset;
+    return QPoint(int(xMin + (xMax - xMin) * u), int(yMax - (yMax - yMin) * v));
+}
+
+void QVideoLayerPtz::positionFromPanorama(const QPoint& point)
+{
+    const QPoint position = domePosition(point - m_panoramaRect.topLeft(), m_horizontalOffset, m_verticalOffset,
+                                         m_xMin, m_xMax, m_yMin, m_yMax);
     if (PTZManagerInterface* manager = ptz())
-        manager->setDomePos(pan, tilt);
+        manager->setDomePos(position.x(), position.y());
 }
 
 void QVideoLayerPtz::panoramaCreationStarted()

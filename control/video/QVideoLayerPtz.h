@@ -85,6 +85,11 @@ public:
     // Where the pad and the panorama go in a cell; empty when it is too small.
     static QRect buttonsArea(const QRect& cell);
     static QRect panoramaArea(const QRect& cell);
+    // The dome position for a point of the panorama strip (from its top-left
+    // corner): the server's offsets of the scene's start in strip widths and
+    // heights, and its pan and tilt ranges.
+    static QPoint domePosition(const QPoint& inStrip, double horizontalOffset, double verticalOffset, int xMin,
+                               int xMax, int yMin, int yMax);
     // The pad's place of each button, from the pad's top-left corner.
     static QPoint buttonPlace(int button);
 
@@ -98,6 +103,7 @@ public:
     QVideoButton* button(int type) const;
     bool isPanoramaShown() const { return m_panoramaShown; }
     bool isPanoramaValid() const { return m_panoramaValid; }
+    bool isPanoramaFinished() const { return m_panoramaFinished; }
     QRect panoramaRect() const { return m_panoramaRect; }
     QImage panoramaImage() const { return m_panoramaImage; }
 

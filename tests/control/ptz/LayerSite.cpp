@@ -8,35 +8,24 @@
 #include <QTest>
 #include <QWheelEvent>
 
-void AnnouncingLayout::gridData(QSize& size, QList<QRect>& rects)
-{
-    size = QSize(2, 2);
-    rects = {QRect(0, 0, 1, 1), QRect(1, 0, 1, 1), QRect(0, 1, 1, 1), QRect(1, 1, 1, 1)};
-}
-
-void AnnouncingLayout::setZoom(int area, const QRect& zoom)
-{
-    TestLayoutSettings::setZoom(area, zoom.normalized());
-    emit zoomChanged(area, TestLayoutSettings::zoom(area));
-}
-
 void LayerSite::SetUp()
 {
-    ASSERT_TRUE(m_site.error().isEmpty()) << qPrintable(m_site.error());
+    m_site = std::make_unique<PtzSite>(coreArguments());
+    ASSERT_TRUE(m_site->error().isEmpty()) << qPrintable(m_site->error());
     for (int camera : {0, 1})
-        ASSERT_TRUE(m_site.waitAttached(camera));
-    m_site.kov.parts.taskScheduler = &m_gui;
-    m_ptz = new QPtzManager(&m_site.kov, &m_widget);
-    m_site.kov.parts.ptzManager = m_ptz;
-    m_site.kov.parts.ptz = m_ptz;
+        ASSERT_TRUE(m_site->waitAttached(camera));
+    m_site->kov.parts.taskScheduler = &m_gui;
+    m_ptz = new QPtzManager(&m_site->kov);
+    m_site->kov.parts.ptzManager = m_ptz;
+    m_site->kov.parts.ptz = m_ptz;
     for (int area = 0; area < 4; ++area)
         m_layout.setView(area, PtzSite::channelName(area == 2 ? 0 : area));
 
     m_thread.start();
-    m_display = std::make_unique<QVideoDisplay>(&m_site.kov, &m_thread, nullptr, &m_layout, &m_widget, QVariantHash());
-    m_ptzLayer = new QVideoLayerPtz(&m_site.kov, &m_widget, m_display.get());
+    m_display = std::make_unique<QVideoDisplay>(&m_site->kov, &m_thread, nullptr, &m_layout, &m_widget, QVariantHash());
+    m_ptzLayer = new QVideoLayerPtz(&m_site->kov, &m_widget, m_display.get());
     m_display->addLayer(m_ptzLayer);
-    m_zoomLayer = new QVideoLayerZoom(&m_site.kov, &m_widget, m_display.get());
+    m_zoomLayer = new QVideoLayerZoom(&m_site->kov, &m_widget, m_display.get());
     m_display->addLayer(m_zoomLayer);
     m_display->setSize(QSize(1280, 1024));
     ASSERT_TRUE(m_display->start());
@@ -52,6 +41,9 @@ void LayerSite::TearDown()
 {
     m_display.reset();
     m_thread.stop();
+    delete m_ptz;
+    m_ptz = nullptr;
+    m_site.reset();
 }
 
 QRect LayerSite::cell(int item)

@@ -6,35 +6,14 @@
 #include "QKovTaskScheduler.h"
 #include "QPtzManager.h"
 #include "QVideoDisplay.h"
-#include "TestLayoutSettings.h"
+#include "TestGrid2x2.h"
 
-#include <QObject>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 class QVideoLayerPtz;
 class QVideoLayerZoom;
-
-// A 2x2 layout whose zooms are announced as the real settings announce
-// them: an empty rectangle is the whole picture.
-class AnnouncingLayout : public QObject, public TestLayoutSettings
-{
-    Q_OBJECT
-
-public:
-    AnnouncingLayout() : TestLayoutSettings(4) {}
-    void gridData(QSize& size, QList<QRect>& rects) override;
-    void setZoom(int area, const QRect& zoom) override;
-
-signals:
-    void zoomChanged(int area, const QRect& zoom);
-    // The display's other signals of the settings; never sent here.
-    void streamChanged(int area, int stream);
-    void gridChanged();
-    void viewChanged(int area, const QString& view);
-    void contextChanged(int area);
-};
 
 // The PTZ site's cameras in a 1280 x 1024 display of a 2x2 grid without
 // drawing: camera 0 (speeds) in cells 0 and 2, camera 1 (absolute) in
@@ -56,10 +35,13 @@ protected:
     bool waitTicks(int ticks);
     void setContext(InputContext context);
 
-    PtzSite m_site;
+    // Core's extra options of the fixture.
+    virtual QStringList coreArguments() const { return {}; }
+
+    std::unique_ptr<PtzSite> m_site;
     QKovTaskScheduler m_gui;
     QPtzManager* m_ptz = nullptr;
-    AnnouncingLayout m_layout;
+    TestGrid2x2 m_layout;
     QCoreTaskScheduler m_thread;
     QWidget m_widget;
     std::unique_ptr<QVideoDisplay> m_display;

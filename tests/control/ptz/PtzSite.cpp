@@ -9,7 +9,7 @@
 
 #include <QTest>
 
-PtzSite::PtzSite()
+PtzSite::PtzSite(const QStringList& coreArguments)
 {
     ovrasim::OvraSimConfig config = ovrasim::OvraSimConfig::standard(4);
     config.width = 320;
@@ -20,7 +20,7 @@ PtzSite::PtzSite()
     sim->start();
     const QString settings = dir.path() + "/core-settings";
     TestCoreApp::writeServerList(settings, sim->port());
-    core = std::make_unique<TestCoreApp>(QStringList{"-log_path", dir.path() + "/logs", "-settings_path", settings});
+    core = std::make_unique<TestCoreApp>(QStringList{"-log_path", dir.path() + "/logs", "-settings_path", settings} + coreArguments);
     if (!core->app()) {
         m_error = core->error();
         return;

@@ -20,7 +20,8 @@ class IfVideoChannel;
 class PtzSite
 {
 public:
-    PtzSite();
+    // With core's own extra options ("-name value").
+    explicit PtzSite(const QStringList& coreArguments = {});
     ~PtzSite();
 
     // Empty when everything started.

@@ -49,16 +49,16 @@ protected:
         LayerSite::SetUp();
         if (HasFatalFailure())
             return;
-        m_site.current->setVideoChannel(PtzSite::channelName(0));
+        m_site->current->setVideoChannel(PtzSite::channelName(0));
         setContext(InputContextPtz);
     }
 
     // A press held past the hold time, the move it starts seen at the server.
     std::vector<OvraSimPtzRecord> hold(const QPoint& pos, size_t records)
     {
-        const uint64_t before = m_site.lastSeq();
+        const uint64_t before = m_site->lastSeq();
         EXPECT_TRUE(press(pos));
-        return m_site.ptzRecords(before, records);
+        return m_site->ptzRecords(before, records);
     }
 };
 
@@ -107,6 +107,30 @@ TEST(QVideoLayerPtzGeometry, SpeedsFromThePointAndPlacesOfPadAndPanorama)
     EXPECT_EQ(QRect(QPoint(20, big.bottom() - 130), QSize(480, 120)), QVideoLayerPtz::panoramaArea(big));
 }
 
+TEST(QVideoLayerPtzGeometry, APointOfThePanoramaStripGivesItsDomePosition)
+{
+    // The server's ranges: pan -1000..1000, tilt -500..0.
+    struct Case
+    {
+        QPoint inStrip;
+        double horizontalOffset;
+        double verticalOffset;
+        QPoint position;
+    } const cases[] = {
+        {{0, 0}, 0, 0, {-1000, 0}},
+        {{240, 60}, 0, 0, {0, -250}},
+        {{480, 120}, 0, 0, {1000, -500}},
+        // Left of the scene's start the strip continues its right end.
+        {{0, 0}, 0.25, 0, {500, 0}},
+        {{240, 0}, 0.25, 0, {-500, 0}},
+        {{240, 60}, 0, 0.25, {0, -125}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.position, QVideoLayerPtz::domePosition(c.inStrip, c.horizontalOffset, c.verticalOffset, -1000, 1000,
+                                                           -500, 0))
+            << c.inStrip.x() << "," << c.inStrip.y() << " " << c.horizontalOffset;
+}
+
 TEST_F(PtzLayer, AHeldPressMovesTheCameraTheMouseSteersTheReleaseStops)
 {
     const QRect c = cell(0);
@@ -116,7 +140,7 @@ TEST_F(PtzLayer, AHeldPressMovesTheCameraTheMouseSteersTheReleaseStops)
     expectSent({{0, kMove, edgePan / 1000.0, edgeTilt / 1000.0}}, hold(QPoint(c.right(), c.center().y()), 1));
     EXPECT_GT(edgePan, 990);
 
-    uint64_t before = m_site.lastSeq();
+    uint64_t before = m_site->lastSeq();
     const QPoint up(c.center().x(), c.top() + c.height() / 4);
     int pan = 0;
     int tilt = 0;
@@ -126,37 +150,37 @@ TEST_F(PtzLayer, AHeldPressMovesTheCameraTheMouseSteersTheReleaseStops)
     EXPECT_TRUE(move(QPoint(c.right() + 1, c.center().y())));
     EXPECT_TRUE(release(QPoint(c.right() + 1, c.center().y())));
     expectSent({{0, kMove, pan / 1000.0, tilt / 1000.0}, {0, kMove, 0, 0}, {0, kZoom, 0, 0}},
-               m_site.ptzRecords(before, 3));
+               m_site->ptzRecords(before, 3));
     EXPECT_NEAR(0.5, tilt / 1000.0, 0.01);
 
     // Nothing for a short press, a cell that is not the current camera, a
     // camera without PTZ or another mode.
-    before = m_site.lastSeq();
+    before = m_site->lastSeq();
     EXPECT_TRUE(press(c.center()));
     EXPECT_FALSE(release(c.center()));
     EXPECT_FALSE(press(cell(1).center()));
-    m_site.current->setVideoChannel(PtzSite::channelName(3));
+    m_site->current->setVideoChannel(PtzSite::channelName(3));
     EXPECT_FALSE(press(cell(3).center()));
-    m_site.current->setVideoChannel(PtzSite::channelName(0));
+    m_site->current->setVideoChannel(PtzSite::channelName(0));
     setContext(InputContextDefault);
     EXPECT_FALSE(press(c.center()));
     QTest::qWait(300);
-    EXPECT_TRUE(m_site.ptzRecords(before, 0).empty());
+    EXPECT_TRUE(m_site->ptzRecords(before, 0).empty());
 }
 
 TEST_F(PtzLayer, AWheelNotchZoomsForAMoment)
 {
     const QPoint centre = cell(0).center();
-    const uint64_t before = m_site.lastSeq();
+    const uint64_t before = m_site->lastSeq();
     EXPECT_TRUE(wheel(centre, 120));
     // A second notch while the first one zooms is not taken.
     EXPECT_FALSE(wheel(centre, 120));
-    expectSent({{0, kZoom, 0.4, 0}, {0, kZoom, 0, 0}}, m_site.ptzRecords(before, 2));
+    expectSent({{0, kZoom, 0.4, 0}, {0, kZoom, 0, 0}}, m_site->ptzRecords(before, 2));
     // Then it zooms out at the speed set.
     m_ptz->setSpeed(200);
-    const uint64_t again = m_site.lastSeq();
+    const uint64_t again = m_site->lastSeq();
     EXPECT_TRUE(wheel(centre, -120));
-    expectSent({{0, kZoom, -0.2, 0}, {0, kZoom, 0, 0}}, m_site.ptzRecords(again, 2));
+    expectSent({{0, kZoom, -0.2, 0}, {0, kZoom, 0, 0}}, m_site->ptzRecords(again, 2));
 }
 
 TEST_F(PtzLayer, ThePadInTheLowerRightCornerMovesAndZooms)
@@ -183,10 +207,10 @@ TEST_F(PtzLayer, ThePadInTheLowerRightCornerMovesAndZooms)
         SCOPED_TRACE(k.button);
         const QPoint at = area.topLeft() + QPoint(4, 4) + QVideoLayerPtz::buttonPlace(k.button) + QPoint(12, 12);
         ASSERT_EQ(at - QPoint(12, 12), m_ptzLayer->button(k.button)->pos());
-        const uint64_t before = m_site.lastSeq();
+        const uint64_t before = m_site->lastSeq();
         EXPECT_TRUE(press(at));
         EXPECT_TRUE(release(at));
-        expectSent({k.first, {0, kMove, 0, 0}, {0, kZoom, 0, 0}}, m_site.ptzRecords(before, 3));
+        expectSent({k.first, {0, kMove, 0, 0}, {0, kZoom, 0, 0}}, m_site->ptzRecords(before, 3));
     }
 
     // Leaving PTZ mode hides the pad at once.
@@ -197,7 +221,7 @@ TEST_F(PtzLayer, ThePadInTheLowerRightCornerMovesAndZooms)
 
 TEST_F(PtzLayer, TheAbsoluteCameraTurnsToTheClickedPointAndItsPanoramaIsAskedFor)
 {
-    m_site.current->setVideoChannel(PtzSite::channelName(1));
+    m_site->current->setVideoChannel(PtzSite::channelName(1));
     const QRect c = cell(1);
     const QPoint point(c.left() + c.width() / 4, c.top() + c.height() / 4);
     int pan = 0;
@@ -244,7 +268,7 @@ TEST_F(PtzLayer, TheAbsoluteCameraTurnsToTheClickedPointAndItsPanoramaIsAskedFor
 TEST_F(PtzLayer, TheAdministratorStartsThePanoramaOfTheCellsCamera)
 {
     TestAdminManager admin;
-    m_site.kov.parts.adminManager = &admin;
+    m_site->kov.parts.adminManager = &admin;
     const auto texts = [](const QList<QAction*>& actions) {
         QStringList out;
         for (QAction* action : actions)
@@ -264,11 +288,11 @@ TEST_F(PtzLayer, TheAdministratorStartsThePanoramaOfTheCellsCamera)
 
     // Camera 0 is current: the zoom must still reach camera 1.
     QSignalSpy started(actions[0], SIGNAL(panoramaCreationStarted()));
-    const uint64_t before = m_site.lastSeq();
+    const uint64_t before = m_site->lastSeq();
     actions[0]->trigger();
     EXPECT_EQ(1, started.count());
-    EXPECT_EQ(PtzSite::channelName(1), m_site.current->videoChannel());
-    const std::vector<OvraSimPtzRecord> sent = m_site.ptzRecords(before, 1);
+    EXPECT_EQ(PtzSite::channelName(1), m_site->current->videoChannel());
+    const std::vector<OvraSimPtzRecord> sent = m_site->ptzRecords(before, 1);
     ASSERT_FALSE(sent.empty());
     expectSent({{1, kDomeZoom, -1.0, 0}}, {sent.front()});
     {
@@ -277,7 +301,74 @@ TEST_F(PtzLayer, TheAdministratorStartsThePanoramaOfTheCellsCamera)
     }
     actions[1]->trigger();
     qDeleteAll(actions);
-    m_site.kov.parts.adminManager = nullptr;
+    m_site->kov.parts.adminManager = nullptr;
+}
+
+namespace {
+
+// A server-built panorama of two small pictures, taken quickly.
+class PanoramaLayer : public PtzLayer
+{
+protected:
+    QStringList coreArguments() const override
+    {
+        return {"-ptzPanoramaCreator.verticalSteps", "2", "-ptzPanoramaCreator.horizontalSteps", "1",
+                "-ptzPanoramaCreator.cx", "128", "-ptzPanoramaCreator.cy", "32",
+                "-ptzPanoramaCreator.firstWait", "300", "-ptzPanoramaCreator.nextWait", "300"};
+    }
+};
+
+} // namespace
+
+TEST_F(PanoramaLayer, TheBuiltPanoramaShowsInTheStripAndAHoldThereSetsTheDomePosition)
+{
+    TestAdminManager admin;
+    m_site->kov.parts.adminManager = &admin;
+    m_site->current->setVideoChannel(PtzSite::channelName(1));
+    QList<QAction*> actions = m_display->contextActions(cell(1).center(), 1);
+    ASSERT_EQ(2, actions.size());
+    actions[0]->trigger();
+    qDeleteAll(actions);
+    m_site->kov.parts.adminManager = nullptr;
+
+    // Each visit of the strip asks again until the server says it is complete.
+    const QRect c = cell(1);
+    const QRect strip = QVideoLayerPtz::panoramaArea(c);
+    const auto finished = [&] {
+        QMutexLocker lock(m_display->mutex());
+        return m_ptzLayer->isPanoramaFinished() && m_ptzLayer->isPanoramaValid();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            move(c.center(), Qt::NoButton);
+            move(strip.center(), Qt::NoButton);
+            return QTest::qWaitFor(finished, 500);
+        },
+        60000));
+    {
+        QMutexLocker lock(m_display->mutex());
+        // The server's picture replaced the loading picture with its text.
+        const QImage picture = m_ptzLayer->panoramaImage().copy(0, 0, 480, 120);
+        int yellow = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor p = picture.pixelColor(x, y);
+                yellow += p.red() > 150 && p.green() > 150 && p.blue() < 80;
+            }
+        EXPECT_EQ(0, yellow);
+    }
+
+    const uint64_t before = m_site->lastSeq();
+    EXPECT_TRUE(press(strip.center()));
+    const std::vector<OvraSimPtzRecord> sent = m_site->ptzRecords(before, 1);
+    release(strip.center());
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(1, sent[0].camera);
+    EXPECT_EQ(24, sent[0].command);
+    EXPECT_GE(sent[0].params[0], -1.0);
+    EXPECT_LE(sent[0].params[0], 1.0);
+    EXPECT_GE(sent[0].params[1], -0.5);
+    EXPECT_LE(sent[0].params[1], 0.0);
 }
 
 TEST_F(PtzLayer, ThePresetsMenuListsTheCamerasPresetsOrTheConfiguredCount)
@@ -288,10 +379,10 @@ TEST_F(PtzLayer, ThePresetsMenuListsTheCamerasPresetsOrTheConfiguredCount)
     EXPECT_EQ(ten, m_ptzLayer->presetActionIds());
     TestCmdLine cmdLine;
     cmdLine.values.insert("presets", 3);
-    m_site.kov.parts.cmdLine = &cmdLine;
+    m_site->kov.parts.cmdLine = &cmdLine;
     EXPECT_EQ((QStringList{"PtzPreset.recall.0", "PtzPreset.recall.1", "PtzPreset.recall.2"}),
               m_ptzLayer->presetActionIds());
-    m_site.kov.parts.cmdLine = nullptr;
-    m_site.current->setVideoChannel(QString());
+    m_site->kov.parts.cmdLine = nullptr;
+    m_site->current->setVideoChannel(QString());
     EXPECT_TRUE(m_ptzLayer->presetActionIds().isEmpty());
 }

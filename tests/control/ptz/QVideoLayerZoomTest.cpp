@@ -112,7 +112,7 @@ TEST_F(ZoomLayer, ADraggedRectangleZoomsWithTheCellsAspectRatio)
     drag(c.topLeft() + QPoint(400, 100), c.topLeft() + QPoint(900, 900));
     EXPECT_NEAR(10000, m_layout.zoom(0).right(), 30);
     // The selection made the camera current.
-    EXPECT_EQ(PtzSite::channelName(0), m_site.current->videoChannel());
+    EXPECT_EQ(PtzSite::channelName(0), m_site->current->videoChannel());
 }
 
 TEST_F(ZoomLayer, WheelRightButtonAndPanChangeTheZoom)
