@@ -36,6 +36,8 @@
 #include "QVideoLayerFactoryDefault.h"
 #include "QVideoLayerGridEditor.h"
 #include "QVideoLayerText.h"
+#include "QVideoLayerPtz.h"
+#include "QVideoLayerZoom.h"
 #include "QVideoRendererGlFactory.h"
 #include "QViewManager.h"
 #include "QWindowCurrActionFactory.h"
@@ -172,8 +174,8 @@ const QVector<VideoLayerRegistration>& videoLayerRegistrations()
         {20, "camera", &layerFactory<QVideoLayerCamera>},
         {25, "channel editor", &layerFactory<QVideoLayerChannelEditor>},
         {30, "text", &layerFactory<QVideoLayerText>},
-        {40, "PTZ", nullptr},
-        {50, "zoom", nullptr},
+        {40, "PTZ", &layerFactory<QVideoLayerPtz>},
+        {50, "zoom", &layerFactory<QVideoLayerZoom>},
         {60, "grid editor", &layerFactory<QVideoLayerGridEditor>},
         {90, "context information", &layerFactory<QVideoLayerContextInfo>},
         {100, "actions", &layerFactory<QVideoLayerActions>},

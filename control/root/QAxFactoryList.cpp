@@ -7,6 +7,7 @@
 #include "QAxClass.h"
 #include "QKov.h"
 #include "QMessageCenter.h"
+#include "QPtzManager.h"
 
 #include <QAction>
 #include <QSet>
@@ -18,7 +19,7 @@ QAxFactoryList::QAxFactoryList()
     add<QMessageCenter>(false);
     add<QKov>(false);
     add<QAppLog>(false);
-    // LATER (PTZ manager, issue 30): add<QPtzManager>(false);
+    add<QPtzManager>(false);
     add<QConnectionManager>(false);
     add<QActionManager>(false);
     // The message center hands its current action out.

@@ -7,6 +7,7 @@
 #include "KovRegistrations.h"
 #include "LocalSettingsFile.h"
 #include "QLogView.h"
+#include "QPtzManager.h"
 #include "QToolboxAddServerDialog.h"
 #include "SettingsManagerInterface.h"
 #include "TextInput.h"
@@ -69,7 +70,8 @@ QKov::~QKov()
     if (m_filtering && m_application)
         m_application->removeEventFilter(this);
     // LATER (audio player, issue 31): delete m_audio when it exists.
-    // LATER (PTZ manager, issue 30): delete m_ptz when it exists.
+    delete m_ptz;
+    m_ptz = nullptr;
     delete m_logWindow;
     m_logWindow = nullptr;
     if (m_archive)
@@ -138,7 +140,7 @@ void QKov::setUp(const QString& settingsPath)
 
     m_archive = new QKovArchive(this, this);
     m_archive->start();
-    // LATER (PTZ manager, issue 30): m_ptz = new QPtzManager(this, nullptr);
+    m_ptz = new QPtzManager(this, nullptr);
     // LATER (audio player, issue 31): m_audio = new QAudioPlayer(this, nullptr);
 
     m_log.write(QStringLiteral("Settings path: \"%1\"").arg(settingsPath));
@@ -308,7 +310,7 @@ CurrentItemInterface* QKov::currentItem()
 
 PTZManagerInterface* QKov::ptzManager()
 {
-    return nullptr; // LATER (PTZ manager, issue 30)
+    return m_ptz;
 }
 
 AudioPlayerInterface* QKov::audioPlayer()
@@ -408,7 +410,7 @@ QCurrentItem* QKov::current()
 
 QPtzManager* QKov::ptz()
 {
-    return nullptr; // LATER (PTZ manager, issue 30)
+    return m_ptz;
 }
 
 QAudioPlayer* QKov::audio()
@@ -478,5 +480,5 @@ QObject* QKov::currentObject()
 
 QObject* QKov::ptzObject()
 {
-    return nullptr; // LATER (PTZ manager, issue 30)
+    return m_ptz;
 }

@@ -185,7 +185,8 @@ private:
     IfApp* m_app = nullptr;
     QKovArchive* m_archive = nullptr;
     QLogView* m_logWindow = nullptr;
-    // LATER (PTZ manager, issue 30): QPtzManager* m_ptz, made after the archive object.
+    // Made after the archive object, once core is loaded.
+    QPtzManager* m_ptz = nullptr;
     // LATER (audio player, issue 31): QAudioPlayer* m_audio, made after the PTZ manager.
     // LATER (toolbox, issue 37): QToolboxView* m_toolbox, while connected.
     // LATER (PTZ control view, issue 43): QPtzControlView* m_ptzControl, while connected.

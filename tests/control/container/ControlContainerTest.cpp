@@ -35,6 +35,7 @@ const PublishedClass kClasses[] = {
     {"QMessageCenter", "{D1DBFCD7-F6EA-41ce-86CE-AB49DD843E22}", false},
     {"QKov", "{88C7786D-D2D9-4a99-9801-AD6CA7F6927F}", false},
     {"QAppLog", "{B2C9D38F-8345-4051-840E-438CB1FFB3FF}", false},
+    {"QPtzManager", "{3C3F0217-2A83-40bc-80C5-DF59F4D9E2B8}", false},
     {"QConnectionManager", "{5B0F3E52-1C7A-4E0B-9B63-2F8D4C1A7E90}", false},
     {"QActionManager", "{C30F2F95-4B38-4A85-9B8E-8E7824274566}", false},
 };

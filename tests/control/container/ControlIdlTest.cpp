@@ -69,7 +69,7 @@ TEST_F(ControlIdlTest, NamesTheTypeLibrary)
     EXPECT_TRUE(m_idl.contains("library kovviewercontrolLib\n{"));
     EXPECT_TRUE(m_idl.contains("\t\tcontrol,\n\t\thelpstring(\"KOVViewerControl Class\"),\n"
                                "\t\tuuid(6EE2ACF1-8495-4738-8160-4176DA150EA5)\n\t]\n\tcoclass KOVViewerControl\n"));
-    for (const char* type : {"QMessageCenter", "QKov", "QAppLog"})
+    for (const char* type : {"QMessageCenter", "QKov", "QAppLog", "QPtzManager"})
         EXPECT_TRUE(m_idl.contains(QString("\t\tnoncreatable,\n\t\thelpstring(\"%1 Class\"),").arg(type))) << type;
 }
 

@@ -154,7 +154,7 @@ TEST(KovRegistrations, TheDisplayFactoryGetsTheOpenGlRendererAsDefaultAndTheLaye
     EXPECT_EQ(video.defaultRenderer(), 0);
     // The layers the control has so far; a display without a widget gets none.
     const QList<VideoLayerFactoryInterface*> factories = video.layerFactories();
-    ASSERT_EQ(7, factories.size());
+    ASSERT_EQ(9, factories.size());
     EXPECT_EQ(nullptr, factories[0]->create(nullptr, nullptr, nullptr));
     registerVideoLayers(nullptr);
 }

@@ -1,6 +1,5 @@
 // The camera layer's cell menu over a real layout filled with the cameras
 // of the real core connected to the simulated recording server.
-#include "AdminManagerInterface.h"
 #include "IfApp.h"
 #include "IfConnectionManager.h"
 #include "IfObjectManager.h"
@@ -16,6 +15,7 @@
 #include "QWindowState.h"
 #include "TestVideoLayer.h"
 #include "QSetStreamAction.h"
+#include "TestAdminManager.h"
 #include "TestCoreApp.h"
 #include "TestOvraServerList.h"
 
@@ -29,21 +29,6 @@
 #include <QWidget>
 
 namespace {
-
-class TestAdmin : public AdminManagerInterface
-{
-public:
-    void setLoginRequired(bool) override {}
-    void setEnabled(bool) override {}
-    bool isEnabled() override { return true; }
-    void setPassword(const QString&) override {}
-    bool logIn(const QString&) override { return loggedIn = true; }
-    void logOut() override { loggedIn = false; }
-    bool isLoggedIn() override { return loggedIn; }
-    bool requestLogin(QWidget*) override { return loggedIn; }
-
-    bool loggedIn = true;
-};
 
 QStringList texts(const QList<QAction*>& actions)
 {
@@ -90,7 +75,7 @@ TEST_F(CameraLayerMenu, APressChoosesTheCameraTheAdministratorRemovesItOrSetsIts
             return streams > 0;
         },
         20000));
-    TestAdmin admin;
+    TestAdminManager admin;
     m_kov.parts.app = core.app();
     m_kov.parts.adminManager = &admin;
     startManager();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <utility>
 
 namespace ovrasim {
 
@@ -47,6 +48,8 @@ std::string OvraSimCommandLine::usage()
            "  --cameras N          cameras, 0..32 (4)\n"
            "  --codec C            codec of every camera: mpeg4, h264 or 1, 5 (h264)\n"
            "  --codecs C,C,...     codec per camera, overrides --codec\n"
+           "  --ptz N:T,N:T,...    PTZ kind T (1 speeds, 2 absolute positions) of\n"
+           "                       camera N, counted from 0 (none)\n"
            "  --width W --height H picture size, multiples of 8 (352 x 288)\n"
            "  --fps F              frames per second, 1..60 (25)\n"
            "  --key-interval N     frames between key frames (one second)\n"
@@ -71,6 +74,8 @@ OvraSimCommandLine::Result OvraSimCommandLine::parse(const std::vector<std::stri
     long audio = 2;
     int codec = CodecH264;
     std::vector<int> codecs;
+    // Camera index and PTZ kind, as given.
+    std::vector<std::pair<long, long>> ptz;
     bool haveLogin = false;
     OvraSimConfig& c = result.config;
 
@@ -149,6 +154,23 @@ OvraSimCommandLine::Result OvraSimCommandLine::parse(const std::vector<std::stri
                 codecs.push_back(one);
                 start = comma + 1;
             }
+        } else if (option == "--ptz") {
+            ptz.clear();
+            size_t start = 0;
+            while (start <= value.size()) {
+                const size_t comma = std::min(value.find(',', start), value.size());
+                const std::string one = value.substr(start, comma - start);
+                const size_t colon = one.find(':');
+                long camera = 0;
+                long kind = 0;
+                if (colon == std::string::npos || !toInt(one.substr(0, colon), 0, 31, camera)
+                    || !toInt(one.substr(colon + 1), 1, 2, kind)) {
+                    result.error = "bad value of --ptz: " + value;
+                    return result;
+                }
+                ptz.emplace_back(camera, kind);
+                start = comma + 1;
+            }
         } else {
             result.error = "unknown option " + option;
             return result;
@@ -159,6 +181,14 @@ OvraSimCommandLine::Result OvraSimCommandLine::parse(const std::vector<std::stri
     for (long i = 0; i < cameras; ++i) {
         const int cameraCodec = size_t(i) < codecs.size() ? codecs[size_t(i)] : codec;
         c.cameras.push_back({"Camera " + std::to_string(i + 1), 0, cameraCodec});
+    }
+    for (const auto& [camera, kind] : ptz) {
+        if (camera >= cameras) {
+            result.error = "--ptz names camera " + std::to_string(camera) + " of " + std::to_string(cameras);
+            return result;
+        }
+        // Record 6 flags: bit 0 the speed kind, bit 2 the absolute kind.
+        c.cameras[size_t(camera)].flags = kind == 1 ? 0x01 : 0x04;
     }
     c.inputs = names("Input", inputs);
     c.outputs = names("Output", outputs);

@@ -166,7 +166,7 @@ TEST(OvraSimCommandLine, ReadsTheProgramOptions)
                              "--width", "640", "--height", "480", "--fps", "10", "--inputs", "0", "--outputs", "5",
                              "--audio", "1", "--name", "Lab", "--login-result", "2", "--event-login-result", "4",
                              "--login", "op", "--password", "pw", "--key-interval", "5", "--clip-frames", "20",
-                             "--bitrate", "2500000", "--verbose"});
+                             "--bitrate", "2500000", "--ptz", "0:1,2:2", "--verbose"});
     ASSERT_TRUE(full.error.empty()) << full.error;
     const OvraSimConfig& c = full.config;
     EXPECT_EQ(40000, c.port);
@@ -175,6 +175,9 @@ TEST(OvraSimCommandLine, ReadsTheProgramOptions)
     EXPECT_EQ(CodecMpeg4, c.cameras[1].codec);
     EXPECT_EQ(CodecH264, c.cameras[2].codec);
     EXPECT_EQ("Camera 3", c.cameras[2].name);
+    EXPECT_EQ(0x01, c.cameras[0].flags);
+    EXPECT_EQ(0x00, c.cameras[1].flags);
+    EXPECT_EQ(0x04, c.cameras[2].flags);
     EXPECT_EQ(640, c.width);
     EXPECT_EQ(480, c.height);
     EXPECT_EQ(10, c.frameRate);
@@ -207,6 +210,10 @@ TEST(OvraSimCommandLine, ReadsTheProgramOptions)
         {"--fps", "12x"},
         {"--bitrate", "9999"},
         {"--bitrate", "4M"},
+        {"--ptz", "0:3"},                // no such kind
+        {"--ptz", "0"},
+        {"--ptz", "0:1,"},
+        {"--ptz", "4:1"},                // only cameras 0 to 3
         {"--frobnicate", "1"},
         {"stray"},
     };

@@ -1,0 +1,91 @@
+#include "PtzSite.h"
+
+#include "IfApp.h"
+#include "IfConnectionManager.h"
+#include "IfObjectManager.h"
+#include "IfVideoChannel.h"
+#include "OvraSimRecords.h"
+#include "QIfPtr.h"
+
+#include <QTest>
+
+PtzSite::PtzSite(const QStringList& coreArguments)
+{
+    ovrasim::OvraSimConfig config = ovrasim::OvraSimConfig::standard(4);
+    config.width = 320;
+    config.height = 240;
+    config.cameras[0].flags = 0x01;
+    config.cameras[1].flags = 0x04;
+    sim = std::make_unique<ovrasim::OvraSimServer>(config);
+    sim->start();
+    const QString settings = dir.path() + "/core-settings";
+    TestCoreApp::writeServerList(settings, sim->port());
+    core = std::make_unique<TestCoreApp>(QStringList{"-log_path", dir.path() + "/logs", "-settings_path", settings} + coreArguments);
+    if (!core->app()) {
+        m_error = core->error();
+        return;
+    }
+    kov.parts.app = core->app();
+    current = std::make_unique<QCurrentItem>(&kov);
+    kov.parts.current = current.get();
+    kov.parts.currentItem = current.get();
+    connectCore();
+}
+
+PtzSite::~PtzSite()
+{
+    if (core && core->app())
+        disconnectCore();
+}
+
+void PtzSite::connectCore()
+{
+    if (!core->app()->connectionManager()->connect("site", "op", "pw"))
+        m_error = "core did not connect";
+}
+
+void PtzSite::disconnectCore()
+{
+    core->app()->connectionManager()->disconnect();
+}
+
+QString PtzSite::channelName(int camera)
+{
+    return QStringLiteral("video.live.0.ovra.001.%1").arg(camera);
+}
+
+bool PtzSite::waitAttached(int camera, bool attached)
+{
+    void* out = nullptr;
+    if (!core->app()->objectManager()->queryObject(channelName(camera), IfVideoChannel::IID, &out) || !out)
+        return false;
+    QIfPtr<IfVideoChannel> channel;
+    channel.adopt(static_cast<IfVideoChannel*>(out));
+    // The kind comes with the camera's name record after the login; the
+    // states come on the event link once it is logged in, which PTZ takes.
+    const int kind = camera == 0 ? 1 : camera == 1 ? 2 : 0;
+    return QTest::qWaitFor(
+        [&] {
+            if (!attached)
+                return !channel->isAttached();
+            return channel->isAttached() && channel->ptzType() == kind && channel->statusKnown() == 1;
+        },
+        20000);
+}
+
+std::vector<ovrasim::OvraSimPtzRecord> PtzSite::ptzRecords(uint64_t afterSeq, size_t count)
+{
+    const auto collect = [&] {
+        std::vector<ovrasim::OvraSimPtzRecord> records;
+        for (const ovrasim::OvraSimLogEntry& entry : sim->log().records(1, ovrasim::RecordPtz))
+            if (entry.seq > afterSeq)
+                if (auto record = ovrasim::OvraSimPtzRecord::fromEntry(entry))
+                    records.push_back(*record);
+        return records;
+    };
+    if (!QTest::qWaitFor([&] { return collect().size() >= count; }, 5000))
+        return collect();
+    // Anything sent by mistake comes as fast as what was meant.
+    QTest::qWait(100);
+    return collect();
+}

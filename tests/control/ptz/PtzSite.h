@@ -1,0 +1,52 @@
+#pragma once
+
+#include "OvraSimPtzRecord.h"
+#include "OvraSimServer.h"
+#include "QCurrentItem.h"
+#include "TestCoreApp.h"
+#include "TestKov.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+class IfVideoChannel;
+
+// The real core connected over loopback to a simulated recording server
+// whose camera 0 turns by speeds (PTZ kind 1) and camera 1 takes absolute
+// positions (kind 2); cameras 2 and 3 have no PTZ. A root for tests with the
+// core and a current item.
+class PtzSite
+{
+public:
+    // With core's own extra options ("-name value").
+    explicit PtzSite(const QStringList& coreArguments = {});
+    ~PtzSite();
+
+    // Empty when everything started.
+    QString error() const { return m_error; }
+
+    // The live channel object of a camera.
+    static QString channelName(int camera);
+    // Waits until the camera's channel is attached, knows its PTZ kind and
+    // PTZ records can go out (or until it is detached).
+    bool waitAttached(int camera, bool attached = true);
+
+    // The PTZ records the server got after `afterSeq`, waiting until there
+    // are at least `count` (and a moment longer, to see any extra one).
+    std::vector<ovrasim::OvraSimPtzRecord> ptzRecords(uint64_t afterSeq, size_t count);
+    uint64_t lastSeq() const { return sim->log().lastSeq(); }
+
+    void connectCore();
+    void disconnectCore();
+
+    QTemporaryDir dir;
+    std::unique_ptr<ovrasim::OvraSimServer> sim;
+    std::unique_ptr<TestCoreApp> core;
+    TestKov kov;
+    std::unique_ptr<QCurrentItem> current;
+
+private:
+    QString m_error;
+};
