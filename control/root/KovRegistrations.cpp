@@ -5,6 +5,7 @@
 #include "IfDeviceManager.h"
 #include "KovInterface.h"
 #include "QIfPtr.h"
+#include "QKovArchivePlayerView.h"
 #include "QLogView.h"
 #include "QViewFactory.h"
 #include "QVideoLayerBackground.h"
@@ -55,7 +56,7 @@ const QVector<ViewRegistration>& viewRegistrations()
         {"LogView", "Other", QT_TRANSLATE_NOOP("QKov", "Logs"), true, "log", 7, &viewFactory<QLogView>},
         {"GridLayoutManager", "Other", QT_TRANSLATE_NOOP("QKov", "Layouts"), true, "layout", 9, nullptr},
         {"ToolboxView", "Other", QT_TRANSLATE_NOOP("QKov", "UI toolbox"), true, "toolbox", 9, nullptr},
-        {"ArchPlayerView", "Other", QT_TRANSLATE_NOOP("QKov", "Archive"), true, "archive", 59, nullptr},
+        {"ArchPlayerView", "Other", QT_TRANSLATE_NOOP("QKov", "Archive"), true, "archive", 59, &viewFactory<QKovArchivePlayerView>},
         {"video", "", "", false, "view", 51, nullptr},
         {"ConnectionBeginView", "", "", false, "windows", 0, nullptr},
         {"ConnectionEndView", "", "", false, "windows", 0, nullptr},
