@@ -6,6 +6,7 @@
 #include "IfAppLog.h"
 #include "KovRegistrations.h"
 #include "LocalSettingsFile.h"
+#include "QAudioPlayer.h"
 #include "QLogView.h"
 #include "SettingsManagerInterface.h"
 
@@ -59,7 +60,8 @@ QKov::~QKov()
 {
     if (m_filtering && m_application)
         m_application->removeEventFilter(this);
-    // LATER (audio player, issue 31): delete m_audio when it exists.
+    delete m_audio;
+    m_audio = nullptr;
     // LATER (PTZ manager, issue 30): delete m_ptz when it exists.
     delete m_logWindow;
     m_logWindow = nullptr;
@@ -128,7 +130,7 @@ void QKov::setUp(const QString& settingsPath)
     m_archive = new QKovArchive(this, this);
     m_archive->start();
     // LATER (PTZ manager, issue 30): m_ptz = new QPtzManager(this, nullptr);
-    // LATER (audio player, issue 31): m_audio = new QAudioPlayer(this, nullptr);
+    m_audio = new QAudioPlayer(this, nullptr);
 
     m_log.write(QStringLiteral("Settings path: \"%1\"").arg(settingsPath));
 
@@ -266,7 +268,7 @@ PTZManagerInterface* QKov::ptzManager()
 
 AudioPlayerInterface* QKov::audioPlayer()
 {
-    return nullptr; // LATER (audio player, issue 31)
+    return m_audio;
 }
 
 ArchiveInterface* QKov::archiveInterface()
@@ -366,7 +368,7 @@ QPtzManager* QKov::ptz()
 
 QAudioPlayer* QKov::audio()
 {
-    return nullptr; // LATER (audio player, issue 31)
+    return m_audio;
 }
 
 QVideoDisplayFactory* QKov::video()

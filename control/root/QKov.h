@@ -184,7 +184,8 @@ private:
     QKovArchive* m_archive = nullptr;
     QLogView* m_logWindow = nullptr;
     // LATER (PTZ manager, issue 30): QPtzManager* m_ptz, made after the archive object.
-    // LATER (audio player, issue 31): QAudioPlayer* m_audio, made after the PTZ manager.
+    // Made after the PTZ manager, deleted first.
+    QAudioPlayer* m_audio = nullptr;
     // LATER (toolbox, issue 37): QToolboxView* m_toolbox, while connected.
     // LATER (PTZ control view, issue 43): QPtzControlView* m_ptzControl, while connected.
     bool m_filtering = false;
