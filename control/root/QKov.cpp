@@ -67,6 +67,9 @@ QKov::~QKov()
     m_logWindow = nullptr;
     if (m_archive)
         m_archive->stop();
+    // The players observe core's reader streams: they go before core does.
+    delete m_archive;
+    m_archive = nullptr;
     m_message.deleteDialog();
     m_plugins.unload();
     if (m_coreLoader.isLoaded())

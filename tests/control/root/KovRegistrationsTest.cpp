@@ -6,6 +6,7 @@
 #include "KovRegistrations.h"
 #include "LoadedCore.h"
 #include "QIfPtr.h"
+#include "QKovArchivePlayerView.h"
 #include "QLogView.h"
 #include "QVideoDisplayFactory.h"
 #include "QViewFactory.h"
@@ -46,7 +47,11 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
     EXPECT_EQ(log.attribute("object"), "LogView");
     EXPECT_EQ(log.attribute("text"), "Logs");
     EXPECT_EQ(log.attribute("icon"), "log");
-    EXPECT_TRUE(log.nextSiblingElement().isNull());
+    const QDomElement archive = log.nextSiblingElement();
+    EXPECT_EQ(archive.attribute("object"), "ArchPlayerView");
+    EXPECT_EQ(archive.attribute("text"), "Archive");
+    EXPECT_EQ(archive.attribute("icon"), "archive");
+    EXPECT_TRUE(archive.nextSiblingElement().isNull());
 
     EXPECT_TRUE(views.hasFlags("LogView", 7));
     EXPECT_FALSE(views.hasFlags("LogView", 8));
@@ -55,6 +60,12 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
 
     std::unique_ptr<QWidget> view(views.createView(nullptr, "LogView", nullptr, nullptr, {}));
     EXPECT_NE(qobject_cast<QLogView*>(view.get()), nullptr);
+    // Without an archive the player view drives nothing, and says so by
+    // having no player.
+    EXPECT_TRUE(views.hasFlags("ArchPlayerView", 59));
+    std::unique_ptr<QWidget> player(views.createView(nullptr, "ArchPlayerView", nullptr, nullptr, {}));
+    ASSERT_NE(qobject_cast<QKovArchivePlayerView*>(player.get()), nullptr);
+    EXPECT_EQ(nullptr, qobject_cast<QKovArchivePlayerView*>(player.get())->player());
 }
 
 namespace {
