@@ -67,6 +67,7 @@ void QArchMapBarWidget::setDeviceManager(IfDeviceManager* deviceManager)
 
 void QArchMapBarWidget::setPlayer(int number)
 {
+    m_channelNumber = number;
     if (number != m_playerNumber) {
         if (m_player)
             disconnect(m_player, nullptr, this, nullptr);
@@ -196,7 +197,7 @@ void QArchMapBarWidget::rebuildBars(int flags)
             device.adopt(out);
             if (!device)
                 continue;
-            const QStringList channels = device->objectNames(QStringLiteral("video"), m_playerNumber);
+            const QStringList channels = device->objectNames(QStringLiteral("video"), m_channelNumber);
             if (channels.isEmpty())
                 continue;
             auto* header = new QArchMapBar(m_kov, this);

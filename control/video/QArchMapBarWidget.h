@@ -105,6 +105,8 @@ private:
     QCoreCallback m_callbacks;
     int m_timerId = 0;
     int m_playerNumber = -1;
+    // The number asked for, whose channels the bars list even without a player.
+    int m_channelNumber = -1;
     int m_dragStartX = 0;
     int m_dragX = 0;
     bool m_dragging = false;

@@ -1,5 +1,6 @@
 // The archive timeline's ruler, its widget and the calendar dialog, in the
 // zone Europe/Berlin and the C locale.
+#include "ArchivePlayerInterface.h"
 #include "ArchiveTestSupport.h"
 #include "QArchMapScale.h"
 #include "QArchMapScaleWidget.h"
@@ -7,6 +8,7 @@
 #include "QKovCalendarWidget.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QImage>
 #include <QLocale>
 #include <QSignalSpy>
@@ -121,6 +123,31 @@ TEST_F(ArchTimeline, TheScaleDrawsATickPerStepAndOnlyItsTopLineWithoutARange)
     EXPECT_EQ(QColor(Qt::lightGray), empty.pixelColor(450, 1));
     for (int x = 0; x < 900; ++x)
         ASSERT_EQ(QColor(Qt::black), empty.pixelColor(x, 4)) << x;
+}
+
+TEST_F(ArchTimeline, OverADayTheScaleTicksEveryTwoLocalHours)
+{
+    ScriptedPlayers players(std::vector<QVector<qint64>>{{berlin(2026, 1, 10)}});
+    // 00:30 to 00:30 local on 900 px: a tick at 02:00 and every 75 px on.
+    players.archive->player(0)->setMapRange(berlin(2026, 1, 10, 0, 30), berlin(2026, 1, 11, 0, 30));
+    QArchMapScaleWidget scale;
+    scale.resize(900, 35);
+    scale.setArchive(players.archive.get());
+    scale.setPlayer(0);
+    const QImage image = scale.grab().toImage();
+    const QColor grey(Qt::lightGray);
+    for (int tick = 0; tick < 12; ++tick) {
+        const int x = 56 + 75 * tick;
+        EXPECT_EQ(grey, image.pixelColor(x, 4)) << "tick " << tick;
+        EXPECT_EQ(QColor(Qt::black), image.pixelColor(x + 10, 4)) << "after tick " << tick;
+    }
+    // Shorter half-way marks, the first one before the first tick.
+    for (int x : {56 - 37, 56 - 37 + 75}) {
+        EXPECT_EQ(grey, image.pixelColor(x, 2)) << x;
+        EXPECT_EQ(QColor(Qt::black), image.pixelColor(x, 4)) << x;
+    }
+    if (::testing::Test::HasFailure())
+        image.save(QDir(KOV_TEST_LOG_DIR).filePath("ArchTimeline-day.png"));
 }
 
 TEST_F(ArchTimeline, ClicksChooseADayOrARangeAndTheDialogReturnsWholeDays)
