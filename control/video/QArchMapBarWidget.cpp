@@ -302,7 +302,8 @@ void QArchMapBarWidget::timerEvent(QTimerEvent* event)
     if (!player)
         return;
     setPosition(player->position());
-    if (player->isSyncing())
+    // The timer may keep running through Error: its line stays.
+    if (player->isSyncing() || player->state() == Error)
         return;
     const QString line = m_position > 0 ? msecsToTimeString(m_position) : QString();
     if (line != m_message) {

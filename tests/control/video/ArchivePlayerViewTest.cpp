@@ -4,6 +4,7 @@
 #include "ArchivePlayerInterface.h"
 #include "ArchiveTestSupport.h"
 #include "IconManagerInterface.h"
+#include "MSecsTime.h"
 #include "QArchMapBarWidget.h"
 #include "QArchMapFullWidget.h"
 #include "QKovArchive.h"
@@ -186,11 +187,10 @@ TEST_F(ArchiveView, TheLabelShowsTheTimelinesStatusAndTallPanelsStack)
     EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == "Waiting for data ..."; }, 2000));
     m_app->stream(0)->ready();
     ASSERT_TRUE(player()->playX1());
+    // Playing: the time of day of the position.
+    QArchMapBarWidget* bar = view->mapWidget()->bar();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return !label->text().isEmpty() && label->text() != "Waiting for data ..." && player()->position() > kT0 + 1000;
-        },
-        2000))
+        [&] { return bar->position() > kT0 + 1000 && label->text() == msecsToTimeString(bar->position()); }, 2000))
         << qPrintable(label->text());
     m_app->stream(0)->announce(-1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == "Error !"; }, 2000));

@@ -130,7 +130,7 @@ TEST(ArchiveCellGl, TheCellShowsTheRecordedPictureThePlayerSteps)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             first = grab();
-            return showsCamera(first);
+            return !player->isSyncing() && showsCamera(first);
         },
         20000));
     saveTestImageOnFailure(first, "archive-first");
@@ -142,11 +142,11 @@ TEST(ArchiveCellGl, TheCellShowsTheRecordedPictureThePlayerSteps)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             later = grab();
-            return showsCamera(later) && later.copy(band) != first.copy(band);
+            return player->position() > OvraSimRecording::kBegin + 2400 && showsCamera(later) &&
+                   later.copy(band) != first.copy(band);
         },
         5000));
     saveTestImageOnFailure(later, "archive-playing");
-    EXPECT_GT(player->position(), OvraSimRecording::kBegin + 2000);
 
     delete display;
     archive.stop();
