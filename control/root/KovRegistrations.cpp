@@ -18,6 +18,7 @@
 #include "QGridViewFactory.h"
 #include "QInputActionFactory.h"
 #include "QInputDeviceContextChangeActionFactory.h"
+#include "QKovArchivePlayerView.h"
 #include "QLogView.h"
 #include "QOutputActionFactory.h"
 #include "QPtzFocusActionFactory.h"
@@ -97,7 +98,7 @@ const QVector<ViewRegistration>& viewRegistrations()
         {"LogView", "Other", QT_TRANSLATE_NOOP("QKov", "Logs"), true, "log", 7, &viewFactory<QLogView>},
         {"GridLayoutManager", "Other", QT_TRANSLATE_NOOP("QKov", "Layouts"), true, "layout", 9, nullptr},
         {"ToolboxView", "Other", QT_TRANSLATE_NOOP("QKov", "UI toolbox"), true, "toolbox", 9, nullptr},
-        {"ArchPlayerView", "Other", QT_TRANSLATE_NOOP("QKov", "Archive"), true, "archive", 59, nullptr},
+        {"ArchPlayerView", "Other", QT_TRANSLATE_NOOP("QKov", "Archive"), true, "archive", 59, &viewFactory<QKovArchivePlayerView>},
         {"video", "", "", false, "view", 51, nullptr},
         {"ConnectionBeginView", "", "", false, "windows", 0, &viewFactory<QConnectionBeginView>},
         {"ConnectionEndView", "", "", false, "windows", 0, &viewFactory<QConnectionEndView>},

@@ -6,6 +6,7 @@
 #include "IfAppLog.h"
 #include "KovRegistrations.h"
 #include "LocalSettingsFile.h"
+#include "QAudioPlayer.h"
 #include "QLogView.h"
 #include "QPtzManager.h"
 #include "QToolboxAddServerDialog.h"
@@ -69,13 +70,17 @@ QKov::~QKov()
 {
     if (m_filtering && m_application)
         m_application->removeEventFilter(this);
-    // LATER (audio player, issue 31): delete m_audio when it exists.
+    delete m_audio;
+    m_audio = nullptr;
     delete m_ptz;
     m_ptz = nullptr;
     delete m_logWindow;
     m_logWindow = nullptr;
     if (m_archive)
         m_archive->stop();
+    // The players observe core's reader streams: they go before core does.
+    delete m_archive;
+    m_archive = nullptr;
     m_message.deleteDialog();
     m_plugins.unload();
     // Its file client holds core's commands: it goes while core is there.
@@ -141,7 +146,7 @@ void QKov::setUp(const QString& settingsPath)
     m_archive = new QKovArchive(this, this);
     m_archive->start();
     m_ptz = new QPtzManager(this, nullptr);
-    // LATER (audio player, issue 31): m_audio = new QAudioPlayer(this, nullptr);
+    m_audio = new QAudioPlayer(this, nullptr);
 
     m_log.write(QStringLiteral("Settings path: \"%1\"").arg(settingsPath));
 
@@ -315,7 +320,7 @@ PTZManagerInterface* QKov::ptzManager()
 
 AudioPlayerInterface* QKov::audioPlayer()
 {
-    return nullptr; // LATER (audio player, issue 31)
+    return m_audio;
 }
 
 ArchiveInterface* QKov::archiveInterface()
@@ -415,7 +420,7 @@ QPtzManager* QKov::ptz()
 
 QAudioPlayer* QKov::audio()
 {
-    return nullptr; // LATER (audio player, issue 31)
+    return m_audio;
 }
 
 QVideoDisplayFactory* QKov::video()

@@ -187,7 +187,8 @@ private:
     QLogView* m_logWindow = nullptr;
     // Made after the archive object, once core is loaded.
     QPtzManager* m_ptz = nullptr;
-    // LATER (audio player, issue 31): QAudioPlayer* m_audio, made after the PTZ manager.
+    // Made after the PTZ manager, deleted first.
+    QAudioPlayer* m_audio = nullptr;
     // LATER (toolbox, issue 37): QToolboxView* m_toolbox, while connected.
     // LATER (PTZ control view, issue 43): QPtzControlView* m_ptzControl, while connected.
     bool m_filtering = false;

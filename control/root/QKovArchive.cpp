@@ -4,6 +4,7 @@
 #include "IfApp.h"
 #include "IfArchive.h"
 #include "KovInterface.h"
+#include "QKovArchivePlayer.h"
 
 QKovArchive::QKovArchive(KovInterface* kov, QObject* parent)
     : QObject(parent)
@@ -15,7 +16,11 @@ QKovArchive::QKovArchive(KovInterface* kov, QObject* parent)
 QKovArchive::~QKovArchive()
 {
     stop();
+    // Before the archive thread's object goes: a player's tasks refer to it.
+    const QList<Player> players = m_players;
     m_players.clear();
+    for (const Player& player : players)
+        delete player.object;
 }
 
 int QKovArchive::playerCount()
@@ -43,16 +48,19 @@ void QKovArchive::start()
     IfArchive* archive = app ? app->archive() : nullptr;
     const int readers = archive ? archive->readerCount() : 0;
     for (int index = 0; index < readers; ++index) {
-        // LATER (archive playback): m_players.append({player, player}) for a
-        // new QKovArchivePlayer(m_kov, &m_thread, index, this), bound to
-        // core's archive reader `index`.
+        auto* player = new QKovArchivePlayer(m_kov, &m_thread, index, this);
+        m_players.append(Player{player, player});
     }
 }
 
 void QKovArchive::stop()
 {
+    for (const Player& player : qAsConst(m_players))
+        static_cast<QKovArchivePlayer*>(player.object)->closeCommands();
     if (m_thread.isRunning())
         m_thread.stop();
+    // A command that was still queued hands its caller the fallback.
+    m_thread.clear();
 }
 
 void QKovArchive::onStarted()

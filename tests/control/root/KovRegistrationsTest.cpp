@@ -8,6 +8,7 @@
 #include "LoadedCore.h"
 #include "QActionManager.h"
 #include "QIfPtr.h"
+#include "QKovArchivePlayerView.h"
 #include "QLogView.h"
 #include "QMainMenu.h"
 #include "QVideoDisplayFactory.h"
@@ -52,17 +53,19 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
         const char* object;
         const char* text;
         const char* icon;
-    } listed[] = {{"WebView", "Web browser", "web"}, {"LogView", "Logs", "log"}};
+    } listed[] = {{"WebView", "Web browser", "web"}, {"LogView", "Logs", "log"}, {"ArchPlayerView", "Archive", "archive"}};
     QDomElement item = other.firstChildElement();
     for (const auto& expected : listed) {
         EXPECT_EQ(item.attribute("object"), expected.object);
         EXPECT_EQ(item.attribute("text"), expected.text);
         EXPECT_EQ(item.attribute("icon"), expected.icon);
-        EXPECT_TRUE(views.hasFlags(expected.object, 7)) << expected.object;
-        EXPECT_FALSE(views.hasFlags(expected.object, 8)) << expected.object;
         item = item.nextSiblingElement();
     }
     EXPECT_TRUE(item.isNull());
+    for (const char* type : {"WebView", "LogView"}) {
+        EXPECT_TRUE(views.hasFlags(type, 7)) << type;
+        EXPECT_FALSE(views.hasFlags(type, 8)) << type;
+    }
     for (const char* type : {"LiveView", "video", "SchedulerPlaySoundActionConfig"})
         EXPECT_FALSE(views.isRegistered(type)) << type << ": its class is not built yet";
     for (const char* type : {"ConnectionBeginView", "ConnectionEndView", "ConnectionView"})
@@ -76,6 +79,13 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
     for (const char* name : {"layout.u1", "layoutGroup.u2", "WindowMainView"})
         EXPECT_TRUE(views.isRegistered(name)) << name;
     EXPECT_TRUE(views.hasFlags("WindowMainView", 60));
+
+    // Without an archive the player view drives nothing, and says so by
+    // having no player.
+    EXPECT_TRUE(views.hasFlags("ArchPlayerView", 59));
+    std::unique_ptr<QWidget> player(views.createView(nullptr, "ArchPlayerView", nullptr, nullptr, {}));
+    ASSERT_NE(qobject_cast<QKovArchivePlayerView*>(player.get()), nullptr);
+    EXPECT_EQ(nullptr, qobject_cast<QKovArchivePlayerView*>(player.get())->player());
 }
 
 namespace {

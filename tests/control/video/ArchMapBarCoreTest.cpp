@@ -1,0 +1,183 @@
+// The archive timeline against the real core connected to the simulated
+// recording server: the shown archive channel's bar paints the server's map
+// colours where their times fall, a click seeks there and makes the channel
+// current, a drag sets a range, the wheel moves it.
+#include "ArchivePlayerInterface.h"
+#include "ArchiveTestSupport.h"
+#include "IfApp.h"
+#include "IfConnectionManager.h"
+#include "IfObjectManager.h"
+#include "IfVideoChannel.h"
+#include "IfVideoStream.h"
+#include "OvraSimRecording.h"
+#include "OvraSimServer.h"
+#include "QArchMapBar.h"
+#include "QArchMapBarWidget.h"
+#include "QArchMapFullWidget.h"
+#include "QArchMapScaleWidget.h"
+#include "QCurrentItem.h"
+#include "QIfPtr.h"
+#include "QKovArchive.h"
+#include "QKovTaskScheduler.h"
+#include "TestCoreApp.h"
+#include "TestKov.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ovrasim::OvraSimRecording;
+
+constexpr qint64 kBegin = OvraSimRecording::kBegin;
+constexpr qint64 kEnd = OvraSimRecording::kEnd;
+
+void saveOnFailure(const QImage& image, const char* name)
+{
+    if (::testing::Test::HasFailure())
+        image.save(QDir(KOV_TEST_LOG_DIR).filePath(QString::fromLatin1(name) + ".png"));
+}
+
+} // namespace
+
+TEST(ArchMapBarCore, TheBarPaintsTheServersMapAndTheMouseSeeksAndMovesTheRange)
+{
+    ovrasim::OvraSimServer sim(ovrasim::OvraSimConfig::standard(1));
+    sim.start();
+    QTemporaryDir dir;
+    const QString coreSettings = dir.path() + "/core-settings";
+    TestCoreApp::writeServerList(coreSettings, sim.port());
+    TestCoreApp core({"-log_path", dir.path() + "/logs", "-settings_path", coreSettings});
+    ASSERT_NE(nullptr, core.app()) << qPrintable(core.error());
+    ASSERT_TRUE(core.app()->connectionManager()->connect("site", "op", "pw"));
+    const QString name = QStringLiteral("video.arch.0.ovra.001.0");
+    QIfPtr<IfVideoChannel> channel = waitForVideoChannel(core.app(), name);
+    ASSERT_TRUE(channel);
+    // A display shows the archive channel: its bar is shown.
+    int subscriber = 0;
+    ASSERT_TRUE(channel->stream(0)->subscribeLive(&subscriber, 352, 288));
+
+    QKovTaskScheduler gui;
+    TestKov kov;
+    kov.parts.app = core.app();
+    kov.parts.guiThread = &gui;
+    QCurrentItem current(&kov);
+    kov.parts.currentItem = &current;
+    kov.parts.current = &current;
+    QKovArchive archive(&kov, nullptr);
+    archive.start();
+    ArchivePlayerInterface* player = archive.player(0);
+    ASSERT_TRUE(player);
+    player->setMapRange(kBegin - 10000, kEnd + 10000);
+
+    QArchMapFullWidget full;
+    full.init(&kov, core.app()->deviceManager(), core.app()->objectManager(), &archive, 0);
+    full.resize(900, 200);
+    full.show();
+    QArchMapBarWidget* bar = full.bar();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return bar->bars().size() == 2 && !bar->bars()[1]->rect.isNull() && bar->bars()[1]->mapEnd() != 0 &&
+                   bar->xToTime(bar->logicalRect().right()) > kEnd;
+        },
+        20000));
+    // A header with the device's name over the channel's bar.
+    EXPECT_FALSE(bar->bars()[0]->title.isEmpty());
+    EXPECT_EQ(name, bar->bars()[1]->objectName);
+    const QRect row = bar->bars()[1]->rect;
+    EXPECT_EQ(10, row.height());
+    const int y = row.center().y();
+
+    // The server's colours where their times fall; blue outside the recording.
+    // (The channel's name covers the bar's first 150 px.)
+    const struct
+    {
+        qint64 time;
+        QRgb colour;
+    } expected[] = {
+        {kBegin + 5000, 0xFF00FF00}, {kBegin + 15000, 0xFFFFFF00},
+        {kBegin + 25000, 0xFF0000FF}, {kBegin + 35000, 0xFFFF0000}, {kEnd + 5000, 0xFF0000FF},
+    };
+    QImage image;
+    const auto colourAt = [&](qint64 time) {
+        return image.pixel(int(bar->timeToX(time)), y) | 0xFF000000u;
+    };
+    const bool painted = QTest::qWaitFor(
+        [&] {
+            image = bar->grab().toImage();
+            for (const auto& e : expected)
+                if (colourAt(e.time) != e.colour)
+                    return false;
+            return true;
+        },
+        10000);
+    for (const auto& e : expected)
+        EXPECT_EQ(e.colour, colourAt(e.time)) << (e.time - kBegin) / 1000 << " s";
+    EXPECT_TRUE(painted);
+    saveOnFailure(image, "ArchMapBarCore-colours");
+
+    // The scale follows the range.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return full.scale()->shownBegin() == kBegin - 10000; }, 2000));
+    EXPECT_EQ(35, full.scale()->height());
+
+    // A click seeks to its time and makes the channel current.
+    const int x = int(bar->timeToX(kBegin + 2000));
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    EXPECT_EQ(bar->xToTime(x), player->position());
+    EXPECT_EQ(name, current.videoChannel());
+    // The current channel's bar is the selected one: 20 px high.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->bars()[1]->rect.height() == 20; }, 2000));
+
+    // The marker is white where the position is.
+    ASSERT_TRUE(player->playX1());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->position() > kBegin + 2500; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            image = bar->grab().toImage();
+            const int at = int(bar->timeToX(bar->position()));
+            for (int dx = -1; dx <= 1; ++dx)
+                if (image.pixel(at + dx, bar->bars()[1]->rect.center().y()) == qRgb(255, 255, 255))
+                    return true;
+            return false;
+        },
+        2000));
+    saveOnFailure(image, "ArchMapBarCore-marker");
+    ASSERT_TRUE(player->stop());
+    // Once the bar has the final position, ranges without it stay as set.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->position() == player->position(); }, 2000));
+
+    // A short drag does nothing; a longer one sets its range, either way.
+    const auto drag = [&](qint64 from, qint64 to) {
+        const QPoint a(int(bar->timeToX(from)), y);
+        const QPoint b(int(bar->timeToX(to)), y);
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, a);
+        QMouseEvent move(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, b);
+        return std::make_pair(bar->xToTime(a.x()), bar->xToTime(b.x()));
+    };
+    const qint64 oldBegin = player->mapRangeBegin();
+    drag(kBegin + 10000, kBegin + 10000 + 700);
+    EXPECT_EQ(oldBegin, player->mapRangeBegin());
+    const auto range = drag(kBegin + 30000, kBegin + 20000);
+    EXPECT_EQ(range.second, player->mapRangeBegin());
+    EXPECT_EQ(range.first, player->mapRangeEnd());
+
+    // A wheel notch moves the range by a tenth of its length, later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->xToTime(bar->logicalRect().left()) == range.second; }, 2000));
+    const qint64 length = player->mapRangeEnd() - player->mapRangeBegin();
+    QWheelEvent wheel(QPointF(x, y), bar->mapToGlobal(QPoint(x, y)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &wheel);
+    EXPECT_EQ(range.second + length / 10, player->mapRangeBegin());
+
+    full.hide();
+    channel->stream(0)->unsubscribeLive(&subscriber);
+    archive.stop();
+    core.app()->connectionManager()->disconnect();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "QIfPtr.h"
+#include "QKovArchive.h"
+#include "QKovTaskScheduler.h"
+#include "ScriptedArchive.h"
+#include "TestKov.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class IfApp;
+class IfVideoChannel;
+
+// The process's time zone set for as long as the object lives.
+class FixedTimeZone
+{
+    Q_DISABLE_COPY(FixedTimeZone)
+
+public:
+    explicit FixedTimeZone(const char* zone);
+    ~FixedTimeZone();
+
+private:
+    QByteArray m_saved;
+};
+
+// The video channel of that object name once core has it with its streams;
+// empty after the time-out.
+QIfPtr<IfVideoChannel> waitForVideoChannel(IfApp* app, const QString& name, int timeoutMs = 20000);
+
+// Archive players over scripted readers: a root with the archive object and
+// a GUI scheduler, the players started.
+struct ScriptedPlayers
+{
+    explicit ScriptedPlayers(const std::vector<QVector<qint64>>& readers);
+    ~ScriptedPlayers();
+
+    QKovTaskScheduler gui;
+    TestKov kov;
+    std::unique_ptr<ScriptedApp> app;
+    std::unique_ptr<QKovArchive> archive;
+};

@@ -1,0 +1,350 @@
+// Archive players over scripted reader streams: the pace of each state, the
+// way back after a gap, steps, seeks, the stream's notices and the map range.
+#include "ArchivePlayerInterface.h"
+#include "QCoreTaskMethod.h"
+#include "QFramePacer.h"
+#include "QKovArchive.h"
+#include "QKovArchivePlayer.h"
+#include "QKovTaskScheduler.h"
+#include "ArchiveTestSupport.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+
+namespace {
+
+constexpr qint64 kT0 = 1767225600000LL; // 2026-01-01 00:00 UTC
+constexpr qint64 kFrameMs = 40;
+
+// Frame times every 40 ms in [begin, end).
+QVector<qint64> frames(qint64 begin, qint64 end)
+{
+    QVector<qint64> out;
+    for (qint64 t = begin; t < end; t += kFrameMs)
+        out.append(t);
+    return out;
+}
+
+qint64 medianInterval(const std::vector<ScriptedStream::Step>& steps, size_t from)
+{
+    std::vector<qint64> gaps;
+    for (size_t i = from + 1; i < steps.size(); ++i)
+        gaps.push_back(steps[i].wallMs - steps[i - 1].wallMs);
+    if (gaps.empty())
+        return -1;
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    return gaps[gaps.size() / 2];
+}
+
+// Runs once in the GUI scheduler: everything the player posted there before
+// has run when it did.
+struct GuiMarker
+{
+    std::atomic<bool> ran{false};
+    void run() { ran = true; }
+};
+
+class ArchivePlayer : public ::testing::Test
+{
+protected:
+    void make(const std::vector<QVector<qint64>>& readers)
+    {
+        m_players = std::make_unique<ScriptedPlayers>(readers);
+        m_app = m_players->app.get();
+        m_archive = m_players->archive.get();
+    }
+
+    void TearDown() override { m_players.reset(); }
+
+    QKovArchivePlayer* player(int number = 0)
+    {
+        return qobject_cast<QKovArchivePlayer*>(m_archive->playerObject(number));
+    }
+
+    // Lets the GUI scheduler run what the player posted so far.
+    void drainGui()
+    {
+        GuiMarker marker;
+        auto* task = new QCoreTaskMethod<GuiMarker>(&marker, &GuiMarker::run);
+        task->incRef();
+        m_players->gui.post(task);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return marker.ran.load(); }, 2000));
+        task->cancel();
+        task->decRef();
+    }
+
+    // Seeks and lets the stream find its frames. The stream's notices reach
+    // the archive thread before any later command does.
+    void seekReady(qint64 time)
+    {
+        ASSERT_TRUE(player()->seek(time));
+        stream()->ready();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !player()->isSyncing(); }, 2000));
+    }
+
+    ScriptedStream* stream(int number = 0) { return m_app->stream(number); }
+
+    std::unique_ptr<ScriptedPlayers> m_players;
+    ScriptedApp* m_app = nullptr;
+    QKovArchive* m_archive = nullptr;
+};
+
+} // namespace
+
+TEST(FramePacer, TheDelayFollowsTheAnchorScaledBySpeedAndIsBounded)
+{
+    const struct
+    {
+        int divisor;
+        qint64 next;
+        qint64 now;
+        qint64 delay;
+    } cases[] = {
+        {1, 1040, 10000, 40},     // recorded speed
+        {2, 1040, 10000, 20},     // twice the speed
+        {-1, 960, 10000, 40},     // backward: falling stream times
+        {1, 6000, 10000, 1500},   // 5 s ahead waits at most 1.5 s
+        {1, 1040, 10100, 0},      // already late: at once
+        {-1, 1040, 10000, 0},     // backward, a frame behind the anchor
+        {0, 9000, 10000, 0},      // no pacing
+    };
+    for (const auto& c : cases) {
+        QFramePacer pacer(nullptr, nullptr);
+        pacer.setDivisor(c.divisor);
+        pacer.anchor(1000, 10000);
+        EXPECT_EQ(c.delay, pacer.delay(c.next, c.now)) << c.divisor << " " << c.next << " " << c.now;
+    }
+    QFramePacer pacer(nullptr, nullptr);
+    EXPECT_FALSE(pacer.schedule(1040)) << "no anchor, no tick";
+}
+
+TEST_F(ArchivePlayer, OnePlayerPerReaderFreshAndNamedLikeItsInterfaces)
+{
+    make({frames(kT0, kT0 + 1000), frames(kT0, kT0 + 1000), frames(kT0, kT0 + 1000)});
+    ASSERT_EQ(3, m_archive->playerCount());
+    for (int number = 0; number < 3; ++number) {
+        ArchivePlayerInterface* p = m_archive->player(number);
+        ASSERT_NE(nullptr, p);
+        EXPECT_EQ(Stopped, p->state());
+        EXPECT_FALSE(p->isSyncing());
+        EXPECT_EQ(0, p->position());
+        EXPECT_EQ(0, p->mapRangeBegin());
+        EXPECT_EQ(0, p->mapRangeEnd());
+        EXPECT_EQ(kT0, p->minTime());
+        EXPECT_EQ(kT0 + 960, p->maxTime());
+        EXPECT_TRUE(stream(number)->hasObserver());
+    }
+    for (int number : {-1, 3}) {
+        EXPECT_EQ(nullptr, m_archive->player(number));
+        EXPECT_EQ(nullptr, m_archive->playerObject(number));
+    }
+    QObject* object = m_archive->playerObject(1);
+    EXPECT_EQ(static_cast<ArchivePlayerInterface*>(player(1)), qobject_cast<ArchivePlayerInterface*>(object));
+    for (const char* name : {"QKovArchivePlayer", "ArchivePlayerInterface", "com.ordex.Kov.ArchivePlayerInterface/1.0",
+                             "IfMediaStreamObserver"})
+        EXPECT_NE(nullptr, object->qt_metacast(name)) << name;
+    EXPECT_EQ(nullptr, object->qt_metacast("ArchiveInterface"));
+    // Invokable by name, as the container calls it.
+    qint64 begin = 0;
+    EXPECT_TRUE(QMetaObject::invokeMethod(object, "minTime", Q_RETURN_ARG(qint64, begin)));
+    EXPECT_EQ(kT0, begin);
+
+    // The players leave their streams with the archive object.
+    m_players->archive.reset();
+    EXPECT_FALSE(stream(0)->hasObserver());
+}
+
+TEST_F(ArchivePlayer, EachStateStepsAtItsPace)
+{
+    make({frames(kT0, kT0 + 10000)});
+    const struct
+    {
+        const char* command;
+        int state;
+        qint64 interval;
+        qint64 direction;
+    } cases[] = {
+        {"playX1", PlayX1, 40, 1},
+        {"playX2", PlayX2, 20, 1},
+        {"playBack", PlayBack, 40, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(player()->stop());
+        seekReady(kT0 + 5000);
+        stream()->clearSteps();
+        ASSERT_TRUE(QMetaObject::invokeMethod(player(), c.command));
+        EXPECT_EQ(c.state, player()->state());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stream()->steps().size() >= 16; }, 3000));
+        const auto steps = stream()->steps();
+        EXPECT_EQ(kT0 + 5000 + c.direction * kFrameMs, steps[0].time);
+        for (size_t i = 1; i < steps.size(); ++i)
+            ASSERT_EQ(steps[i - 1].time + c.direction * kFrameMs, steps[i].time) << i;
+        // The first frame goes at once; the median skips the anchor's lead.
+        EXPECT_NEAR(double(c.interval), double(medianInterval(steps, 2)), 8.0);
+        // No drift: the pace runs on a straight line through its anchor.
+        const double span = double((steps.back().time - steps[1].time) * c.direction) * c.interval / kFrameMs;
+        EXPECT_NEAR(span, double(steps.back().wallMs - steps[1].wallMs), 60.0);
+    }
+
+    // As fast as the stream delivers: 4 s of recording in far less.
+    ASSERT_TRUE(player()->stop());
+    seekReady(kT0 + 1000);
+    stream()->clearSteps();
+    ASSERT_TRUE(player()->playMax());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream()->steps().size() >= 100; }, 2000));
+    const auto steps = stream()->steps();
+    EXPECT_LT(steps[99].wallMs - steps[0].wallMs, 1000);
+}
+
+TEST_F(ArchivePlayer, AfterAGapTheFramesKeepTheRecordedPace)
+{
+    // A second of frames, nothing for 3 s, another second.
+    QVector<qint64> times = frames(kT0, kT0 + 1000);
+    times += frames(kT0 + 4000, kT0 + 5000);
+    make({times});
+    ASSERT_TRUE(player()->playX1());
+    seekReady(kT0 + 800);
+    const auto stepped = [&](qint64 time) {
+        for (const auto& s : stream()->steps())
+            if (s.time == time)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stepped(kT0 + 4200); }, 5000));
+    std::map<qint64, qint64> wall;
+    for (const auto& s : stream()->steps())
+        wall[s.time] = s.wallMs;
+    // The frame after the gap waits at most 1.5 s ...
+    const qint64 across = wall[kT0 + 4000] - wall[kT0 + 960];
+    EXPECT_GE(across, 1400);
+    EXPECT_LE(across, 1650);
+    // ... and the ones after it come at the recorded pace again.
+    for (qint64 t = kT0 + 4040; t <= kT0 + 4200; t += kFrameMs)
+        EXPECT_NEAR(40.0, double(wall[t] - wall[t - kFrameMs]), 15.0) << t - kT0;
+}
+
+TEST_F(ArchivePlayer, StepsSeeksAndTheStreamsNotices)
+{
+    make({frames(kT0, kT0 + 10000)});
+    QSignalSpy states(player(), &QKovArchivePlayer::stateChanged);
+    QSignalSpy syncing(player(), &QKovArchivePlayer::syncingChanged);
+    seekReady(kT0 + 2000);
+    drainGui();
+    EXPECT_EQ(Stopped, player()->state()) << "a seek changes no state";
+    EXPECT_EQ(1, states.count()) << "but tells the views";
+    EXPECT_TRUE(stream()->steps().empty());
+
+    // A step is one frame and stops the player.
+    ASSERT_TRUE(player()->stepForw());
+    ASSERT_EQ(1u, stream()->steps().size());
+    EXPECT_EQ(kT0 + 2040, player()->position());
+    EXPECT_EQ(Stopped, player()->state());
+    ASSERT_TRUE(player()->stepBack());
+    ASSERT_EQ(2u, stream()->steps().size());
+    EXPECT_EQ(kT0 + 2000, player()->position());
+    EXPECT_EQ(1, stream()->mode());
+
+    // Playing again in the same state re-anchors but tells nobody.
+    ASSERT_TRUE(player()->playX1());
+    drainGui();
+    const int afterPlay = states.count();
+    ASSERT_TRUE(player()->playX1());
+    drainGui();
+    EXPECT_EQ(afterPlay, states.count());
+
+    // A seek while playing keeps playing, from the target on.
+    ASSERT_TRUE(player()->seek(kT0 + 7000));
+    EXPECT_EQ(kT0 + 7000, player()->position());
+    EXPECT_EQ(PlayX1, player()->state());
+    drainGui();
+    EXPECT_EQ(afterPlay + 1, states.count());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player()->isSyncing(); }, 2000));
+    // Nothing is stepped while the stream waits for data, whatever is asked.
+    stream()->clearSteps();
+    ASSERT_TRUE(player()->playX1());
+    EXPECT_TRUE(stream()->steps().empty());
+    stream()->ready();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stream()->steps().empty(); }, 2000));
+    EXPECT_EQ(kT0 + 7040, stream()->steps().front().time);
+    drainGui();
+    EXPECT_GE(syncing.count(), 2);
+
+    // The stream cannot deliver: Error, which a seek keeps and a play leaves.
+    for (qint64 notice : {IfMediaStream::kNothingNow, IfMediaStream::kCannotDeliver}) {
+        SCOPED_TRACE(notice);
+        stream()->announce(notice);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player()->state() == Error; }, 2000));
+        const int before = states.count();
+        ASSERT_TRUE(player()->seek(kT0 + 3000));
+        EXPECT_EQ(Error, player()->state());
+        stream()->ready();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !player()->isSyncing(); }, 2000));
+        drainGui();
+        EXPECT_GT(states.count(), before);
+        stream()->clearSteps();
+        EXPECT_EQ(Error, player()->state());
+        EXPECT_TRUE(stream()->steps().empty()) << "Error never ticks";
+        ASSERT_TRUE(player()->playX1());
+        EXPECT_EQ(PlayX1, player()->state());
+        EXPECT_FALSE(stream()->steps().empty()) << "the first frame goes at once";
+    }
+
+    // Any change of the connection stops the player.
+    for (bool connected : {false, true}) {
+        ASSERT_TRUE(player()->playX2());
+        ASSERT_TRUE(QMetaObject::invokeMethod(player(), "onConnectionStateChanged", Q_ARG(bool, connected)));
+        EXPECT_EQ(Stopped, player()->state()) << connected;
+    }
+}
+
+TEST_F(ArchivePlayer, TheMapRangeIsShorterThanNinetyDays)
+{
+    make({frames(kT0, kT0 + 1000)});
+    QSignalSpy changes(player(), &QKovArchivePlayer::mapRangeChanged);
+    const qint64 limit = QKovArchivePlayer::kMapRangeLimitMs;
+    const struct
+    {
+        qint64 time1;
+        qint64 time2;
+        bool accepted;
+    } cases[] = {
+        {kT0, kT0, false},
+        {kT0 + 1, kT0, false},
+        {kT0, kT0 + limit, false},
+        {kT0, kT0 + limit - 1, true},
+        {kT0 - 10000, kT0 + 50000, true},
+    };
+    for (const auto& c : cases) {
+        const qint64 begin = player()->mapRangeBegin();
+        const qint64 end = player()->mapRangeEnd();
+        changes.clear();
+        player()->setMapRange(c.time1, c.time2);
+        if (c.accepted) {
+            ASSERT_EQ(1, changes.count()) << c.time2 - c.time1;
+            EXPECT_EQ(c.time1, changes[0][0].toLongLong());
+            EXPECT_EQ(c.time2, changes[0][1].toLongLong());
+            EXPECT_EQ(c.time1, player()->mapRangeBegin());
+            EXPECT_EQ(c.time2, player()->mapRangeEnd());
+        } else {
+            EXPECT_EQ(0, changes.count()) << c.time2 - c.time1;
+            EXPECT_EQ(begin, player()->mapRangeBegin());
+            EXPECT_EQ(end, player()->mapRangeEnd());
+        }
+    }
+}
+
+TEST_F(ArchivePlayer, CommandsAfterTheArchiveThreadStoppedReturnAtOnce)
+{
+    make({frames(kT0, kT0 + 1000)});
+    m_archive->stop();
+    EXPECT_FALSE(player()->playX1());
+    EXPECT_FALSE(player()->seek(kT0));
+    EXPECT_EQ(Stopped, player()->state());
+}
