@@ -6,6 +6,7 @@
 #include "IfVideoChannel.h"
 #include "OvraSimRecords.h"
 #include "QIfPtr.h"
+#include "TestOvraServerList.h"
 
 #include <QTest>
 
@@ -19,7 +20,7 @@ PtzSite::PtzSite(const QStringList& coreArguments)
     sim = std::make_unique<ovrasim::OvraSimServer>(config);
     sim->start();
     const QString settings = dir.path() + "/core-settings";
-    TestCoreApp::writeServerList(settings, sim->port());
+    writeOvraServerList(settings, "site", sim->port());
     core = std::make_unique<TestCoreApp>(QStringList{"-log_path", dir.path() + "/logs", "-settings_path", settings} + coreArguments);
     if (!core->app()) {
         m_error = core->error();

@@ -20,6 +20,7 @@
 #include "QKovArchive.h"
 #include "QKovTaskScheduler.h"
 #include "TestCoreApp.h"
+#include "TestOvraServerList.h"
 #include "TestKov.h"
 
 #include <QDir>
@@ -51,7 +52,7 @@ TEST(ArchMapBarCore, TheBarPaintsTheServersMapAndTheMouseSeeksAndMovesTheRange)
     sim.start();
     QTemporaryDir dir;
     const QString coreSettings = dir.path() + "/core-settings";
-    TestCoreApp::writeServerList(coreSettings, sim.port());
+    writeOvraServerList(coreSettings, "site", sim.port());
     TestCoreApp core({"-log_path", dir.path() + "/logs", "-settings_path", coreSettings});
     ASSERT_NE(nullptr, core.app()) << qPrintable(core.error());
     ASSERT_TRUE(core.app()->connectionManager()->connect("site", "op", "pw"));

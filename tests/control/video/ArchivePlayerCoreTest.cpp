@@ -18,6 +18,7 @@
 #include "QKovArchivePlayer.h"
 #include "QKovTaskScheduler.h"
 #include "TestCoreApp.h"
+#include "TestOvraServerList.h"
 #include "TestKov.h"
 
 #include <QElapsedTimer>
@@ -107,7 +108,7 @@ TEST(ArchivePlayerCore, PlayersStepTheServersRecordingAtThePaceOfTheirState)
     sim.start();
     QTemporaryDir dir;
     const QString coreSettings = dir.path() + "/core-settings";
-    TestCoreApp::writeServerList(coreSettings, sim.port());
+    writeOvraServerList(coreSettings, "site", sim.port());
     TestCoreApp core({"-log_path", dir.path() + "/logs", "-settings_path", coreSettings, "-archiveReadersCount", "3"});
     ASSERT_NE(nullptr, core.app()) << qPrintable(core.error());
     ASSERT_TRUE(core.app()->connectionManager()->connect("site", "op", "pw"));

@@ -16,6 +16,7 @@
 #include "QCurrentItem.h"
 #include "QKovTaskScheduler.h"
 #include "TestCoreApp.h"
+#include "TestOvraServerList.h"
 
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
@@ -78,7 +79,7 @@ TEST_F(AudioPlayer, TheCurrentAudioChannelsSamplesAreWrittenAtTheServersRate)
     ovrasim::OvraSimServer sim(ovrasim::OvraSimConfig::standard(1));
     sim.start();
     const QString coreSettings = path() + "/core-settings";
-    TestCoreApp::writeServerList(coreSettings, sim.port());
+    writeOvraServerList(coreSettings, "site", sim.port());
     TestCoreApp core({"-log_path", path() + "/logs", "-settings_path", coreSettings});
     ASSERT_NE(nullptr, core.app()) << qPrintable(core.error());
     ASSERT_TRUE(core.app()->connectionManager()->connect("site", "op", "pw"));

@@ -13,6 +13,7 @@
 #include "QVideoDisplay.h"
 #include "QVideoLayerChannelEditor.h"
 #include "TestCoreApp.h"
+#include "TestOvraServerList.h"
 #include "TestRenderer.h"
 
 #include <QMimeData>
@@ -37,7 +38,7 @@ protected:
         sim = std::make_unique<ovrasim::OvraSimServer>(ovrasim::OvraSimConfig::standard(2));
         sim->start();
         const QString coreSettings = path() + "/core-settings";
-        TestCoreApp::writeServerList(coreSettings, sim->port());
+        writeOvraServerList(coreSettings, "site", sim->port());
         core = std::make_unique<TestCoreApp>(
             QStringList{"-log_path", path() + "/logs", "-settings_path", coreSettings});
         ASSERT_NE(nullptr, core->app()) << qPrintable(core->error());

@@ -16,6 +16,7 @@
 #include "QVideoLayerCamera.h"
 #include "QVideoRendererGlFactory.h"
 #include "TestCoreApp.h"
+#include "TestOvraServerList.h"
 #include "TestGlHost.h"
 #include "TestGlReadback.h"
 #include "TestKov.h"
@@ -70,7 +71,7 @@ TEST(ArchiveCellGl, TheCellShowsTheRecordedPictureThePlayerSteps)
     sim.start();
     QTemporaryDir dir;
     const QString coreSettings = dir.path() + "/core-settings";
-    TestCoreApp::writeServerList(coreSettings, sim.port());
+    writeOvraServerList(coreSettings, "site", sim.port());
     TestCoreApp core({"-log_path", dir.path() + "/logs", "-settings_path", coreSettings});
     ASSERT_NE(nullptr, core.app()) << qPrintable(core.error());
     ASSERT_TRUE(core.app()->connectionManager()->connect("site", "op", "pw"));

@@ -11,6 +11,7 @@
 #include "QVideoLayerText.h"
 #include "QVideoRendererGlFactory.h"
 #include "TestCoreApp.h"
+#include "TestOvraServerList.h"
 #include "TestGlHost.h"
 #include "TestKov.h"
 #include "TestPixels.h"
@@ -64,7 +65,7 @@ TEST_F(OverlayGl, CameraNameAndClockInGreenAndTheZoomBannerAcrossTheMiddle)
     ovrasim::OvraSimServer sim(config);
     sim.start();
     const QString coreSettings = m_dir.path() + "/core-settings";
-    TestCoreApp::writeServerList(coreSettings, sim.port());
+    writeOvraServerList(coreSettings, "site", sim.port());
     TestCoreApp core({"-log_path", m_dir.path() + "/logs", "-settings_path", coreSettings});
     ASSERT_NE(nullptr, core.app()) << qPrintable(core.error());
     ASSERT_TRUE(core.app()->connectionManager()->connect("site", "op", "pw"));

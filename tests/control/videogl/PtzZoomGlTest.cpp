@@ -16,6 +16,7 @@
 #include "QVideoLayerZoom.h"
 #include "QVideoRendererGlFactory.h"
 #include "TestCoreApp.h"
+#include "TestOvraServerList.h"
 #include "TestGlHost.h"
 #include "TestGlReadback.h"
 #include "TestGrid2x2.h"
@@ -75,7 +76,7 @@ protected:
         m_sim = std::make_unique<ovrasim::OvraSimServer>(config);
         m_sim->start();
         const QString settings = m_dir.path() + "/core-settings";
-        TestCoreApp::writeServerList(settings, m_sim->port());
+        writeOvraServerList(settings, "site", m_sim->port());
         m_core = std::make_unique<TestCoreApp>(QStringList{"-log_path", m_dir.path() + "/logs", "-settings_path", settings});
         ASSERT_NE(nullptr, m_core->app()) << qPrintable(m_core->error());
         ASSERT_TRUE(m_core->app()->connectionManager()->connect("site", "op", "pw"));
