@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestKov.h"
+#include "TestWait.h"
 
 #include <QPointer>
 #include <QString>
@@ -112,8 +113,3 @@ QString dialogText(QWidget* modal);
 void acceptInput(QWidget* modal, const QString& text);
 void rejectDialog(QWidget* modal);
 void pressMessageButton(QWidget* modal, int button);
-
-// Waits for the condition to hold, with the event loop running; a timeout
-// fails the test (QTRY_ macros report only to a QTest run, not to GoogleTest).
-#define EXPECT_SOON(condition, timeout) \
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, timeout)) << "never true: " #condition

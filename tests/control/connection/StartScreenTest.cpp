@@ -11,6 +11,7 @@
 #include "TestKov.h"
 #include "TestPixels.h"
 #include "TestUserFolder.h"
+#include "TestWait.h"
 
 #include <QApplication>
 #include <QFile>
@@ -170,7 +171,7 @@ TEST_F(StartScreen, TheListGrowsBySquaresOfTilesAndTheBandsNeed700Pixels)
     for (const auto& s : sizes) {
         SCOPED_TRACE(s.size.width() * 10000 + s.size.height());
         m_view->resize(s.size);
-        QTRY_COMPARE_WITH_TIMEOUT(m_view->size(), s.size, 2000);
+        ASSERT_EQ_SOON(s.size, m_view->size(), 2000);
         EXPECT_EQ(s.bands, m_view->findChild<QWidget*>("connectTop")->isVisibleTo(m_view.get()));
         EXPECT_EQ(s.bands, m_view->findChild<QWidget*>("connectBottom")->isVisibleTo(m_view.get()));
         QWidget* background = m_view->findChild<QWidget*>("connectBackground");

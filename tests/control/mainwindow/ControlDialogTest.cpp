@@ -8,6 +8,7 @@
 #include "QXmlTreeWidget.h"
 #include "QXmlTreeWidgetItem.h"
 #include "RegisteredViews.h"
+#include "TestWait.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -140,10 +141,10 @@ TEST_F(ControlDialogTest, ChoosingAnArchiveBrowserInThePopupShowsOnlyThePlayerRo
     auto* types = child<QXmlComboBox>(dialog, "tabTypeComboBox");
     auto* tree = static_cast<QXmlTreeWidget*>(types->view());
     types->showPopup();
-    QTRY_VERIFY(tree->window()->isVisible());
+    ASSERT_SOON(tree->window()->isVisible(), 5000);
     const QRect row = tree->visualItemRect(tree->itemByObject("ArchView"));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
-    QTRY_VERIFY(!tree->window()->isVisible());
+    ASSERT_SOON(!tree->window()->isVisible(), 5000);
     EXPECT_EQ(dialog.type(), "ArchView");
     EXPECT_EQ(rows(dialog), "N");
 }

@@ -7,6 +7,7 @@
 #include "QSettingsManager.h"
 #include "QViewWidget.h"
 #include "TestKov.h"
+#include "TestWait.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -120,7 +121,7 @@ TEST_F(ViewWidgetTest, ChangesWithin3000MsAreSavedOnceAbout3000MsAfterTheFirst)
     view->change();
     QTest::qWait(400);
     view->change();
-    QTRY_COMPARE_WITH_TIMEOUT(view->saveTimes.size(), 1, 5000);
+    ASSERT_EQ_SOON(1, view->saveTimes.size(), 5000);
     EXPECT_GE(view->saveTimes.at(0), 2800);
     EXPECT_LT(view->saveTimes.at(0), 3700) << "later changes must not move the save";
     EXPECT_TRUE(serverFileText("windowwindow1").contains("counter=3"));

@@ -6,6 +6,7 @@
 #include "QXmlComboBox.h"
 #include "QXmlTreeWidget.h"
 #include "QXmlTreeWidgetItem.h"
+#include "TestWait.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -67,7 +68,7 @@ TEST_F(XmlComboBoxTest, ThePopupIsAtLeast150WideOrAsWideAsItsTexts)
     combo.resize(60, combo.height());
     combo.showPopup();
     QWidget* popup = combo.view()->window();
-    QTRY_VERIFY(popup->isVisible());
+    ASSERT_SOON(popup->isVisible(), 5000);
     EXPECT_GE(popup->width(), 150);
     combo.hidePopup();
 
@@ -89,11 +90,11 @@ TEST_F(XmlComboBoxTest, ANestedChoiceInThePopupShowsInTheBoxAndTheKeysStepThroug
     QSignalSpy changed(&combo, &QXmlComboBox::currentItemChanged);
     combo.showPopup();
     QWidget* popup = combo.view()->window();
-    QTRY_VERIFY(popup->isVisible());
+    ASSERT_SOON(popup->isVisible(), 5000);
     const QRect row = tree()->visualItemRect(tree()->itemByObject("camera.D.2"));
     ASSERT_FALSE(row.isEmpty());
     QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
-    QTRY_VERIFY(!popup->isVisible());
+    ASSERT_SOON(!popup->isVisible(), 5000);
 
     EXPECT_EQ(combo.currentText(), "Camera 2");
     EXPECT_EQ(combo.currentObject(), "camera.D.2");

@@ -6,6 +6,7 @@
 #include "QXmlTreeWidget.h"
 #include "QXmlTreeWidgetItem.h"
 #include "TestPixels.h"
+#include "TestWait.h"
 
 #include <QApplication>
 #include <QDomDocument>
@@ -262,7 +263,7 @@ TEST(XmlTreeWidget, AnInPlaceRenameReportsTheObjectAndTheNewText)
     ASSERT_NE(editor, nullptr);
     editor->setText("Renamed");
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(edited.size(), 1);
+    ASSERT_EQ_SOON(1, edited.size(), 5000);
     EXPECT_EQ(edited.at(0).at(0).toString(), "layout.b");
     EXPECT_EQ(edited.at(0).at(1).toString(), "Renamed");
 }
@@ -369,7 +370,7 @@ TEST(XmlTreeWidget, TheToolButtonSitsSquareAtTheHoveredRowsEndAndReportsThatRow)
     QSignalSpy rightClicked(tree, &QXmlTreeWidget::itemRightClicked);
     const QRect row = tree->visualItemRect(tree->itemByObject("layout.c"));
     QTest::mouseMove(tree->viewport(), row.center());
-    QTRY_VERIFY(button->isVisible());
+    ASSERT_SOON(button->isVisible(), 5000);
     const QRect expected = QRect(QPoint(row.right() - row.height() + 1, row.top()), row.bottomRight())
                                .translated(tree->viewport()->geometry().topLeft());
     EXPECT_EQ(button->geometry(), expected);
@@ -384,10 +385,10 @@ TEST(XmlTreeWidget, TheToolButtonSitsSquareAtTheHoveredRowsEndAndReportsThatRow)
     EXPECT_EQ(rightClicked.at(0).at(0).toString(), "layout.a");
 
     QTest::mouseMove(&window, QPoint(5, 5));
-    QTRY_VERIFY(!button->isVisible());
+    ASSERT_SOON(!button->isVisible(), 5000);
 
     QTest::mouseMove(tree->viewport(), row.center());
-    QTRY_VERIFY(button->isVisible());
+    ASSERT_SOON(button->isVisible(), 5000);
     tree->resize(tree->width() - 20, tree->height());
     EXPECT_FALSE(button->isVisible()) << "a resize hides it";
 

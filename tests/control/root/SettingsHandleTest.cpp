@@ -2,6 +2,7 @@
 
 #include "QSettingsGlobal.h"
 #include "QSettingsGroup.h"
+#include "TestWait.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -102,7 +103,7 @@ TEST_F(SettingsHandleTest, TheLockHolderSavesOnce3000MsAfterItsFirstChange)
         if (i < 2)
             QTest::qWait(450);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(observer.saves, 1, 5000);
+    ASSERT_EQ_SOON(1, observer.saves, 5000);
     EXPECT_GE(savedAt, 2800);
     EXPECT_LT(savedAt, 3700) << "the later changes must not restart the timer";
     // A restarted timer would fire about 3900 ms after the first change.
@@ -135,7 +136,7 @@ TEST_F(SettingsHandleTest, ALetGoLockMakesTheOtherHandlesLoadOnALaterPass)
     EXPECT_EQ(2, m_log.debugs(" settings: invalidating object: window1"));
     EXPECT_FALSE(a->unlock());
     EXPECT_EQ(0, ob.loads) << "never from inside the unlock";
-    QTRY_COMPARE(ob.loads, 1);
+    ASSERT_EQ_SOON(1, ob.loads, 5000);
     QTest::qWait(50);
     EXPECT_EQ(1, ob.loads);
     EXPECT_EQ(0, oa.loads) << "the handle that let go stays valid";
@@ -320,7 +321,7 @@ TEST_F(SettingsHandleTest, AnObserverMayDropHandlesWhileItLoadsOrSaves)
     ob.onLoad = [&](GlobalSettingsInterface*) { b.reset(); };
     ASSERT_TRUE(a->lock());
     ASSERT_TRUE(a->unlock());
-    QTRY_COMPARE(ob.loads, 1);
+    ASSERT_EQ_SOON(1, ob.loads, 5000);
     EXPECT_FALSE(b);
 
     Handle panel(a->child("panel"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestLayoutSettings.h"
+#include "TestGrid2x2.h"
 #include "TestVideoLayer.h"
 
 #include <QImage>
@@ -28,16 +28,4 @@ private:
     QSize m_size;
     bool m_wanted = false;
     QImage m_image;
-};
-
-// Layout settings of four one-cell areas in a 2 x 2 grid.
-class TestGrid2x2 : public TestLayoutSettings
-{
-public:
-    TestGrid2x2() : TestLayoutSettings(4) {}
-    void gridData(QSize& size, QList<QRect>& rects) override
-    {
-        size = QSize(2, 2);
-        rects = {QRect(0, 0, 1, 1), QRect(1, 0, 1, 1), QRect(0, 1, 1, 1), QRect(1, 1, 1, 1)};
-    }
 };

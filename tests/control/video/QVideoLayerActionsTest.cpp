@@ -3,7 +3,7 @@
 // here, so the tests stand in for the drag loop and send the drag events
 // the loop would.
 #include "ActionManagerInterface.h"
-#include "TestAdminLogin.h"
+#include "TestAdminManager.h"
 #include "QActionVideoButton.h"
 #include "QCoreTaskScheduler.h"
 #include "QVideoButton.h"
@@ -161,7 +161,7 @@ protected:
 
     TestKov m_kov;
     TestActionManager actions;
-    TestAdminLogin admin;
+    TestAdminManager admin;
     TestRenderer renderer;
     TestLayoutSettings layout{1};
     TestVideoDisplay display;

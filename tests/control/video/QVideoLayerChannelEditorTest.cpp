@@ -1,7 +1,7 @@
 // The channel editor over a real layout of simulated cameras, through the
 // real core: drops swap or fill areas, a drag dims the picture and previews
 // the camera, non-administrators change nothing.
-#include "TestAdminLogin.h"
+#include "TestAdminManager.h"
 #include "IfApp.h"
 #include "IfConnectionManager.h"
 #include "IfObjectManager.h"
@@ -130,7 +130,7 @@ protected:
 
     std::unique_ptr<ovrasim::OvraSimServer> sim;
     std::unique_ptr<TestCoreApp> core;
-    TestAdminLogin admin;
+    TestAdminManager admin;
     QString id;
     QGridLayoutSettings* layout = nullptr;
     QCoreTaskScheduler thread;

@@ -1,6 +1,6 @@
 // The grid editor over a real layout's settings and a hand-made display
 // model that follows the layout's grid.
-#include "TestAdminLogin.h"
+#include "TestAdminManager.h"
 #include "LayoutFixture.h"
 #include "QGridLayoutSettings.h"
 #include "QVideoLayerGridEditor.h"
@@ -71,7 +71,7 @@ protected:
         return fills.isEmpty() ? QRectF() : fills[0].rect;
     }
 
-    TestAdminLogin admin;
+    TestAdminManager admin;
     QGridLayoutSettings* layout = nullptr;
     TestRenderer renderer;
     TestVideoDisplay display;

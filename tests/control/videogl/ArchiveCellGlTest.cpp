@@ -15,6 +15,7 @@
 #include "QVideoLayerBackground.h"
 #include "QVideoLayerCamera.h"
 #include "QVideoRendererGlFactory.h"
+#include "SimCameraColour.h"
 #include "TestCoreApp.h"
 #include "TestOvraServerList.h"
 #include "TestGlHost.h"
@@ -51,14 +52,6 @@ public:
     bool wanted = false;
     QImage image;
 };
-
-QColor studioRgb(const ovrasim::OvraSimColour& c)
-{
-    const double y = 1.164 * (c.y - 16);
-    const auto clamp = [](double v) { return qBound(0, int(v + 0.5), 255); };
-    return QColor(clamp(y + 1.596 * (c.v - 128)), clamp(y - 0.392 * (c.u - 128) - 0.813 * (c.v - 128)),
-                  clamp(y + 2.017 * (c.u - 128)));
-}
 
 } // namespace
 

@@ -24,13 +24,14 @@
 #include "QViewManager.h"
 #include "QWindowManager.h"
 #include "QWindowState.h"
-#include "ReadbackLayer.h"
+#include "TestReadbackLayer.h"
 #include "SimCameraColour.h"
 #include "TestSimCore.h"
 #include "TestPixels.h"
 #include "VideoDisplayInterfaceEx.h"
 #include "VideoLayerFactoryInterface.h"
 #include "ViewFactoryInterface.h"
+#include "TestWait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -60,10 +61,10 @@ class ReadbackFactory : public VideoLayerFactoryInterface
 public:
     VideoLayerInterface* create(KovInterface*, QWidget*, VideoDisplayInterfaceEx*) override
     {
-        return latest = new ReadbackLayer(kViewSize);
+        return latest = new TestReadbackLayer(kViewSize);
     }
 
-    ReadbackLayer* latest = nullptr;
+    TestReadbackLayer* latest = nullptr;
 };
 
 // The ids the view manager knows besides the grid types; no such view is
@@ -165,7 +166,7 @@ protected:
     bool grabUntil(QImage& image, F shows, int timeout)
     {
         VideoDisplayInterfaceEx* display = m_view->display();
-        ReadbackLayer* readback = m_readbacks->latest;
+        TestReadbackLayer* readback = m_readbacks->latest;
         return display && readback && readback->grabUntil(display, image, shows, timeout);
     }
 
@@ -296,7 +297,7 @@ TEST_F(GridLayoutViewGl, DoubleClickShowsTheCameraAloneAndBackDropsSwitchOrFillA
     m_admin.logOut();
     EXPECT_EQ(std::make_pair(true, true), dragAndDrop(yard, kCells[0].center()));
     EXPECT_EQ(yard, window->view());
-    QTRY_COMPARE(m_view->gridLayoutSettings()->id(), yard);
+    ASSERT_EQ_SOON(yard, m_view->gridLayoutSettings()->id(), 5000);
 }
 
 TEST_F(GridLayoutViewGl, AGroupCyclesFromItsFirstLayoutEachForItsTimeAtLeastASecond)
@@ -314,22 +315,22 @@ TEST_F(GridLayoutViewGl, AGroupCyclesFromItsFirstLayoutEachForItsTimeAtLeastASec
 
     // An empty group, and any group in edit mode, keeps the layout shown.
     window->setView(empty);
-    QTRY_COMPARE(m_view->currentView(), empty);
+    ASSERT_EQ_SOON(empty, m_view->currentView(), 5000);
     EXPECT_EQ(hall, m_view->gridLayoutSettings()->id());
     EXPECT_FALSE(m_view->isCycling());
     ASSERT_TRUE(m_admin.logIn(QString()));
     window->setView(group);
-    QTRY_COMPARE(m_view->currentView(), group);
+    ASSERT_EQ_SOON(group, m_view->currentView(), 5000);
     EXPECT_EQ(hall, m_view->gridLayoutSettings()->id());
     EXPECT_FALSE(m_view->isCycling());
     m_admin.logOut();
     window->setView(hall);
-    QTRY_COMPARE(m_view->currentView(), hall);
+    ASSERT_EQ_SOON(hall, m_view->currentView(), 5000);
 
     // A, B, C and A again, each for its own time and at least a second.
     QElapsedTimer clock;
     window->setView(group);
-    QTRY_COMPARE(m_view->currentView(), group);
+    ASSERT_EQ_SOON(group, m_view->currentView(), 5000);
     clock.start();
     EXPECT_EQ(a, m_view->gridLayoutSettings()->id());
     EXPECT_TRUE(m_view->isCycling());
@@ -398,8 +399,8 @@ TEST_F(GridLayoutViewGl, AnEmbeddedViewFillsItsAreaAndItsDeleteButtonEmptiesItAf
     EXPECT_EQ(proxy, m_view->proxy(1));
     answerQuestion(QMessageBox::Ok);
     proxy->deleteButton()->click();
-    QTRY_VERIFY(layout->view(1).isEmpty());
-    QTRY_COMPARE(m_view->proxy(1), static_cast<QGridLayoutViewProxy*>(nullptr));
+    ASSERT_SOON(layout->view(1).isEmpty(), 5000);
+    ASSERT_EQ_SOON(static_cast<QGridLayoutViewProxy*>(nullptr), m_view->proxy(1), 5000);
 }
 
 TEST_F(GridLayoutViewGl, TheRootsTypesMakeGridViewsAnEmptyWindowShowsTheEmptyLayoutHidingDropsTheDisplay)
@@ -420,5 +421,5 @@ TEST_F(GridLayoutViewGl, TheRootsTypesMakeGridViewsAnEmptyWindowShowsTheEmptyLay
     m_view->hide();
     EXPECT_EQ(nullptr, m_view->display());
     m_view->show();
-    QTRY_VERIFY(m_view->display() != nullptr);
+    ASSERT_SOON(m_view->display() != nullptr, 5000);
 }

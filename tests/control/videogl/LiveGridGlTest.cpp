@@ -13,7 +13,7 @@
 #include "QVideoLayerBackground.h"
 #include "QVideoLayerCamera.h"
 #include "QVideoRendererGlFactory.h"
-#include "ReadbackLayer.h"
+#include "TestReadbackLayer.h"
 #include "SimCameraColour.h"
 #include "TestSimCore.h"
 #include "TestGlHost.h"
@@ -32,18 +32,6 @@ namespace {
 const QSize kViewSize(641, 481);
 const QRect kCells[] = {QRect(1, 1, 319, 239), QRect(321, 1, 319, 239), QRect(1, 241, 319, 239),
                         QRect(321, 241, 319, 239)};
-
-// The 2x2 grid the display shows.
-class Grid2x2 : public TestLayoutSettings
-{
-public:
-    Grid2x2() : TestLayoutSettings(4) {}
-    void gridData(QSize& size, QList<QRect>& rects) override
-    {
-        size = QSize(2, 2);
-        rects = {QRect(0, 0, 1, 1), QRect(1, 0, 1, 1), QRect(0, 1, 1, 1), QRect(1, 1, 1, 1)};
-    }
-};
 
 class LiveGridGl : public ::testing::TestWithParam<const char*>
 {
@@ -79,7 +67,7 @@ protected:
         ASSERT_NE(nullptr, m_display->renderer());
         m_display->addLayer(new QVideoLayerBackground(kov, host, m_display));
         m_display->addLayer(new QVideoLayerCamera(kov, host, m_display));
-        m_readback = new ReadbackLayer(kViewSize);
+        m_readback = new TestReadbackLayer(kViewSize);
         m_display->addLayer(m_readback);
         m_display->setSize(kViewSize);
         ASSERT_TRUE(m_display->start());
@@ -87,7 +75,7 @@ protected:
 
     QTemporaryDir m_dir;
     QVideoDisplay* m_display = nullptr;
-    ReadbackLayer* m_readback = nullptr;
+    TestReadbackLayer* m_readback = nullptr;
 };
 
 } // namespace
@@ -101,7 +89,7 @@ TEST_P(LiveGridGl, FourCamerasFillTheirCellsAndTheMarkersMove)
 
     TestKov kov;
     kov.parts.app = core.app();
-    Grid2x2 layout;
+    TestGrid2x2 layout;
     for (int i = 0; i < 4; ++i)
         layout.setView(i, QStringLiteral("video.live.0.ovra.001.%1").arg(i));
 
@@ -154,7 +142,7 @@ TEST_P(LiveGridGl, AnUnreachableCameraShowsItsStatusBandAndAnEmptyCellTheCameraP
     TestKov kov;
     kov.parts.app = core.app();
     kov.parts.dealerData = &dealer;
-    Grid2x2 layout;
+    TestGrid2x2 layout;
     layout.setView(0, QStringLiteral("video.live.0.ovra.001.0"));
     TestGlHost host(kViewSize);
     host.show();

@@ -15,6 +15,7 @@
 #include "QSettingsManager.h"
 #include "QViewManager.h"
 #include "TestKov.h"
+#include "TestWait.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -195,7 +196,7 @@ TEST_F(LogViewTest, ShowsTheLastLinesAsWrittenAndFiltersAndRefreshesFromItsMenu)
     view->show();
 
     writeFromWorker(m_log, {"line 1", "line 2", "line 3", "line 4", "line 5"});
-    QTRY_VERIFY_WITH_TIMEOUT(blocks(view.get()).last().endsWith("line 5"), 5000);
+    ASSERT_SOON(blocks(view.get()).last().endsWith("line 5"), 5000);
     const QStringList last = blocks(view.get());
     ASSERT_EQ(last.size(), 3);
     EXPECT_TRUE(last.at(0).endsWith("| line 3"));
@@ -207,7 +208,7 @@ TEST_F(LogViewTest, ShowsTheLastLinesAsWrittenAndFiltersAndRefreshesFromItsMenu)
     pickFromContextMenu(view.get(), "Filter text", "ignored", false);
     pickFromContextMenu(view.get(), "Filter text", "error");
     writeFromWorker(m_log, {"an Error here", "no problem", "ERROR again", "plain"});
-    QTRY_VERIFY_WITH_TIMEOUT(blocks(view.get()).last().endsWith("| ERROR again"), 5000);
+    ASSERT_SOON(blocks(view.get()).last().endsWith("| ERROR again"), 5000);
     QTest::qWait(100);
     const QStringList filtered = blocks(view.get());
     ASSERT_EQ(filtered.size(), 3);
@@ -220,13 +221,13 @@ TEST_F(LogViewTest, ShowsTheLastLinesAsWrittenAndFiltersAndRefreshesFromItsMenu)
     EXPECT_EQ(blocks(view.get()), tail(3));
     EXPECT_TRUE(blocks(view.get()).last().endsWith("| plain"));
     writeFromWorker(m_log, {"after refresh"});
-    QTRY_VERIFY_WITH_TIMEOUT(blocks(view.get()).last().endsWith("| after refresh"), 5000);
+    ASSERT_SOON(blocks(view.get()).last().endsWith("| after refresh"), 5000);
 
     // Confirming an empty text removes the filter.
     pickFromContextMenu(view.get(), "Filter text", "nothing matches this");
     pickFromContextMenu(view.get(), "Filter text", "");
     writeFromWorker(m_log, {"shown again"});
-    QTRY_VERIFY_WITH_TIMEOUT(blocks(view.get()).last().endsWith("| shown again"), 5000);
+    ASSERT_SOON(blocks(view.get()).last().endsWith("| shown again"), 5000);
 }
 
 TEST_F(LogViewTest, AFloodFromTwoThreadsShowsWhatTheLogStillHoldsOnceAndInOrder)
@@ -245,7 +246,7 @@ TEST_F(LogViewTest, AFloodFromTwoThreadsShowsWhatTheLogStillHoldsOnceAndInOrder)
     a->wait();
     b->wait();
     const QStringList held = tail(100);
-    QTRY_VERIFY_WITH_TIMEOUT(blocks(view.get()).last() == held.last(), 5000);
+    ASSERT_SOON(blocks(view.get()).last() == held.last(), 5000);
     QTest::qWait(200); // the queued notifications that bring nothing more
 
     const QStringList all = blocks(view.get());
@@ -276,7 +277,7 @@ TEST_F(LogViewTest, TheLogWindowOpensAt680x300AndAtItsSavedGeometryAfterARestart
     pickFromContextMenu(window.get(), "Refresh log");
     EXPECT_TRUE(window->toPlainText().isEmpty());
     window->setGeometry(140, 120, 520, 260);
-    QTRY_COMPARE(window->geometry(), QRect(140, 120, 520, 260));
+    ASSERT_EQ_SOON(QRect(140, 120, 520, 260), window->geometry(), 5000);
     window.reset();
 
     // Read back from the file, as after a restart of the process.
