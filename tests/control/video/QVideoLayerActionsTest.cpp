@@ -11,6 +11,7 @@
 #include "TestKov.h"
 #include "TestLayoutSettings.h"
 #include "TestRenderer.h"
+#include "TestThreadCall.h"
 #include "TestVideoDisplay.h"
 
 #include <QAction>
@@ -90,9 +91,14 @@ protected:
     }
     void TearDown() override
     {
+        // The display clears its layers in its own thread, where the
+        // buttons' repaints run too; clearing from here would race them.
         for (auto& layer : layers) {
-            QMutexLocker lock(display.mutex());
-            layer->clear();
+            ActionsLayer* cleared = layer.get();
+            EXPECT_TRUE(runInThread(&thread, [this, cleared] {
+                QMutexLocker lock(display.mutex());
+                cleared->clear();
+            }));
         }
         thread.stop();
         layers.clear();

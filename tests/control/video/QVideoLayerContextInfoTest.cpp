@@ -9,6 +9,7 @@
 #include "TestRenderer.h"
 #include "TestVideoChannel.h"
 #include "TestVideoDisplay.h"
+#include "TestThreadCall.h"
 
 #include <QMutexLocker>
 #include <QTest>
@@ -32,9 +33,12 @@ protected:
     }
     void TearDown() override
     {
+        // In the display's thread, as the display clears its layers.
         if (layer) {
-            QMutexLocker lock(display.mutex());
-            layer->clear();
+            EXPECT_TRUE(runInThread(&scheduler, [this] {
+                QMutexLocker lock(display.mutex());
+                layer->clear();
+            }));
         }
         scheduler.stop();
     }
