@@ -20,6 +20,8 @@
 #include "QInputDeviceContextChangeActionFactory.h"
 #include "QKovArchivePlayerView.h"
 #include "QLogView.h"
+#include "QMainArchView.h"
+#include "QMainLiveView.h"
 #include "QOutputActionFactory.h"
 #include "QPtzFocusActionFactory.h"
 #include "QPtzIrisActionFactory.h"
@@ -89,8 +91,8 @@ const QVector<ViewRegistration>& viewRegistrations()
     // by the issue that builds its class ("layout" and "layoutGroup" through
     // QGridViewFactory); rows without one are not registered.
     static const QVector<ViewRegistration> table = {
-        {"LiveView", "Main", QT_TRANSLATE_NOOP("QKov", "Live View"), true, "live", 4, nullptr},
-        {"ArchView", "Main", QT_TRANSLATE_NOOP("QKov", "Archive browser"), true, "browse", 36, nullptr},
+        {"LiveView", "Main", QT_TRANSLATE_NOOP("QKov", "Live View"), true, "live", 4, &viewFactory<QMainLiveView>},
+        {"ArchView", "Main", QT_TRANSLATE_NOOP("QKov", "Archive browser"), true, "browse", 36, &viewFactory<QMainArchView>},
         {"ConfigView", "Main", QT_TRANSLATE_NOOP("QKov", "Configuration"), true, "config", 4, nullptr},
         {"WebView", "Other", QT_TRANSLATE_NOOP("QKov", "Web browser"), true, "web", 7, &viewFactory<QBrowserViewWidget>},
         {"ToolAreaView", "Other", QT_TRANSLATE_NOOP("QKov", "Toolbar"), true, "toolbar", 11, nullptr},

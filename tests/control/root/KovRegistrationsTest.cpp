@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QDomDocument>
+#include <QStringList>
 #include <QSet>
 
 #include "VideoLayerFactoryInterface.h"
@@ -44,8 +45,17 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
     QDomDocument document;
     QDomElement parent = document.createElement("root");
     views.fillAllItems(parent);
-    ASSERT_EQ(parent.childNodes().size(), 1);
-    const QDomElement other = parent.firstChildElement();
+    ASSERT_EQ(parent.childNodes().size(), 2);
+    const QDomElement main = parent.firstChildElement();
+    EXPECT_EQ(main.attribute("category"), "Main");
+    QStringList mainItems;
+    for (QDomElement e = main.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        mainItems << e.attribute("object") + "=" + e.attribute("text") + "/" + e.attribute("icon");
+    EXPECT_EQ(mainItems, QStringList({"LiveView=Live View/live", "ArchView=Archive browser/browse"}));
+    EXPECT_TRUE(views.hasFlags("LiveView", 4));
+    EXPECT_FALSE(views.hasFlags("LiveView", 32));
+    EXPECT_TRUE(views.hasFlags("ArchView", 36));
+    const QDomElement other = main.nextSiblingElement();
     EXPECT_EQ(other.attribute("category"), "Other");
     // The built classes of the category, in the table's order.
     const struct
@@ -66,7 +76,7 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
         EXPECT_TRUE(views.hasFlags(type, 7)) << type;
         EXPECT_FALSE(views.hasFlags(type, 8)) << type;
     }
-    for (const char* type : {"LiveView", "video", "SchedulerPlaySoundActionConfig"})
+    for (const char* type : {"video", "SchedulerPlaySoundActionConfig"})
         EXPECT_FALSE(views.isRegistered(type)) << type << ": its class is not built yet";
     for (const char* type : {"ConnectionBeginView", "ConnectionEndView", "ConnectionView"})
         EXPECT_TRUE(views.isRegistered(type)) << type;
