@@ -249,6 +249,12 @@ void QMainViewPanelItem::load(GlobalSettingsInterface* settings)
     const QStringList titles = values.value(TitlesKey).toStringList();
     const QVariantList contexts = values.value(ContextsKey).toList();
 
+    // Loaded again after another handle wrote the group: the stored tabs
+    // replace the ones shown instead of being added to them.
+    for (const Entry& entry : qAsConst(m_entries))
+        delete entry.view;
+    m_entries.clear();
+
     // Views made again from here save nothing until the handle is valid;
     // one save afterwards writes what the restore changed.
     m_loading = true;

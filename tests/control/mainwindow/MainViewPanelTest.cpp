@@ -241,6 +241,26 @@ TEST_F(MainViewPanelTest, RemovingAnItemAsksAndSavesOnceItIsGone)
               QStringList({panel->items().at(0)->viewName()}));
 }
 
+TEST_F(MainViewPanelTest, AWriteThroughAnotherHandleReplacesTheItems)
+{
+    std::unique_ptr<QMainViewPanel> panel(makePanel("right"));
+    for (const char* title : {"a", "b"}) {
+        AddDialogAnswer answer("Probe", title);
+        panel->appendView();
+    }
+    ASSERT_EQ(panel->items().size(), 2);
+    const QString second = panel->items().at(1)->viewName();
+    QVariantHash values = stored("main.rightPanel");
+    values["viewUuidList"] = QStringList({second});
+    values["panelDocked"] = true;
+    store("main.rightPanel", values);
+    // The panel reads the group again on a later pass of the event loop.
+    ASSERT_SOON(panel->isDocked(), 2000);
+    ASSERT_EQ(panel->items().size(), 1);
+    EXPECT_EQ(panel->items().at(0)->viewName(), second);
+    EXPECT_EQ(tabTexts(panel->items().at(0)), QStringList({"b"}));
+}
+
 TEST_F(MainViewPanelTest, LoggedOutTheHandlesAreDisabledAndTheAddButtonsHidden)
 {
     std::unique_ptr<QMainViewPanel> panel(makePanel("left"));

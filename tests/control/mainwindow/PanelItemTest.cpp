@@ -233,4 +233,18 @@ TEST_F(PanelItemTest, RestoreBringsBackNamesTitlesAndContextsUnchanged)
     EXPECT_EQ(stored("item"), before);
 }
 
+TEST_F(PanelItemTest, AWriteThroughAnotherHandleReplacesTheTabs)
+{
+    auto item = makeItem();
+    item->addView("Probe", "one", "Probe1", {});
+    item->addView("Probe", "two", "Probe2", {});
+    QVariantHash lists = stored("item");
+    lists["viewTitles"] = QStringList({"uno", "due"});
+    store("item", lists);
+    // The item reads the group again on a later pass of the event loop.
+    ASSERT_EQ_SOON(QStringList({"uno", "due"}), tabTexts(item.get()), 2000);
+    EXPECT_EQ(probes(item.get()).at(1)->name(), "Probe2");
+    EXPECT_EQ(stored("item").value("viewUuids").toStringList(), QStringList({"Probe1", "Probe2"}));
+}
+
 } // namespace
