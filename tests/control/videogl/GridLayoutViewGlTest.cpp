@@ -24,12 +24,12 @@
 #include "QViewManager.h"
 #include "QWindowManager.h"
 #include "QWindowState.h"
+#include "TestReadbackFactory.h"
 #include "TestReadbackLayer.h"
 #include "SimCameraColour.h"
 #include "TestSimCore.h"
 #include "TestPixels.h"
 #include "VideoDisplayInterfaceEx.h"
-#include "VideoLayerFactoryInterface.h"
 #include "ViewFactoryInterface.h"
 #include "TestWait.h"
 
@@ -54,18 +54,6 @@ QString camera(int i)
 {
     return QStringLiteral("video.live.0.ovra.001.%1").arg(i);
 }
-
-// Puts a readback layer on top of every display and remembers the newest.
-class ReadbackFactory : public VideoLayerFactoryInterface
-{
-public:
-    VideoLayerInterface* create(KovInterface*, QWidget*, VideoDisplayInterfaceEx*) override
-    {
-        return latest = new TestReadbackLayer(kViewSize);
-    }
-
-    TestReadbackLayer* latest = nullptr;
-};
 
 // The ids the view manager knows besides the grid types; no such view is
 // ever made here.
@@ -147,7 +135,7 @@ protected:
         qunsetenv("KOV_GL_CAPS");
         m_factory.addLayerFactory(10, new QVideoLayerFactoryDefault<QVideoLayerBackground>);
         m_factory.addLayerFactory(20, new QVideoLayerFactoryDefault<QVideoLayerCamera>);
-        m_readbacks = new ReadbackFactory;
+        m_readbacks = new TestReadbackFactory(kViewSize);
         m_factory.addLayerFactory(1000, m_readbacks);
     }
 
@@ -196,7 +184,7 @@ protected:
     QAdminManager m_admin;
     QCurrentItem m_current{&m_kov};
     QVideoDisplayFactory m_factory;
-    ReadbackFactory* m_readbacks = nullptr;
+    TestReadbackFactory* m_readbacks = nullptr;
     std::unique_ptr<TestGridView> m_view;
 };
 

@@ -29,10 +29,10 @@
 #include "SimCameraColour.h"
 #include "TestOvraServerList.h"
 #include "TestPixels.h"
+#include "TestReadbackFactory.h"
 #include "TestReadbackLayer.h"
 #include "TestSimCore.h"
 #include "TestWait.h"
-#include "VideoLayerFactoryInterface.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -59,18 +59,6 @@ QString camera(int i)
     return QStringLiteral("video.live.0.ovra.001.%1").arg(i);
 }
 
-// Puts a readback layer on top of every display and remembers the newest.
-class MainViewReadbacks : public VideoLayerFactoryInterface
-{
-public:
-    VideoLayerInterface* create(KovInterface*, QWidget*, VideoDisplayInterfaceEx*) override
-    {
-        return latest = new TestReadbackLayer(kGridSize);
-    }
-
-    TestReadbackLayer* latest = nullptr;
-};
-
 class MainViewsGl : public ::testing::Test
 {
 protected:
@@ -85,7 +73,7 @@ protected:
         ASSERT_TRUE(m_core.prepareFolder());
         m_kov = std::make_unique<QKov>(QCoreApplication::instance());
         ASSERT_NE(m_kov->app(), nullptr);
-        m_readbacks = new MainViewReadbacks;
+        m_readbacks = new TestReadbackFactory(kGridSize);
         m_kov->video()->addLayerFactory(1000, m_readbacks);
 
         ASSERT_TRUE(m_kov->connection()->connect(QString(), "Here", QString(), 0, "op", "pw"));
@@ -184,7 +172,7 @@ protected:
     ovrasim::OvraSimServer m_sim{TestSimCore::fourMixedCameras()};
     LoadedCore m_core;
     std::unique_ptr<QKov> m_kov;
-    MainViewReadbacks* m_readbacks = nullptr;
+    TestReadbackFactory* m_readbacks = nullptr;
     std::unique_ptr<QWidget> m_view;
 };
 
