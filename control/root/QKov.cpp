@@ -160,9 +160,7 @@ void QKov::setUp(const QString& settingsPath)
     registerActions(this);
     addMenuActions(this, this);
     registerConfigPages(this);
-    // LATER (GUI plug-ins, issue 42): registerPlugins(this), which registers
-    // KovDeviceOvra (made with the root as parent) as "pluginDeviceOvra" and
-    // ends with m_plugins.load(the plug-in folder, this).
+    registerPlugins(this);
     registerVideoLayers(&m_video);
 
     if (m_application) {
