@@ -7,6 +7,8 @@
 #include "KovInterface.h"
 #include "QBrowserViewWidget.h"
 #include "MainMenuInterface.h"
+#include "QActionShortcutConfigView.h"
+#include "QActionShortcutManager.h"
 #include "QArchiveActionFactory.h"
 #include "QAudioGroupActionFactory.h"
 #include "QConnectionBeginView.h"
@@ -21,6 +23,7 @@
 #include "QKovArchivePlayerView.h"
 #include "QLogView.h"
 #include "QOutputActionFactory.h"
+#include "QPluginManager.h"
 #include "QPtzFocusActionFactory.h"
 #include "QPtzIrisActionFactory.h"
 #include "QPtzMoveActionFactory.h"
@@ -108,7 +111,7 @@ const QVector<ViewRegistration>& viewRegistrations()
         {"MainView", "", "", false, "", 56, nullptr},
         {"WindowMainView", "", "", false, "", 60, &viewFactory<QGridLayoutView>},
         {"GeneralConfigView", "", "", false, "", 0, nullptr},
-        {"ShortcutConfigView", "", "Shortcuts", false, "view", 0, nullptr},
+        {"ShortcutConfigView", "", "Shortcuts", false, "view", 0, &viewFactory<QActionShortcutConfigView>},
         {"SchedulerConfigView", "", "", false, "", 0, nullptr},
         {"SchedulerOutputEventConfig", "", "", false, "", 0, nullptr},
         {"SchedulerOutputActionConfig", "", "", false, "", 0, nullptr},
@@ -286,4 +289,19 @@ void addMenuActions(KovInterface* kov, QObject* owner)
     add("logViewAction");
     add("ToolboxViewAction");
     add("PtzControlViewAction");
+}
+
+void registerPlugins(KovInterface* kov)
+{
+    QPluginManager* plugins = kov ? kov->plugins() : nullptr;
+    if (!plugins)
+        return;
+    // LATER (GUI plug-ins, issue 42): first KovDeviceOvra (made with the root
+    // as parent) under its object name "pluginDeviceOvra"; after the shortcut
+    // manager the quick access manager with its eleven items as
+    // "QuickAccessManager"; last plugins->load(the plug-in folder, kov).
+    auto* shortcuts = new QActionShortcutManager(kov, QStringLiteral("keyboard"));
+    shortcuts->init();
+    if (!plugins->registerObject(QStringLiteral("ShortcutsKeyboard"), shortcuts))
+        delete shortcuts;
 }

@@ -5,6 +5,7 @@
 #include "IfDeviceManager.h"
 #include "ActionFactoryInterface.h"
 #include "KovRegistrations.h"
+#include "QActionShortcutConfigView.h"
 #include "LoadedCore.h"
 #include "QActionManager.h"
 #include "QIfPtr.h"
@@ -73,6 +74,9 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
 
     std::unique_ptr<QWidget> view(views.createView(nullptr, "LogView", nullptr, nullptr, {}));
     EXPECT_NE(qobject_cast<QLogView*>(view.get()), nullptr);
+    // The shortcut page stands without any manager to edit.
+    std::unique_ptr<QWidget> shortcuts(views.createView(nullptr, "ShortcutConfigView", nullptr, nullptr, {}));
+    EXPECT_NE(qobject_cast<QActionShortcutConfigView*>(shortcuts.get()), nullptr);
 
     // Layouts, layout groups and the main views' grid (GL widgets, made in
     // the grid view's own tests).
