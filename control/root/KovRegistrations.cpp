@@ -31,6 +31,8 @@
 #include "QPtzSpeedActionFactory.h"
 #include "QPtzZoomActionFactory.h"
 #include "QQuickAccessActionFactory.h"
+#include "QSchedulerConfigView.h"
+#include "QSchedulerTimeTableEventConfigView.h"
 #include "QViewFactory.h"
 #include "QVideoLayerActions.h"
 #include "QVideoLayerBackground.h"
@@ -112,7 +114,7 @@ const QVector<ViewRegistration>& viewRegistrations()
         {"WindowMainView", "", "", false, "", 60, &viewFactory<QGridLayoutView>},
         {"GeneralConfigView", "", "", false, "", 0, nullptr},
         {"ShortcutConfigView", "", "Shortcuts", false, "view", 0, &viewFactory<QActionShortcutConfigView>},
-        {"SchedulerConfigView", "", "", false, "", 0, nullptr},
+        {"SchedulerConfigView", "", "", false, "", 0, &viewFactory<QSchedulerConfigView>},
         {"SchedulerOutputEventConfig", "", "", false, "", 0, nullptr},
         {"SchedulerOutputActionConfig", "", "", false, "", 0, nullptr},
         {"VideoMotionConfig", "", "", false, "", 0, nullptr},
@@ -120,7 +122,7 @@ const QVector<ViewRegistration>& viewRegistrations()
         {"SchedulerInputEventConfig", "", "", false, "", 0, nullptr},
         {"SchedulerNoDeviceConfig", "", "", false, "", 0, nullptr},
         {"SchedulerDatesEventConfig", "", "", false, "", 0, nullptr},
-        {"TimeTableEventConfig", "", "", false, "", 0, nullptr},
+        {"TimeTableEventConfig", "", "", false, "", 0, &viewFactory<QSchedulerTimeTableEventConfigView>},
         {"SchedulerPtzPresetActionConfig", "", "", false, "", 0, nullptr},
         {"SchedulerPtzPresetsActionConfig", "", "", false, "", 0, nullptr},
         {"SchedulerStartProgramActionConfig", "", "", false, "", 0, nullptr},

@@ -71,6 +71,9 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
         EXPECT_FALSE(views.isRegistered(type)) << type << ": its class is not built yet";
     for (const char* type : {"ConnectionBeginView", "ConnectionEndView", "ConnectionView"})
         EXPECT_TRUE(views.isRegistered(type)) << type;
+    // The scheduler's page by its full name, and the time table's dialog.
+    for (const char* name : {"SchedulerConfigView.scheduler.kov", "TimeTableEventConfig"})
+        EXPECT_TRUE(views.isRegistered(name)) << name;
 
     std::unique_ptr<QWidget> view(views.createView(nullptr, "LogView", nullptr, nullptr, {}));
     EXPECT_NE(qobject_cast<QLogView*>(view.get()), nullptr);
