@@ -21,6 +21,7 @@
 #include "QInputActionFactory.h"
 #include "QInputDeviceContextChangeActionFactory.h"
 #include "QKovArchivePlayerView.h"
+#include "QEmapView.h"
 #include "QLogView.h"
 #include "QOutputActionFactory.h"
 #include "QPluginManager.h"
@@ -33,6 +34,7 @@
 #include "QQuickAccessActionFactory.h"
 #include "QSchedulerConfigView.h"
 #include "QSchedulerTimeTableEventConfigView.h"
+#include "QToolAreaView.h"
 #include "QViewFactory.h"
 #include "QVideoLayerActions.h"
 #include "QVideoLayerBackground.h"
@@ -98,8 +100,8 @@ const QVector<ViewRegistration>& viewRegistrations()
         {"ArchView", "Main", QT_TRANSLATE_NOOP("QKov", "Archive browser"), true, "browse", 36, nullptr},
         {"ConfigView", "Main", QT_TRANSLATE_NOOP("QKov", "Configuration"), true, "config", 4, nullptr},
         {"WebView", "Other", QT_TRANSLATE_NOOP("QKov", "Web browser"), true, "web", 7, &viewFactory<QBrowserViewWidget>},
-        {"ToolAreaView", "Other", QT_TRANSLATE_NOOP("QKov", "Toolbar"), true, "toolbar", 11, nullptr},
-        {"EmapView", "Other", QT_TRANSLATE_NOOP("QKov", "E-map"), true, "emap", 15, nullptr},
+        {"ToolAreaView", "Other", QT_TRANSLATE_NOOP("QKov", "Toolbar"), true, "toolbar", 11, &viewFactory<QToolAreaView>},
+        {"EmapView", "Other", QT_TRANSLATE_NOOP("QKov", "E-map"), true, "emap", 15, &viewFactory<QEmapView>},
         {"LogView", "Other", QT_TRANSLATE_NOOP("QKov", "Logs"), true, "log", 7, &viewFactory<QLogView>},
         {"GridLayoutManager", "Other", QT_TRANSLATE_NOOP("QKov", "Layouts"), true, "layout", 9, nullptr},
         {"ToolboxView", "Other", QT_TRANSLATE_NOOP("QKov", "UI toolbox"), true, "toolbox", 9, nullptr},

@@ -54,7 +54,11 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
         const char* object;
         const char* text;
         const char* icon;
-    } listed[] = {{"WebView", "Web browser", "web"}, {"LogView", "Logs", "log"}, {"ArchPlayerView", "Archive", "archive"}};
+    } listed[] = {{"WebView", "Web browser", "web"},
+                  {"ToolAreaView", "Toolbar", "toolbar"},
+                  {"EmapView", "E-map", "emap"},
+                  {"LogView", "Logs", "log"},
+                  {"ArchPlayerView", "Archive", "archive"}};
     QDomElement item = other.firstChildElement();
     for (const auto& expected : listed) {
         EXPECT_EQ(item.attribute("object"), expected.object);
@@ -67,6 +71,9 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
         EXPECT_TRUE(views.hasFlags(type, 7)) << type;
         EXPECT_FALSE(views.hasFlags(type, 8)) << type;
     }
+    EXPECT_TRUE(views.hasFlags("ToolAreaView", 11));
+    EXPECT_FALSE(views.hasFlags("ToolAreaView", 4));
+    EXPECT_TRUE(views.hasFlags("EmapView", 15));
     for (const char* type : {"LiveView", "video", "SchedulerPlaySoundActionConfig"})
         EXPECT_FALSE(views.isRegistered(type)) << type << ": its class is not built yet";
     for (const char* type : {"ConnectionBeginView", "ConnectionEndView", "ConnectionView"})
