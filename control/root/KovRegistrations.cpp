@@ -7,6 +7,8 @@
 #include "KovInterface.h"
 #include "QBrowserViewWidget.h"
 #include "MainMenuInterface.h"
+#include "QActionShortcutConfigView.h"
+#include "QActionShortcutManager.h"
 #include "QArchiveActionFactory.h"
 #include "QAudioGroupActionFactory.h"
 #include "QConnectionBeginView.h"
@@ -19,10 +21,12 @@
 #include "QInputActionFactory.h"
 #include "QInputDeviceContextChangeActionFactory.h"
 #include "QKovArchivePlayerView.h"
+#include "QEmapView.h"
 #include "QLogView.h"
 #include "QMainArchView.h"
 #include "QMainLiveView.h"
 #include "QOutputActionFactory.h"
+#include "QPluginManager.h"
 #include "QPtzFocusActionFactory.h"
 #include "QPtzIrisActionFactory.h"
 #include "QPtzMoveActionFactory.h"
@@ -30,6 +34,9 @@
 #include "QPtzSpeedActionFactory.h"
 #include "QPtzZoomActionFactory.h"
 #include "QQuickAccessActionFactory.h"
+#include "QSchedulerConfigView.h"
+#include "QSchedulerTimeTableEventConfigView.h"
+#include "QToolAreaView.h"
 #include "QViewFactory.h"
 #include "QVideoLayerActions.h"
 #include "QVideoLayerBackground.h"
@@ -95,8 +102,8 @@ const QVector<ViewRegistration>& viewRegistrations()
         {"ArchView", "Main", QT_TRANSLATE_NOOP("QKov", "Archive browser"), true, "browse", 36, &viewFactory<QMainArchView>},
         {"ConfigView", "Main", QT_TRANSLATE_NOOP("QKov", "Configuration"), true, "config", 4, nullptr},
         {"WebView", "Other", QT_TRANSLATE_NOOP("QKov", "Web browser"), true, "web", 7, &viewFactory<QBrowserViewWidget>},
-        {"ToolAreaView", "Other", QT_TRANSLATE_NOOP("QKov", "Toolbar"), true, "toolbar", 11, nullptr},
-        {"EmapView", "Other", QT_TRANSLATE_NOOP("QKov", "E-map"), true, "emap", 15, nullptr},
+        {"ToolAreaView", "Other", QT_TRANSLATE_NOOP("QKov", "Toolbar"), true, "toolbar", 11, &viewFactory<QToolAreaView>},
+        {"EmapView", "Other", QT_TRANSLATE_NOOP("QKov", "E-map"), true, "emap", 15, &viewFactory<QEmapView>},
         {"LogView", "Other", QT_TRANSLATE_NOOP("QKov", "Logs"), true, "log", 7, &viewFactory<QLogView>},
         {"GridLayoutManager", "Other", QT_TRANSLATE_NOOP("QKov", "Layouts"), true, "layout", 9, nullptr},
         {"ToolboxView", "Other", QT_TRANSLATE_NOOP("QKov", "UI toolbox"), true, "toolbox", 9, nullptr},
@@ -110,8 +117,8 @@ const QVector<ViewRegistration>& viewRegistrations()
         {"MainView", "", "", false, "", 56, nullptr},
         {"WindowMainView", "", "", false, "", 60, &viewFactory<QGridLayoutView>},
         {"GeneralConfigView", "", "", false, "", 0, nullptr},
-        {"ShortcutConfigView", "", "Shortcuts", false, "view", 0, nullptr},
-        {"SchedulerConfigView", "", "", false, "", 0, nullptr},
+        {"ShortcutConfigView", "", "Shortcuts", false, "view", 0, &viewFactory<QActionShortcutConfigView>},
+        {"SchedulerConfigView", "", "", false, "", 0, &viewFactory<QSchedulerConfigView>},
         {"SchedulerOutputEventConfig", "", "", false, "", 0, nullptr},
         {"SchedulerOutputActionConfig", "", "", false, "", 0, nullptr},
         {"VideoMotionConfig", "", "", false, "", 0, nullptr},
@@ -119,7 +126,7 @@ const QVector<ViewRegistration>& viewRegistrations()
         {"SchedulerInputEventConfig", "", "", false, "", 0, nullptr},
         {"SchedulerNoDeviceConfig", "", "", false, "", 0, nullptr},
         {"SchedulerDatesEventConfig", "", "", false, "", 0, nullptr},
-        {"TimeTableEventConfig", "", "", false, "", 0, nullptr},
+        {"TimeTableEventConfig", "", "", false, "", 0, &viewFactory<QSchedulerTimeTableEventConfigView>},
         {"SchedulerPtzPresetActionConfig", "", "", false, "", 0, nullptr},
         {"SchedulerPtzPresetsActionConfig", "", "", false, "", 0, nullptr},
         {"SchedulerStartProgramActionConfig", "", "", false, "", 0, nullptr},
@@ -288,4 +295,19 @@ void addMenuActions(KovInterface* kov, QObject* owner)
     add("logViewAction");
     add("ToolboxViewAction");
     add("PtzControlViewAction");
+}
+
+void registerPlugins(KovInterface* kov)
+{
+    QPluginManager* plugins = kov ? kov->plugins() : nullptr;
+    if (!plugins)
+        return;
+    // LATER (GUI plug-ins, issue 42): first KovDeviceOvra (made with the root
+    // as parent) under its object name "pluginDeviceOvra"; after the shortcut
+    // manager the quick access manager with its eleven items as
+    // "QuickAccessManager"; last plugins->load(the plug-in folder, kov).
+    auto* shortcuts = new QActionShortcutManager(kov, QStringLiteral("keyboard"));
+    shortcuts->init();
+    if (!plugins->registerObject(QStringLiteral("ShortcutsKeyboard"), shortcuts))
+        delete shortcuts;
 }

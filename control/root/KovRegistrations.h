@@ -90,6 +90,10 @@ const QVector<ActionRegistration>& actionRegistrations();
 // its factory is deleted, the others are registered all the same.
 void registerActions(KovInterface* kov);
 
+// The named service objects of the plug-in registry (KovInterface::plugins):
+// the keyboard shortcut manager as "ShortcutsKeyboard".
+void registerPlugins(KovInterface* kov);
+
 // The main menu's entries: auto show panels, a separator (owned by `owner`),
 // logs, UI toolbox and PTZ control; an id that gives no action is left out.
 void addMenuActions(KovInterface* kov, QObject* owner);

@@ -6,6 +6,7 @@
 #include "IfAppLog.h"
 #include "KovRegistrations.h"
 #include "LocalSettingsFile.h"
+#include "QActionShortcutManager.h"
 #include "QAudioPlayer.h"
 #include "QLogView.h"
 #include "QPtzManager.h"
@@ -160,9 +161,7 @@ void QKov::setUp(const QString& settingsPath)
     registerActions(this);
     addMenuActions(this, this);
     registerConfigPages(this);
-    // LATER (GUI plug-ins, issue 42): registerPlugins(this), which registers
-    // KovDeviceOvra (made with the root as parent) as "pluginDeviceOvra" and
-    // ends with m_plugins.load(the plug-in folder, this).
+    registerPlugins(this);
     registerVideoLayers(&m_video);
 
     if (m_application) {
@@ -203,18 +202,32 @@ bool QKov::eventFilter(QObject* watched, QEvent* event)
 
 bool QKov::shortcutKey(QObject* watched, QKeyEvent* event)
 {
-    // Typed text goes to the text field, whatever keys are bound.
-    if (isTextInput(watched))
+    // The window system's keys come to a top-level window first, which hands
+    // them on to its focus widget: they count only there, where a text field
+    // is told apart.
+    if (watched && watched->isWindowType()) {
+        m_textKey.clear();
         return false;
-    QObject* shortcuts = m_plugins.object(QStringLiteral("ShortcutsKeyboard"));
+    }
+    // Typed text goes to the text field, whatever keys are bound; a key the
+    // field does not take travels on to its parents, and stays typed text there.
+    if (isTextInput(watched)) {
+        m_textKey.enter(event, watched);
+        return false;
+    }
+    if (m_textKey.isPassing(event, watched))
+        return false;
+    QActionShortcutManager* shortcuts = QActionShortcutManager::find(this);
     if (!shortcuts)
         return false;
-    // LATER (shortcut manager, issue 41): cast `shortcuts` to
-    // QActionShortcutManager (none: false); code = event->modifiers() |
-    // event->key(); an auto-repeat gives hasShortcut(code), a press
-    // keyPressed(code), a release keyReleased(code).
-    Q_UNUSED(event)
-    return false;
+    const int code = int(event->modifiers()) | event->key();
+    // A held key runs its action once: the repeats are swallowed when the key
+    // is bound and are never dispatched.
+    if (event->isAutoRepeat())
+        return shortcuts->hasShortcut(code);
+    if (event->type() == QEvent::KeyPress)
+        return shortcuts->keyPressed(code);
+    return shortcuts->keyReleased(code);
 }
 
 void QKov::onConnectionStateChanged(bool connected)

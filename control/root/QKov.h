@@ -23,6 +23,7 @@
 #include "QViewManager.h"
 #include "QWindowManager.h"
 #include "StyleSheetManager.h"
+#include "TextKeyPassage.h"
 
 #include <QObject>
 #include <QString>
@@ -191,6 +192,7 @@ private:
     QAudioPlayer* m_audio = nullptr;
     // LATER (toolbox, issue 37): QToolboxView* m_toolbox, while connected.
     // LATER (PTZ control view, issue 43): QPtzControlView* m_ptzControl, while connected.
+    TextKeyPassage m_textKey;
     bool m_filtering = false;
     bool m_closing = false;
 };

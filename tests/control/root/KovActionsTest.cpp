@@ -249,6 +249,7 @@ TEST_F(KovActionsTest, KeysPassWhileNoShortcutManagerTakesThem)
 
     // Without any object "ShortcutsKeyboard", then with an object that is no
     // shortcut manager: every key reaches its target either way.
+    ASSERT_TRUE(kov.plugins()->unregisterObject("ShortcutsKeyboard"));
     for (bool withObject : {false, true}) {
         if (withObject) {
             ASSERT_TRUE(kov.plugins()->registerObject("ShortcutsKeyboard", new QObject));

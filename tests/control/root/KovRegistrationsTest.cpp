@@ -5,6 +5,7 @@
 #include "IfDeviceManager.h"
 #include "ActionFactoryInterface.h"
 #include "KovRegistrations.h"
+#include "QActionShortcutConfigView.h"
 #include "LoadedCore.h"
 #include "QActionManager.h"
 #include "QIfPtr.h"
@@ -63,7 +64,11 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
         const char* object;
         const char* text;
         const char* icon;
-    } listed[] = {{"WebView", "Web browser", "web"}, {"LogView", "Logs", "log"}, {"ArchPlayerView", "Archive", "archive"}};
+    } listed[] = {{"WebView", "Web browser", "web"},
+                  {"ToolAreaView", "Toolbar", "toolbar"},
+                  {"EmapView", "E-map", "emap"},
+                  {"LogView", "Logs", "log"},
+                  {"ArchPlayerView", "Archive", "archive"}};
     QDomElement item = other.firstChildElement();
     for (const auto& expected : listed) {
         EXPECT_EQ(item.attribute("object"), expected.object);
@@ -76,13 +81,22 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
         EXPECT_TRUE(views.hasFlags(type, 7)) << type;
         EXPECT_FALSE(views.hasFlags(type, 8)) << type;
     }
+    EXPECT_TRUE(views.hasFlags("ToolAreaView", 11));
+    EXPECT_FALSE(views.hasFlags("ToolAreaView", 4));
+    EXPECT_TRUE(views.hasFlags("EmapView", 15));
     for (const char* type : {"video", "SchedulerPlaySoundActionConfig"})
         EXPECT_FALSE(views.isRegistered(type)) << type << ": its class is not built yet";
     for (const char* type : {"ConnectionBeginView", "ConnectionEndView", "ConnectionView"})
         EXPECT_TRUE(views.isRegistered(type)) << type;
+    // The scheduler's page by its full name, and the time table's dialog.
+    for (const char* name : {"SchedulerConfigView.scheduler.kov", "TimeTableEventConfig"})
+        EXPECT_TRUE(views.isRegistered(name)) << name;
 
     std::unique_ptr<QWidget> view(views.createView(nullptr, "LogView", nullptr, nullptr, {}));
     EXPECT_NE(qobject_cast<QLogView*>(view.get()), nullptr);
+    // The shortcut page stands without any manager to edit.
+    std::unique_ptr<QWidget> shortcuts(views.createView(nullptr, "ShortcutConfigView", nullptr, nullptr, {}));
+    EXPECT_NE(qobject_cast<QActionShortcutConfigView*>(shortcuts.get()), nullptr);
 
     // Layouts, layout groups and the main views' grid (GL widgets, made in
     // the grid view's own tests).

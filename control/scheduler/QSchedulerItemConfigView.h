@@ -1,0 +1,108 @@
+#pragma once
+
+#include "IfObjectProxy.h"
+#include "QIfPtr.h"
+#include "QSchedulerCommand.h"
+#include "SchedulerItemConfigInterface.h"
+
+#include <QDialog>
+#include <QAbstractButton>
+#include <QPointer>
+#include <QString>
+#include <QVariantHash>
+
+class GlobalSettingsInterface;
+class KovInterface;
+class LocalSettingsInterface;
+
+// The frame of every scheduler item's configuration dialog. The page sets
+// the task, item and object ids, calls loadConfig and runs the dialog once.
+// A concrete dialog loads with loadItem (the item's Get into its widgets)
+// and saves from its Ok slot with saveItem (the Set from its widgets, then
+// the dialog closes whatever the answer). After a failed load the widgets
+// hold nothing of the item, so Ok stays disabled: it would overwrite the
+// stored settings with empty values.
+class QSchedulerItemConfigView : public QDialog, public SchedulerItemConfigInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(SchedulerItemConfigInterface)
+    Q_DISABLE_COPY(QSchedulerItemConfigView)
+
+public:
+    // The arguments of every view; the settings objects handed in are
+    // deleted at once (the dialogs keep no settings), the view name and the
+    // context are not used.
+    QSchedulerItemConfigView(KovInterface* kov, const QString& viewName, LocalSettingsInterface* local,
+                             GlobalSettingsInterface* global, const QVariantHash& context, QWidget* parent);
+    ~QSchedulerItemConfigView() override;
+
+    void loadConfig() override;
+    void setTaskId(const QString& taskId) override;
+    void setItemId(const QString& itemId) override;
+    void setObjectId(const QString& objectId) override;
+
+    QString taskId() const { return m_taskId; }
+    QString itemId() const { return m_itemId; }
+    QString objectId() const { return m_objectId; }
+
+protected:
+    // Ok runs `save` and Cancel rejects, both as soon as the mouse button
+    // goes down on them.
+    template <class Receiver>
+    void connectButtons(QAbstractButton* ok, QAbstractButton* cancel, void (Receiver::*save)());
+
+    // Load: finds the scheduler object, sends the Get made by `name` with the
+    // request that `fill` writes and, on success, hands the response to
+    // `use`. False, and Ok disabled, when it failed.
+    template <class IfGet, class Fill, class Use>
+    bool loadItem(const char* name, Fill fill, Use use);
+    // Save: sends the Set made by `name` with the request that `fill` writes,
+    // then accepts the dialog whatever the answer. Nothing is sent before a
+    // load found the scheduler object.
+    template <class IfSet, class Fill>
+    void saveItem(const char* name, Fill fill);
+
+    // Not owned.
+    KovInterface* m_kov;
+    QString m_taskId;
+    QString m_itemId;
+    QString m_objectId;
+
+private:
+    void findProxy();
+    void loadFailed();
+
+    QIfPtr<IfObjectProxy> m_proxy;
+    QPointer<QAbstractButton> m_okButton;
+};
+
+template <class Receiver>
+void QSchedulerItemConfigView::connectButtons(QAbstractButton* ok, QAbstractButton* cancel, void (Receiver::*save)())
+{
+    m_okButton = ok;
+    connect(ok, &QAbstractButton::pressed, static_cast<Receiver*>(this), save);
+    connect(cancel, &QAbstractButton::pressed, this, &QDialog::reject);
+}
+
+template <class IfGet, class Fill, class Use>
+bool QSchedulerItemConfigView::loadItem(const char* name, Fill fill, Use use)
+{
+    findProxy();
+    QSchedulerCommand<IfGet> command(m_kov, name);
+    fill(command.request());
+    if (!command.run(m_proxy.get(), this)) {
+        loadFailed();
+        return false;
+    }
+    use(command.response());
+    return true;
+}
+
+template <class IfSet, class Fill>
+void QSchedulerItemConfigView::saveItem(const char* name, Fill fill)
+{
+    QSchedulerCommand<IfSet> command(m_kov, name);
+    fill(command.request());
+    command.run(m_proxy.get(), this);
+    accept();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "CoreMessage.h"
+#include "CoreObject.h"
+#include "IfObjectProxy.h"
+#include "OvraFixture.h"
+#include "QCmdDialog.h"
+
+#include <QSettings>
+#include <QStringList>
+
+#include <memory>
+
+class QSchedulerConfigView;
+class QTableWidget;
+
+// The real core's scheduler, served while the profile is connected to the
+// simulated recording server, with the control's views registered. The test
+// talks to the scheduler object with the same commands as the page.
+class SchedulerTest : public OvraTest
+{
+protected:
+    void SetUp() override;
+
+    // Sends the command made by `name` with the request `fill` writes and
+    // waits; true, with the response in *out, when it succeeded.
+    template <class IfX, class Fill>
+    bool send(const char* name, Fill fill, typename IfX::Response* out = nullptr)
+    {
+        QIfPtr<IfX> command = makeCoreMessage<IfX>(m_core.app(), name);
+        QIfPtr<IfObjectProxy> proxy = queryCoreObject<IfObjectProxy>(m_core.app(), QStringLiteral("scheduler.kov"));
+        if (!command || !proxy)
+            return false;
+        fill(*cmdRequest(command.get()));
+        proxy->send(command.get());
+        if (!QCmdDialog::waitCmd(command.get(), 5000))
+            return false;
+        if (out)
+            *out = *cmdResponse(command.get());
+        return true;
+    }
+
+    // The scheduler's tasks as "id|name|enabled" lines.
+    QStringList tasks();
+    bool makeTask(const QString& id, const QString& name, bool enabled);
+    bool deleteAllTasks();
+    // The ids of the task's events, in order.
+    QStringList eventIds(const QString& taskId);
+
+    // The page, made by name through the view manager, shown.
+    std::unique_ptr<QSchedulerConfigView> openPage();
+    // The page's table as "name|status" lines.
+    static QStringList rows(QSchedulerConfigView* page);
+    // Clicks "Add new task" and answers the task info dialog.
+    static void addTask(QSchedulerConfigView* page, const QString& name, bool enabled);
+    static void clickCell(QSchedulerConfigView* page, int row, bool twice = false);
+    // Drops an entry of the given type on the tree of that name.
+    static void dropOn(QSchedulerConfigView* page, const char* tree, const QString& type);
+
+    // Ends the connection, so that core writes the profile's scheduler file,
+    // and opens that file.
+    std::unique_ptr<QSettings> disconnectAndReadFile();
+};
