@@ -162,9 +162,9 @@ void QMainViewPanelItem::addView(const QString& type, const QString& title, cons
         m_entries.append(entry);
         m_tabWidget->addTab(view, title);
     } else {
-        // LATER (ToolboxView, issue 37; ToolAreaView, issue 35): until they land,
-        // the left panel's default entries wait here like those of a GUI
-        // plug-in that did not load: unshown, kept as they are.
+        // LATER (ToolboxView, issue 37): until it lands, the left panel's
+        // first default entry waits here like those of a GUI plug-in that
+        // did not load: unshown, kept as it is.
         m_entries.append(entry);
     }
     if (!m_loading)
