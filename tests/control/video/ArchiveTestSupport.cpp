@@ -1,8 +1,12 @@
 #include "ArchiveTestSupport.h"
 
 #include "IfApp.h"
+#include "IfConnectionManager.h"
 #include "IfObjectManager.h"
 #include "IfVideoChannel.h"
+#include "OvraSimServer.h"
+#include "TestCoreApp.h"
+#include "TestOvraServerList.h"
 
 #include <QTest>
 
@@ -56,4 +60,27 @@ ScriptedPlayers::~ScriptedPlayers()
 {
     archive.reset();
     app.reset();
+}
+
+SimArchiveSite::SimArchiveSite(int readers)
+{
+    ovrasim::OvraSimConfig config = ovrasim::OvraSimConfig::standard(1);
+    config.width = 176;
+    config.height = 144;
+    sim = std::make_unique<ovrasim::OvraSimServer>(config);
+    sim->start();
+    const QString coreSettings = dir.path() + "/core-settings";
+    writeOvraServerList(coreSettings, "site", sim->port());
+    core = std::make_unique<TestCoreApp>(QStringList{"-log_path", dir.path() + "/logs", "-settings_path", coreSettings,
+                                                     "-archiveReadersCount", QString::number(readers)});
+    if (!core->app())
+        error = core->error();
+    else if (!core->app()->connectionManager()->connect("site", "op", "pw"))
+        error = "core did not connect";
+}
+
+SimArchiveSite::~SimArchiveSite()
+{
+    if (core && core->app())
+        core->app()->connectionManager()->disconnect();
 }

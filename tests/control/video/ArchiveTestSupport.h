@@ -8,12 +8,17 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
 
 class IfApp;
 class IfVideoChannel;
+class TestCoreApp;
+namespace ovrasim {
+class OvraSimServer;
+}
 
 // The process's time zone set for as long as the object lives.
 class FixedTimeZone
@@ -43,4 +48,19 @@ struct ScriptedPlayers
     TestKov kov;
     std::unique_ptr<ScriptedApp> app;
     std::unique_ptr<QKovArchive> archive;
+};
+
+// The real core connected over loopback to a simulated recording server of
+// one 176 x 144 camera, with that many archive readers. Disconnects when it
+// goes.
+struct SimArchiveSite
+{
+    explicit SimArchiveSite(int readers);
+    ~SimArchiveSite();
+
+    // Empty when core loaded and began to connect.
+    QString error;
+    QTemporaryDir dir;
+    std::unique_ptr<ovrasim::OvraSimServer> sim;
+    std::unique_ptr<TestCoreApp> core;
 };
