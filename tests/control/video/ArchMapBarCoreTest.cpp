@@ -20,8 +20,8 @@
 #include "QKovArchive.h"
 #include "QKovTaskScheduler.h"
 #include "TestCoreApp.h"
-#include "TestOvraServerList.h"
 #include "TestKov.h"
+#include "TestSimCore.h"
 
 #include <QDir>
 #include <QImage>
@@ -48,14 +48,11 @@ void saveOnFailure(const QImage& image, const char* name)
 
 TEST(ArchMapBarCore, TheBarPaintsTheServersMapAndTheMouseSeeksAndMovesTheRange)
 {
-    ovrasim::OvraSimServer sim(ovrasim::OvraSimConfig::standard(1));
-    sim.start();
     QTemporaryDir dir;
-    const QString coreSettings = dir.path() + "/core-settings";
-    writeOvraServerList(coreSettings, "site", sim.port());
-    TestCoreApp core({"-log_path", dir.path() + "/logs", "-settings_path", coreSettings});
+    TestSimCore site(ovrasim::OvraSimConfig::standard(1), dir.path());
+    TestCoreApp& core = site.core();
     ASSERT_NE(nullptr, core.app()) << qPrintable(core.error());
-    ASSERT_TRUE(core.app()->connectionManager()->connect("site", "op", "pw"));
+    ASSERT_TRUE(site.connect());
     const QString name = QStringLiteral("video.arch.0.ovra.001.0");
     QIfPtr<IfVideoChannel> channel = waitForVideoChannel(core.app(), name);
     ASSERT_TRUE(channel);

@@ -10,7 +10,7 @@
 #include "QGridLayoutSettings.h"
 #include "QIfPtr.h"
 #include "TestCoreApp.h"
-#include "TestOvraServerList.h"
+#include "TestSimCore.h"
 
 #include <QDomDocument>
 #include <QElapsedTimer>
@@ -46,13 +46,10 @@ class GridLayoutCore : public LayoutFixture
 
 TEST_F(GridLayoutCore, NewLayoutShowsTheServersCamerasAndIsWrittenLater)
 {
-    ovrasim::OvraSimServer sim(ovrasim::OvraSimConfig::standard(3));
-    sim.start();
-    const QString coreSettings = path() + "/core-settings";
-    writeOvraServerList(coreSettings, "site", sim.port());
-    TestCoreApp core({"-log_path", path() + "/logs", "-settings_path", coreSettings});
+    TestSimCore site(ovrasim::OvraSimConfig::standard(3), path());
+    TestCoreApp& core = site.core();
     ASSERT_NE(nullptr, core.app()) << qPrintable(core.error());
-    ASSERT_TRUE(core.app()->connectionManager()->connect("site", "op", "pw"));
+    ASSERT_TRUE(site.connect());
     ASSERT_TRUE(QTest::qWaitFor([&core] { return cameraCount(core.app()) == 3; }, 20000));
     m_kov.parts.app = core.app();
     startManager();

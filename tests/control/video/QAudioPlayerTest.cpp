@@ -2,9 +2,9 @@
 // recording server written to the output, the output device choice, and a
 // machine without a sound device.
 #include "IfApp.h"
+#include "IfAudioChannel.h"
 #include "IfConnectionManager.h"
 #include "IfObjectManager.h"
-#include "IfAudioChannel.h"
 #include "LayoutFixture.h"
 #include "LocalSettingsInterface.h"
 #include "OvraSimAudio.h"
@@ -12,11 +12,11 @@
 #include "QAudioOutputSink.h"
 #include "QAudioPlayer.h"
 #include "QCoreCallback.h"
-#include "QIfPtr.h"
 #include "QCurrentItem.h"
+#include "QIfPtr.h"
 #include "QKovTaskScheduler.h"
 #include "TestCoreApp.h"
-#include "TestOvraServerList.h"
+#include "TestSimCore.h"
 
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
@@ -76,13 +76,10 @@ class AudioPlayer : public LayoutFixture
 
 TEST_F(AudioPlayer, TheCurrentAudioChannelsSamplesAreWrittenAtTheServersRate)
 {
-    ovrasim::OvraSimServer sim(ovrasim::OvraSimConfig::standard(1));
-    sim.start();
-    const QString coreSettings = path() + "/core-settings";
-    writeOvraServerList(coreSettings, "site", sim.port());
-    TestCoreApp core({"-log_path", path() + "/logs", "-settings_path", coreSettings});
+    TestSimCore site(ovrasim::OvraSimConfig::standard(1), path());
+    TestCoreApp& core = site.core();
     ASSERT_NE(nullptr, core.app()) << qPrintable(core.error());
-    ASSERT_TRUE(core.app()->connectionManager()->connect("site", "op", "pw"));
+    ASSERT_TRUE(site.connect());
     const QString name = QStringLiteral("audio.live.0.ovra.001.0");
     ASSERT_TRUE(QTest::qWaitFor([&] { return core.app()->objectManager()->contains(name); }, 20000));
     m_kov.parts.app = core.app();

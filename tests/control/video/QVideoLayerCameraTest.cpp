@@ -9,15 +9,15 @@
 #include "QCoreTaskScheduler.h"
 #include "QCurrentItem.h"
 #include "QGridLayoutSettings.h"
+#include "QSetStreamAction.h"
 #include "QVideoDisplay.h"
 #include "QVideoLayerCamera.h"
 #include "QWindowManager.h"
 #include "QWindowState.h"
-#include "TestVideoLayer.h"
-#include "QSetStreamAction.h"
 #include "TestAdminManager.h"
 #include "TestCoreApp.h"
-#include "TestOvraServerList.h"
+#include "TestSimCore.h"
+#include "TestVideoLayer.h"
 
 #include <QAction>
 #include <QEasingCurve>
@@ -55,13 +55,10 @@ class CameraLayerMenu : public LayoutFixture
 
 TEST_F(CameraLayerMenu, APressChoosesTheCameraTheAdministratorRemovesItOrSetsItsStreamOthersNeedWindows)
 {
-    ovrasim::OvraSimServer sim(ovrasim::OvraSimConfig::standard(1));
-    sim.start();
-    const QString coreSettings = path() + "/core-settings";
-    writeOvraServerList(coreSettings, "site", sim.port());
-    TestCoreApp core({"-log_path", path() + "/logs", "-settings_path", coreSettings});
+    TestSimCore site(ovrasim::OvraSimConfig::standard(1), path());
+    TestCoreApp& core = site.core();
     ASSERT_NE(nullptr, core.app()) << qPrintable(core.error());
-    ASSERT_TRUE(core.app()->connectionManager()->connect("site", "op", "pw"));
+    ASSERT_TRUE(site.connect());
     const QString camera = QStringLiteral("video.live.0.ovra.001.0");
     int streams = 0;
     ASSERT_TRUE(QTest::qWaitFor(

@@ -1,7 +1,6 @@
 // The channel editor over a real layout of simulated cameras, through the
 // real core: drops swap or fill areas, a drag dims the picture and previews
 // the camera, non-administrators change nothing.
-#include "TestAdminManager.h"
 #include "IfApp.h"
 #include "IfConnectionManager.h"
 #include "IfObjectManager.h"
@@ -12,9 +11,10 @@
 #include "QGridLayoutSettings.h"
 #include "QVideoDisplay.h"
 #include "QVideoLayerChannelEditor.h"
+#include "TestAdminManager.h"
 #include "TestCoreApp.h"
-#include "TestOvraServerList.h"
 #include "TestRenderer.h"
+#include "TestSimCore.h"
 
 #include <QMimeData>
 #include <QMouseEvent>
@@ -35,16 +35,11 @@ protected:
     void SetUp() override
     {
         LayoutFixture::SetUp();
-        sim = std::make_unique<ovrasim::OvraSimServer>(ovrasim::OvraSimConfig::standard(2));
-        sim->start();
-        const QString coreSettings = path() + "/core-settings";
-        writeOvraServerList(coreSettings, "site", sim->port());
-        core = std::make_unique<TestCoreApp>(
-            QStringList{"-log_path", path() + "/logs", "-settings_path", coreSettings});
-        ASSERT_NE(nullptr, core->app()) << qPrintable(core->error());
-        ASSERT_TRUE(core->app()->connectionManager()->connect("site", "op", "pw"));
+        site = std::make_unique<TestSimCore>(ovrasim::OvraSimConfig::standard(2), path());
+        ASSERT_NE(nullptr, site->app()) << qPrintable(site->core().error());
+        ASSERT_TRUE(site->connect());
         ASSERT_TRUE(QTest::qWaitFor([&] { return streamCount(camera(1)) > 0; }, 20000));
-        m_kov.parts.app = core->app();
+        m_kov.parts.app = site->app();
         m_kov.parts.adminManager = &admin;
         startManager();
         id = m_manager->addLayout("u1", "layout.grid2x2c4", "Hall", 0, "");
@@ -67,17 +62,16 @@ protected:
         display.reset();
         thread.stop();
         m_manager.reset();
-        if (core && core->app())
-            core->app()->connectionManager()->disconnect();
-        core.reset();
-        sim.reset();
+        if (site && site->app())
+            site->app()->connectionManager()->disconnect();
+        site.reset();
         LayoutFixture::TearDown();
     }
 
     int streamCount(const QString& name)
     {
         void* out = nullptr;
-        if (!core->app()->objectManager()->queryObject(name, IfVideoChannel::IID, &out) || !out)
+        if (!site->app()->objectManager()->queryObject(name, IfVideoChannel::IID, &out) || !out)
             return 0;
         auto* channel = static_cast<IfVideoChannel*>(out);
         const int count = channel->streamCount();
@@ -128,8 +122,7 @@ protected:
         }, 3000);
     }
 
-    std::unique_ptr<ovrasim::OvraSimServer> sim;
-    std::unique_ptr<TestCoreApp> core;
+    std::unique_ptr<TestSimCore> site;
     TestAdminManager admin;
     QString id;
     QGridLayoutSettings* layout = nullptr;

@@ -17,15 +17,13 @@
 #include "QVideoRendererGlFactory.h"
 #include "SimCameraColour.h"
 #include "TestCoreApp.h"
-#include "TestOvraServerList.h"
 #include "TestGlHost.h"
-#include "TestGlReadback.h"
 #include "TestKov.h"
 #include "TestLayoutSettings.h"
 #include "TestPixels.h"
-#include "TestVideoLayer.h"
+#include "TestReadbackLayer.h"
+#include "TestSimCore.h"
 
-#include <QMutexLocker>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,22 +35,6 @@ using ovrasim::OvraSimRecording;
 
 const QSize kViewSize(353, 289);
 
-// Reads the back buffer once asked, after the layers below drew.
-class ReadbackLayer : public TestVideoLayer
-{
-public:
-    void paint() override
-    {
-        if (!wanted)
-            return;
-        image = readBackBuffer(kViewSize);
-        wanted = false;
-    }
-
-    bool wanted = false;
-    QImage image;
-};
-
 } // namespace
 
 TEST(ArchiveCellGl, TheCellShowsTheRecordedPictureThePlayerSteps)
@@ -60,14 +42,11 @@ TEST(ArchiveCellGl, TheCellShowsTheRecordedPictureThePlayerSteps)
     ovrasim::OvraSimConfig config = ovrasim::OvraSimConfig::standard(1);
     config.width = 352;
     config.height = 288;
-    ovrasim::OvraSimServer sim(config);
-    sim.start();
     QTemporaryDir dir;
-    const QString coreSettings = dir.path() + "/core-settings";
-    writeOvraServerList(coreSettings, "site", sim.port());
-    TestCoreApp core({"-log_path", dir.path() + "/logs", "-settings_path", coreSettings});
+    TestSimCore site(config, dir.path());
+    TestCoreApp& core = site.core();
     ASSERT_NE(nullptr, core.app()) << qPrintable(core.error());
-    ASSERT_TRUE(core.app()->connectionManager()->connect("site", "op", "pw"));
+    ASSERT_TRUE(site.connect());
 
     QKovTaskScheduler gui;
     TestKov kov;
@@ -90,27 +69,12 @@ TEST(ArchiveCellGl, TheCellShowsTheRecordedPictureThePlayerSteps)
     ASSERT_NE(nullptr, display->renderer());
     display->addLayer(new QVideoLayerBackground(&kov, &host, display));
     display->addLayer(new QVideoLayerCamera(&kov, &host, display));
-    auto* readback = new ReadbackLayer;
+    auto* readback = new TestReadbackLayer(kViewSize);
     display->addLayer(readback);
     display->setSize(kViewSize);
     ASSERT_TRUE(display->start());
 
-    const auto grab = [&] {
-        {
-            QMutexLocker lock(display->mutex());
-            readback->image = QImage();
-            readback->wanted = true;
-        }
-        QImage image;
-        const bool read = QTest::qWaitFor(
-            [&] {
-                QMutexLocker lock(display->mutex());
-                image = readback->image;
-                return !image.isNull();
-            },
-            3000);
-        return read ? image : QImage();
-    };
+    const auto grab = [&] { return readback->grab(display); };
     const QRect cell(1, 1, 351, 287);
     const auto showsCamera = [&](const QImage& image) {
         return !image.isNull() &&

@@ -11,11 +11,11 @@
 #include "QVideoLayerText.h"
 #include "QVideoRendererGlFactory.h"
 #include "TestCoreApp.h"
-#include "TestOvraServerList.h"
 #include "TestGlHost.h"
 #include "TestKov.h"
 #include "TestPixels.h"
 #include "TestReadbackLayer.h"
+#include "TestSimCore.h"
 
 #include <QMutexLocker>
 #include <QTemporaryDir>
@@ -62,13 +62,10 @@ TEST_F(OverlayGl, CameraNameAndClockInGreenAndTheZoomBannerAcrossTheMiddle)
     ovrasim::OvraSimConfig config = ovrasim::OvraSimConfig::standard(1);
     config.width = 640;
     config.height = 480;
-    ovrasim::OvraSimServer sim(config);
-    sim.start();
-    const QString coreSettings = m_dir.path() + "/core-settings";
-    writeOvraServerList(coreSettings, "site", sim.port());
-    TestCoreApp core({"-log_path", m_dir.path() + "/logs", "-settings_path", coreSettings});
+    TestSimCore site(config, m_dir.path());
+    TestCoreApp& core = site.core();
     ASSERT_NE(nullptr, core.app()) << qPrintable(core.error());
-    ASSERT_TRUE(core.app()->connectionManager()->connect("site", "op", "pw"));
+    ASSERT_TRUE(site.connect());
 
     TestKov kov;
     kov.parts.app = core.app();

@@ -16,12 +16,12 @@
 #include "QVideoLayerZoom.h"
 #include "QVideoRendererGlFactory.h"
 #include "TestCoreApp.h"
-#include "TestOvraServerList.h"
 #include "TestGlHost.h"
 #include "TestGlReadback.h"
 #include "TestGrid2x2.h"
 #include "TestKov.h"
 #include "TestPixels.h"
+#include "TestSimCore.h"
 #include "TestVideoLayer.h"
 
 #include <QMouseEvent>
@@ -73,14 +73,10 @@ protected:
         config.width = 640;
         config.height = 480;
         config.cameras[0].flags = 0x01;
-        m_sim = std::make_unique<ovrasim::OvraSimServer>(config);
-        m_sim->start();
-        const QString settings = m_dir.path() + "/core-settings";
-        writeOvraServerList(settings, "site", m_sim->port());
-        m_core = std::make_unique<TestCoreApp>(QStringList{"-log_path", m_dir.path() + "/logs", "-settings_path", settings});
-        ASSERT_NE(nullptr, m_core->app()) << qPrintable(m_core->error());
-        ASSERT_TRUE(m_core->app()->connectionManager()->connect("site", "op", "pw"));
-        m_kov.parts.app = m_core->app();
+        m_site = std::make_unique<TestSimCore>(config, m_dir.path());
+        ASSERT_NE(nullptr, m_site->app()) << qPrintable(m_site->core().error());
+        ASSERT_TRUE(m_site->connect());
+        m_kov.parts.app = m_site->app();
         m_kov.parts.current = &m_current;
         m_kov.parts.currentItem = &m_current;
         m_kov.parts.taskScheduler = &m_gui;
@@ -113,8 +109,8 @@ protected:
     void TearDown() override
     {
         m_display.reset();
-        if (m_core && m_core->app())
-            m_core->app()->connectionManager()->disconnect();
+        if (m_site && m_site->app())
+            m_site->app()->connectionManager()->disconnect();
     }
 
     QRect cell(int item)
@@ -168,8 +164,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<ovrasim::OvraSimServer> m_sim;
-    std::unique_ptr<TestCoreApp> m_core;
+    std::unique_ptr<TestSimCore> m_site;
     TestKov m_kov;
     QCurrentItem m_current{&m_kov};
     QKovTaskScheduler m_gui;

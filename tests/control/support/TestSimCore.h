@@ -4,6 +4,7 @@
 #include "TestCoreApp.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -15,11 +16,16 @@ class TestSimCore
     Q_DISABLE_COPY(TestSimCore)
 
 public:
-    // Core's settings and logs go below the folder.
-    TestSimCore(const ovrasim::OvraSimConfig& config, const QString& folder);
+    // Core's settings and logs go below the folder; extra arguments are
+    // added to core's command line.
+    TestSimCore(const ovrasim::OvraSimConfig& config, const QString& folder, const QStringList& extraArgs = {});
 
     // Four 640x480 cameras, H.264 and MPEG-4 by turns.
     static ovrasim::OvraSimConfig fourMixedCameras();
+
+    // Connects core to the profile "site"; false when core did not start
+    // or refused the connection.
+    bool connect();
 
     ovrasim::OvraSimServer& sim() { return m_sim; }
     TestCoreApp& core() { return *m_core; }
