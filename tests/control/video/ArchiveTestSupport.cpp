@@ -4,9 +4,7 @@
 #include "IfConnectionManager.h"
 #include "IfObjectManager.h"
 #include "IfVideoChannel.h"
-#include "OvraSimServer.h"
-#include "TestCoreApp.h"
-#include "TestOvraServerList.h"
+#include "TestSimCore.h"
 
 #include <QTest>
 
@@ -67,20 +65,18 @@ SimArchiveSite::SimArchiveSite(int readers)
     ovrasim::OvraSimConfig config = ovrasim::OvraSimConfig::standard(1);
     config.width = 176;
     config.height = 144;
-    sim = std::make_unique<ovrasim::OvraSimServer>(config);
-    sim->start();
-    const QString coreSettings = dir.path() + "/core-settings";
-    writeOvraServerList(coreSettings, "site", sim->port());
-    core = std::make_unique<TestCoreApp>(QStringList{"-log_path", dir.path() + "/logs", "-settings_path", coreSettings,
-                                                     "-archiveReadersCount", QString::number(readers)});
+    m_pair = std::make_unique<TestSimCore>(config, dir.path(),
+                                           QStringList{"-archiveReadersCount", QString::number(readers)});
+    sim = &m_pair->sim();
+    core = &m_pair->core();
     if (!core->app())
         error = core->error();
-    else if (!core->app()->connectionManager()->connect("site", "op", "pw"))
+    else if (!m_pair->connect())
         error = "core did not connect";
 }
 
 SimArchiveSite::~SimArchiveSite()
 {
-    if (core && core->app())
+    if (core->app())
         core->app()->connectionManager()->disconnect();
 }

@@ -16,6 +16,7 @@
 class IfApp;
 class IfVideoChannel;
 class TestCoreApp;
+class TestSimCore;
 namespace ovrasim {
 class OvraSimServer;
 }
@@ -61,6 +62,9 @@ struct SimArchiveSite
     // Empty when core loaded and began to connect.
     QString error;
     QTemporaryDir dir;
-    std::unique_ptr<ovrasim::OvraSimServer> sim;
-    std::unique_ptr<TestCoreApp> core;
+    ovrasim::OvraSimServer* sim = nullptr;
+    TestCoreApp* core = nullptr;
+
+private:
+    std::unique_ptr<TestSimCore> m_pair;
 };
