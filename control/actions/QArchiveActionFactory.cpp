@@ -1,5 +1,7 @@
 #include "QArchiveActionFactory.h"
 
+#include "QArchiveAction.h"
+
 QArchiveActionFactory::QArchiveActionFactory(KovInterface* kov, int flags)
     : QFixedListActionFactory(kov, flags, QStringLiteral("ArchiveAction"), QStringLiteral(""))
 {
@@ -14,10 +16,5 @@ QArchiveActionFactory::QArchiveActionFactory(KovInterface* kov, int flags)
 
 QAction* QArchiveActionFactory::createAction(QObject* parent, const QString& id, const QVariantHash& params)
 {
-    // LATER (QArchiveAction, with the archive players of issue 31): the action made with (root, lastFields(id), params,
-    // parent).
-    Q_UNUSED(parent)
-    Q_UNUSED(id)
-    Q_UNUSED(params)
-    return nullptr;
+    return new QArchiveAction(m_kov, lastFields(id), params, parent);
 }

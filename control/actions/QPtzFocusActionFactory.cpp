@@ -1,5 +1,7 @@
 #include "QPtzFocusActionFactory.h"
 
+#include "QPtzFocusAction.h"
+
 QPtzFocusActionFactory::QPtzFocusActionFactory(KovInterface* kov, int flags)
     : QFixedListActionFactory(kov, flags, QStringLiteral("PtzFocus"), QStringLiteral(""))
 {
@@ -9,10 +11,5 @@ QPtzFocusActionFactory::QPtzFocusActionFactory(KovInterface* kov, int flags)
 
 QAction* QPtzFocusActionFactory::createAction(QObject* parent, const QString& id, const QVariantHash& params)
 {
-    // LATER (QPtzFocusAction, with the PTZ manager of issue 30): the action made with (root, lastFields(id), params,
-    // parent).
-    Q_UNUSED(parent)
-    Q_UNUSED(id)
-    Q_UNUSED(params)
-    return nullptr;
+    return new QPtzFocusAction(m_kov, lastFields(id), params, parent);
 }

@@ -1,5 +1,7 @@
 #include "QPtzIrisActionFactory.h"
 
+#include "QPtzIrisAction.h"
+
 QPtzIrisActionFactory::QPtzIrisActionFactory(KovInterface* kov, int flags)
     : QFixedListActionFactory(kov, flags, QStringLiteral("PtzIris"), QStringLiteral(""))
 {
@@ -9,10 +11,5 @@ QPtzIrisActionFactory::QPtzIrisActionFactory(KovInterface* kov, int flags)
 
 QAction* QPtzIrisActionFactory::createAction(QObject* parent, const QString& id, const QVariantHash& params)
 {
-    // LATER (QPtzIrisAction, with the PTZ manager of issue 30): the action made with (root, lastFields(id), params,
-    // parent).
-    Q_UNUSED(parent)
-    Q_UNUSED(id)
-    Q_UNUSED(params)
-    return nullptr;
+    return new QPtzIrisAction(m_kov, lastFields(id), params, parent);
 }

@@ -1,5 +1,7 @@
 #include "QPtzMoveActionFactory.h"
 
+#include "QPtzMoveAction.h"
+
 QPtzMoveActionFactory::QPtzMoveActionFactory(KovInterface* kov, int flags)
     : QFixedListActionFactory(kov, flags, QStringLiteral("PtzMove"), QStringLiteral(""))
 {
@@ -15,10 +17,5 @@ QPtzMoveActionFactory::QPtzMoveActionFactory(KovInterface* kov, int flags)
 
 QAction* QPtzMoveActionFactory::createAction(QObject* parent, const QString& id, const QVariantHash& params)
 {
-    // LATER (QPtzMoveAction, with the PTZ manager of issue 30): the action made with (root, lastFields(id), params,
-    // parent).
-    Q_UNUSED(parent)
-    Q_UNUSED(id)
-    Q_UNUSED(params)
-    return nullptr;
+    return new QPtzMoveAction(m_kov, lastFields(id), params, parent);
 }

@@ -1,5 +1,7 @@
 #include "QPtzPresetActionsFactory.h"
 
+#include "QPtzPresetAction.h"
+
 #include "CmdLineInterface.h"
 #include "KovInterface.h"
 
@@ -29,12 +31,7 @@ QPtzPresetActionsFactory::QPtzPresetActionsFactory(KovInterface* kov, int flags)
 
 QAction* QPtzPresetActionsFactory::createAction(QObject* parent, const QString& id, const QVariantHash& params)
 {
-    // LATER (QPtzPresetAction, with the PTZ manager of issue 30): the action
-    // made with (root, lastFields(id, 2), params, parent).
-    Q_UNUSED(parent)
-    Q_UNUSED(id)
-    Q_UNUSED(params)
-    return nullptr;
+    return new QPtzPresetAction(m_kov, lastFields(id, 2), params, parent);
 }
 
 void QPtzPresetActionsFactory::listItems(QDomNode& parent)

@@ -1,5 +1,7 @@
 #include "QPtzSpeedActionFactory.h"
 
+#include "QPtzSpeedAction.h"
+
 QPtzSpeedActionFactory::QPtzSpeedActionFactory(KovInterface* kov, int flags)
     : QFixedListActionFactory(kov, flags, QStringLiteral("PtzSpeed"), QStringLiteral("speed_"))
 {
@@ -10,10 +12,5 @@ QPtzSpeedActionFactory::QPtzSpeedActionFactory(KovInterface* kov, int flags)
 
 QAction* QPtzSpeedActionFactory::createAction(QObject* parent, const QString& id, const QVariantHash& params)
 {
-    // LATER (QPtzSpeedAction, with the PTZ manager of issue 30): the action made with (root, lastFields(id), params,
-    // parent).
-    Q_UNUSED(parent)
-    Q_UNUSED(id)
-    Q_UNUSED(params)
-    return nullptr;
+    return new QPtzSpeedAction(m_kov, lastFields(id), params, parent);
 }

@@ -1,5 +1,7 @@
 #include "QPtzZoomActionFactory.h"
 
+#include "QPtzZoomAction.h"
+
 QPtzZoomActionFactory::QPtzZoomActionFactory(KovInterface* kov, int flags)
     : QFixedListActionFactory(kov, flags, QStringLiteral("PtzZoom"), QStringLiteral(""))
 {
@@ -9,10 +11,5 @@ QPtzZoomActionFactory::QPtzZoomActionFactory(KovInterface* kov, int flags)
 
 QAction* QPtzZoomActionFactory::createAction(QObject* parent, const QString& id, const QVariantHash& params)
 {
-    // LATER (QPtzZoomAction, with the PTZ manager of issue 30): the action made with (root, lastFields(id), params,
-    // parent).
-    Q_UNUSED(parent)
-    Q_UNUSED(id)
-    Q_UNUSED(params)
-    return nullptr;
+    return new QPtzZoomAction(m_kov, lastFields(id), params, parent);
 }

@@ -13,7 +13,7 @@ QGridLayoutToolBar::QGridLayoutToolBar(KovInterface*, QWidget* parent, const QVa
     : QToolBar(parent), m_context(context)
 {
     setWindowFlags(Qt::Popup);
-    // LATER (input-context actions, issue 40): the three actions
+    // LATER (QInputDeviceContextChangeAction, issue 42): the three actions
     // "InputDeviceContextChangeAction.view", ".zoom" and ".ptz", made in this
     // order by the action manager's createAction with this bar as parent and
     // the context as parameters.

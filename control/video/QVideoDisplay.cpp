@@ -12,6 +12,7 @@
 #include "QAdminManager.h"
 #include "QCoreTask.h"
 #include "QCoreTaskScheduler.h"
+#include "QInputDeviceContext.h"
 #include "QVideoChannelHelper.h"
 #include "QVideoValueAnimator.h"
 #include "VideoLayerInterface.h"
@@ -80,9 +81,11 @@ QVideoDisplay::QVideoDisplay(KovInterface* kov, QCoreTaskScheduler* scheduler, V
         m_adminMode = admin->isLoggedIn();
         connect(admin, &QAdminManager::loginChanged, this, &QVideoDisplay::onAdminMode, Qt::DirectConnection);
     }
-    // LATER (input context): the input device context's current context and
-    // its contextChanged(InputContext) to onInputContextChanged, direct;
-    // until then the display stays in the default context.
+    if (QInputDeviceContext* input = m_kov ? m_kov->input() : nullptr) {
+        m_inputContext = input->context();
+        connect(input, &QInputDeviceContext::contextChanged, this, &QVideoDisplay::onInputContextChanged,
+                Qt::DirectConnection);
+    }
     if (auto* layout = dynamic_cast<QObject*>(m_layoutSettings)) {
         connect(layout, SIGNAL(streamChanged(int,int)), this, SLOT(onStreamChanged(int,int)), Qt::DirectConnection);
         connect(layout, SIGNAL(gridChanged()), this, SLOT(onGridChanged()), Qt::DirectConnection);

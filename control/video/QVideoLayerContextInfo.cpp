@@ -6,6 +6,7 @@
 #include "KovInterface.h"
 #include "QCoreTask.h"
 #include "QIfPtr.h"
+#include "QInputDeviceContext.h"
 #include "QVideoPainter.h"
 #include "QVideoValueAnimator.h"
 #include "VideoDisplayInterfaceEx.h"
@@ -55,9 +56,10 @@ QVideoLayerContextInfo::QVideoLayerContextInfo(KovInterface* kov, QWidget* widge
 {
     if (CmdLineInterface* cmdLine = m_kov ? m_kov->cmdLine() : nullptr)
         m_enabled = cmdLine->value(QStringLiteral("showInputContexInfo"), true).toBool();
-    // LATER (input device context): when enabled, connect the input context
-    // object's setContextInvoked(InputContext) (KovInterface::input) to
-    // inputContextChanged; it comes on every request, a repeated mode too.
+    // Every request is shown, a repeated context too.
+    QInputDeviceContext* input = m_kov ? m_kov->input() : nullptr;
+    if (m_enabled && input)
+        connect(input, &QInputDeviceContext::setContextInvoked, this, &QVideoLayerContextInfo::inputContextChanged);
 }
 
 QVideoLayerContextInfo::~QVideoLayerContextInfo() = default;

@@ -1,5 +1,6 @@
 #include "QVideoLayerPtz.h"
 
+#include "ActionManagerInterface.h"
 #include "AdminManagerInterface.h"
 #include "CmdLineInterface.h"
 #include "CoreMessage.h"
@@ -13,6 +14,7 @@
 #include "KovInterface.h"
 #include "PTZManagerInterface.h"
 #include "QCreatePtzPanoramaAction.h"
+#include "QInputDeviceContext.h"
 #include "QStopCreatingPtzPanoramaAction.h"
 #include "QVideoButton.h"
 #include "QVideoPainter.h"
@@ -80,9 +82,11 @@ QImage iconTexturePicture(const char* icon, bool ring)
 QVideoLayerPtz::QVideoLayerPtz(KovInterface* kov, QWidget* widget, VideoDisplayInterfaceEx* display)
     : m_kov(kov), m_widget(widget), m_display(display), m_renderer(display ? display->renderer() : nullptr)
 {
-    // LATER (input device context, issue 40): connect its setContextInvoked(InputContext) to
-    // inputContextChanged and take the context from it.
+    // The display took its context from the input context. Every later
+    // request counts, a repeated PTZ one too: it re-announces the cursor.
     m_ptzActive = m_display->inputContext() == InputContextPtz;
+    if (QInputDeviceContext* input = m_kov ? m_kov->input() : nullptr)
+        connect(input, &QInputDeviceContext::setContextInvoked, this, &QVideoLayerPtz::inputContextChanged);
     m_holdTimer.setSingleShot(true);
     connect(&m_holdTimer, &QTimer::timeout, this, &QVideoLayerPtz::onMouseButtonTimer);
     m_zoomTimer.setSingleShot(true);
@@ -406,7 +410,11 @@ void QVideoLayerPtz::showPresetsMenu(const QPoint& pos)
 {
     m_presetsMenu->clear();
     const QStringList ids = presetActionIds();
-    // LATER (action manager, issue 40): add ActionManagerInterface::createAction(menu, id, {}) for each id.
+    if (ActionManagerInterface* actions = m_kov ? m_kov->actionManager() : nullptr) {
+        for (const QString& id : ids)
+            if (QAction* action = actions->createAction(m_presetsMenu.get(), id, QVariantHash()))
+                m_presetsMenu->addAction(action);
+    }
     if (m_presetsMenu->actions().isEmpty() || !m_widget)
         return;
     m_presetsMenu->popup(m_widget->mapToGlobal(pos));

@@ -6,6 +6,7 @@
 #include "IfFrame.h"
 #include "IfFrameMeta.h"
 #include "KovInterface.h"
+#include "QInputDeviceContext.h"
 #include "QVideoUtils.h"
 #include "VideoDisplayInterfaceEx.h"
 #include "VideoRendererInterface.h"
@@ -52,7 +53,8 @@ QVideoLayerZoom::QVideoLayerZoom(KovInterface* kov, QWidget* widget, VideoDispla
         m_markColours << mark;
     }
     m_context = m_display->inputContext();
-    // LATER (input device context, issue 40): connect its contextChanged(InputContext) to inputContextChanged.
+    if (QInputDeviceContext* input = m_kov ? m_kov->input() : nullptr)
+        connect(input, &QInputDeviceContext::contextChanged, this, &QVideoLayerZoom::inputContextChanged);
     if (auto* layout = dynamic_cast<QObject*>(m_display->layoutSettings()))
         connect(layout, SIGNAL(zoomChanged(int,QRect)), this, SLOT(zoomChanged(int,QRect)));
     rebuildMarks();

@@ -18,6 +18,8 @@ void LayerSite::SetUp()
     m_ptz = new QPtzManager(&m_site->kov);
     m_site->kov.parts.ptzManager = m_ptz;
     m_site->kov.parts.ptz = m_ptz;
+    m_site->kov.parts.input = &m_input;
+    m_site->kov.parts.inputDeviceContext = &m_input;
     for (int area = 0; area < 4; ++area)
         m_layout.setView(area, PtzSite::channelName(area == 2 ? 0 : area));
 
@@ -94,8 +96,5 @@ bool LayerSite::waitTicks(int ticks)
 
 void LayerSite::setContext(InputContext context)
 {
-    // What the input context will announce to both layers.
-    m_display->onInputContextChanged(context);
-    m_ptzLayer->inputContextChanged(context);
-    m_zoomLayer->inputContextChanged(context);
+    m_input.setContext(context);
 }

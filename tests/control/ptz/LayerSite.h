@@ -3,6 +3,7 @@
 #include "GridLayoutSettingsInterface.h"
 #include "PtzSite.h"
 #include "QCoreTaskScheduler.h"
+#include "QInputDeviceContext.h"
 #include "QKovTaskScheduler.h"
 #include "QPtzManager.h"
 #include "QVideoDisplay.h"
@@ -18,7 +19,7 @@ class QVideoLayerZoom;
 // The PTZ site's cameras in a 1280 x 1024 display of a 2x2 grid without
 // drawing: camera 0 (speeds) in cells 0 and 2, camera 1 (absolute) in
 // cell 1, camera 3 (no PTZ) in cell 3; the PTZ and zoom layers on top, the
-// PTZ manager and the GUI-thread scheduler in the root.
+// PTZ manager, the input context and the GUI-thread scheduler in the root.
 class LayerSite : public ::testing::Test
 {
 protected:
@@ -33,6 +34,7 @@ protected:
     bool wheel(const QPoint& pos, int delta);
     // Waits until the display ran that many more ticks.
     bool waitTicks(int ticks);
+    // Through the root's input context, as the operator's choice does.
     void setContext(InputContext context);
 
     // Core's extra options of the fixture.
@@ -41,6 +43,7 @@ protected:
     std::unique_ptr<PtzSite> m_site;
     QKovTaskScheduler m_gui;
     QPtzManager* m_ptz = nullptr;
+    QInputDeviceContext m_input;
     TestGrid2x2 m_layout;
     QCoreTaskScheduler m_thread;
     QWidget m_widget;

@@ -10,6 +10,21 @@
 
 #include <QTest>
 
+#include <gtest/gtest.h>
+
+void expectPtzRecords(const std::vector<ExpectedPtzRecord>& expected,
+                      const std::vector<ovrasim::OvraSimPtzRecord>& got)
+{
+    ASSERT_EQ(expected.size(), got.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(got[i].describe());
+        EXPECT_EQ(expected[i].camera, got[i].camera);
+        EXPECT_EQ(expected[i].command, got[i].command);
+        for (size_t p = 0; p < 6; ++p)
+            EXPECT_DOUBLE_EQ(p < expected[i].params.size() ? expected[i].params[p] : 0.0, got[i].params[p]) << p;
+    }
+}
+
 PtzSite::PtzSite(const QStringList& coreArguments)
 {
     ovrasim::OvraSimConfig config = ovrasim::OvraSimConfig::standard(4);

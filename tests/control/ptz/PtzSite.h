@@ -13,6 +13,19 @@
 
 class IfVideoChannel;
 
+// A PTZ record the server should have got: camera, command and its values
+// (missing ones are 0).
+struct ExpectedPtzRecord
+{
+    int camera;
+    int command;
+    std::vector<double> params;
+};
+
+// Fails the running test where the records differ from the expected ones.
+void expectPtzRecords(const std::vector<ExpectedPtzRecord>& expected,
+                      const std::vector<ovrasim::OvraSimPtzRecord>& got);
+
 // The real core connected over loopback to a simulated recording server
 // whose camera 0 turns by speeds (PTZ kind 1) and camera 1 takes absolute
 // positions (kind 2); cameras 2 and 3 have no PTZ. A root for tests with the

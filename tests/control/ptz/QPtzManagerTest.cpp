@@ -13,27 +13,6 @@
 
 namespace {
 
-using ovrasim::OvraSimPtzRecord;
-
-struct Expected
-{
-    int camera;
-    int command;
-    std::vector<double> params;
-};
-
-void expectRecords(const std::vector<Expected>& expected, const std::vector<OvraSimPtzRecord>& got)
-{
-    ASSERT_EQ(expected.size(), got.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-        SCOPED_TRACE(got[i].describe());
-        EXPECT_EQ(expected[i].camera, got[i].camera);
-        EXPECT_EQ(expected[i].command, got[i].command);
-        for (size_t p = 0; p < 6; ++p)
-            EXPECT_DOUBLE_EQ(p < expected[i].params.size() ? expected[i].params[p] : 0.0, got[i].params[p]) << p;
-    }
-}
-
 class PtzManagerTest : public ::testing::Test
 {
 protected:
@@ -60,7 +39,7 @@ TEST_F(PtzManagerTest, EachRequestReachesTheServerAsItsRecord)
     {
         const char* what;
         std::function<void()> call;
-        std::vector<Expected> records;
+        std::vector<ExpectedPtzRecord> records;
     };
     const std::vector<Case> cases = {
         {"pan then tilt keeps the pan",
@@ -78,7 +57,7 @@ TEST_F(PtzManagerTest, EachRequestReachesTheServerAsItsRecord)
         SCOPED_TRACE(c.what);
         const uint64_t before = m_site.lastSeq();
         c.call();
-        expectRecords(c.records, m_site.ptzRecords(before, c.records.size()));
+        expectPtzRecords(c.records, m_site.ptzRecords(before, c.records.size()));
     }
 }
 
@@ -93,14 +72,14 @@ TEST_F(PtzManagerTest, AChangeOfCameraStopsTheOldOneFirst)
     EXPECT_TRUE(ptz.isAbsolutePosPTZ());
     // The new camera starts from rest: a tilt carries no pan.
     ptz.moveTilt(5);
-    expectRecords({{0, 1, {0.03, 0.0}}, {0, 6, {0.01}}, {0, 1, {0.0, 0.0}}, {0, 6, {0.0}}, {1, 1, {0.0, 0.005}}},
+    expectPtzRecords({{0, 1, {0.03, 0.0}}, {0, 6, {0.01}}, {0, 1, {0.0, 0.0}}, {0, 6, {0.0}}, {1, 1, {0.0, 0.005}}},
                   m_site.ptzRecords(before, 5));
 
     // Nothing ran on camera 1 but the tilt: only that is stopped.
     before = m_site.lastSeq();
     m_site.current->setVideoChannel(PtzSite::channelName(2));
     EXPECT_FALSE(ptz.isPTZ());
-    expectRecords({{1, 1, {0.0, 0.0}}}, m_site.ptzRecords(before, 1));
+    expectPtzRecords({{1, 1, {0.0, 0.0}}}, m_site.ptzRecords(before, 1));
 }
 
 TEST_F(PtzManagerTest, NothingIsSentWithoutAnAttachedChannel)
@@ -112,7 +91,7 @@ TEST_F(PtzManagerTest, NothingIsSentWithoutAnAttachedChannel)
     EXPECT_FALSE(ptz.isPTZ());
     m_site.current->setVideoChannel(PtzSite::channelName(0));
     ptz.moveTilt(5);
-    expectRecords({{0, 1, {0.0, 0.005}}}, m_site.ptzRecords(before, 1));
+    expectPtzRecords({{0, 1, {0.0, 0.005}}}, m_site.ptzRecords(before, 1));
 
     // Detached: dropped too, the remembered pan stays 0.
     m_site.disconnectCore();
@@ -123,7 +102,7 @@ TEST_F(PtzManagerTest, NothingIsSentWithoutAnAttachedChannel)
     ASSERT_TRUE(m_site.waitAttached(0));
     before = m_site.lastSeq();
     ptz.moveTilt(-5);
-    expectRecords({{0, 1, {0.0, -0.005}}}, m_site.ptzRecords(before, 1));
+    expectPtzRecords({{0, 1, {0.0, -0.005}}}, m_site.ptzRecords(before, 1));
 }
 
 TEST(PtzManager, SpeedIsAnnouncedOnlyWhenItChanges)

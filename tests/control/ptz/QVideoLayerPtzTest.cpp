@@ -1,13 +1,17 @@
 // PTZ by mouse through the display over the cameras of the real core: what
 // the simulated recording server receives (record 24: camera, command and
 // six values in thousandths).
+#include "KovRegistrations.h"
 #include "LayerSite.h"
+#include "QActionManager.h"
 #include "QVideoButton.h"
 #include "QVideoLayerPtz.h"
 #include "TestAdminManager.h"
 #include "TestCmdLine.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QMutexLocker>
 #include <QSignalSpy>
 #include <QTest>
@@ -385,4 +389,39 @@ TEST_F(PtzLayer, ThePresetsMenuListsTheCamerasPresetsOrTheConfiguredCount)
     m_site->kov.parts.cmdLine = nullptr;
     m_site->current->setVideoChannel(QString());
     EXPECT_TRUE(m_ptzLayer->presetActionIds().isEmpty());
+}
+
+TEST_F(PtzLayer, ThePresetsButtonOffersTheRegisteredPresetActions)
+{
+    TestCmdLine cmdLine;
+    cmdLine.values.insert("presets", 3);
+    m_site->kov.parts.cmdLine = &cmdLine;
+    QActionManager actions;
+    actions.init();
+    m_site->kov.parts.actions = &actions;
+    m_site->kov.parts.actionManager = &actions;
+    registerActions(&m_site->kov);
+
+    const QRect area = QVideoLayerPtz::buttonsArea(cell(0));
+    move(area.center(), Qt::NoButton);
+    ASSERT_TRUE(m_ptzLayer->areButtonsShown());
+    const QPoint at =
+        area.topLeft() + QPoint(4, 4) + QVideoLayerPtz::buttonPlace(QVideoLayerPtz::Presets) + QPoint(12, 12);
+    const uint64_t before = m_site->lastSeq();
+    EXPECT_TRUE(press(at));
+    EXPECT_TRUE(release(at));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(nullptr, menu);
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << action->text();
+    // This server names no presets: the numbers stand for them.
+    EXPECT_EQ(texts, QStringList({"preset 0", "preset 1", "preset 2"}));
+    menu->actions().at(2)->trigger();
+    menu->close();
+    expectSent({{0, kMove, 0, 0}, {0, kZoom, 0, 0}, {0, 11, 2, 0}}, m_site->ptzRecords(before, 3));
+
+    m_site->kov.parts.actionManager = nullptr;
+    m_site->kov.parts.actions = nullptr;
+    m_site->kov.parts.cmdLine = nullptr;
 }

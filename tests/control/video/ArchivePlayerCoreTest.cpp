@@ -4,26 +4,22 @@
 #include "ArchivePlayerInterface.h"
 #include "ArchiveTestSupport.h"
 #include "IfApp.h"
-#include "IfConnectionManager.h"
 #include "IfFrame.h"
 #include "IfFrameMeta.h"
 #include "IfObjectManager.h"
 #include "IfVideoChannel.h"
 #include "IfVideoStream.h"
 #include "OvraSimRecording.h"
-#include "OvraSimServer.h"
 #include "QCoreCallback.h"
 #include "QIfPtr.h"
 #include "QKovArchive.h"
 #include "QKovArchivePlayer.h"
 #include "QKovTaskScheduler.h"
 #include "TestCoreApp.h"
-#include "TestOvraServerList.h"
 #include "TestKov.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -101,17 +97,9 @@ qint64 medianGap(const std::vector<std::pair<qint64, qint64>>& frames, size_t sk
 
 TEST(ArchivePlayerCore, PlayersStepTheServersRecordingAtThePaceOfTheirState)
 {
-    ovrasim::OvraSimConfig config = ovrasim::OvraSimConfig::standard(1);
-    config.width = 176;
-    config.height = 144;
-    ovrasim::OvraSimServer sim(config);
-    sim.start();
-    QTemporaryDir dir;
-    const QString coreSettings = dir.path() + "/core-settings";
-    writeOvraServerList(coreSettings, "site", sim.port());
-    TestCoreApp core({"-log_path", dir.path() + "/logs", "-settings_path", coreSettings, "-archiveReadersCount", "3"});
-    ASSERT_NE(nullptr, core.app()) << qPrintable(core.error());
-    ASSERT_TRUE(core.app()->connectionManager()->connect("site", "op", "pw"));
+    SimArchiveSite site(3);
+    ASSERT_TRUE(site.error.isEmpty()) << qPrintable(site.error);
+    TestCoreApp& core = *site.core;
     const QString name = QStringLiteral("video.arch.0.ovra.001.0");
     QIfPtr<IfVideoChannel> channel = waitForVideoChannel(core.app(), name);
     ASSERT_TRUE(channel);
@@ -196,5 +184,4 @@ TEST(ArchivePlayerCore, PlayersStepTheServersRecordingAtThePaceOfTheirState)
     callbacks.disconnectAll();
     stream->unsubscribeLive(&subscriber);
     archive.stop();
-    core.app()->connectionManager()->disconnect();
 }

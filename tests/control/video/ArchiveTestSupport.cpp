@@ -1,8 +1,10 @@
 #include "ArchiveTestSupport.h"
 
 #include "IfApp.h"
+#include "IfConnectionManager.h"
 #include "IfObjectManager.h"
 #include "IfVideoChannel.h"
+#include "TestSimCore.h"
 
 #include <QTest>
 
@@ -56,4 +58,25 @@ ScriptedPlayers::~ScriptedPlayers()
 {
     archive.reset();
     app.reset();
+}
+
+SimArchiveSite::SimArchiveSite(int readers)
+{
+    ovrasim::OvraSimConfig config = ovrasim::OvraSimConfig::standard(1);
+    config.width = 176;
+    config.height = 144;
+    m_pair = std::make_unique<TestSimCore>(config, dir.path(),
+                                           QStringList{"-archiveReadersCount", QString::number(readers)});
+    sim = &m_pair->sim();
+    core = &m_pair->core();
+    if (!core->app())
+        error = core->error();
+    else if (!m_pair->connect())
+        error = "core did not connect";
+}
+
+SimArchiveSite::~SimArchiveSite()
+{
+    if (core->app())
+        core->app()->connectionManager()->disconnect();
 }

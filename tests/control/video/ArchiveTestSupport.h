@@ -8,12 +8,18 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
 
 class IfApp;
 class IfVideoChannel;
+class TestCoreApp;
+class TestSimCore;
+namespace ovrasim {
+class OvraSimServer;
+}
 
 // The process's time zone set for as long as the object lives.
 class FixedTimeZone
@@ -43,4 +49,22 @@ struct ScriptedPlayers
     TestKov kov;
     std::unique_ptr<ScriptedApp> app;
     std::unique_ptr<QKovArchive> archive;
+};
+
+// The real core connected over loopback to a simulated recording server of
+// one 176 x 144 camera, with that many archive readers. Disconnects when it
+// goes.
+struct SimArchiveSite
+{
+    explicit SimArchiveSite(int readers);
+    ~SimArchiveSite();
+
+    // Empty when core loaded and began to connect.
+    QString error;
+    QTemporaryDir dir;
+    ovrasim::OvraSimServer* sim = nullptr;
+    TestCoreApp* core = nullptr;
+
+private:
+    std::unique_ptr<TestSimCore> m_pair;
 };

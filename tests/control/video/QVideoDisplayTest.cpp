@@ -3,6 +3,7 @@
 #include "LayoutFixture.h"
 #include "QCoreTaskScheduler.h"
 #include "QGridLayoutSettings.h"
+#include "QInputDeviceContext.h"
 #include "QVideoDisplay.h"
 #include "TestCmdLine.h"
 #include "VideoLayerInterface.h"
@@ -269,4 +270,19 @@ TEST_F(VideoDisplay, AStalledTickIsNotRepeatedButTheClockKeepsWallClockSpeed)
         EXPECT_LE(top->clocks.last() - top->clocks.at(paintsBefore - 1), (200 + 2000) / 17 + 2);
         EXPECT_LT(top->paints, int(m_display->tickCount()));
     });
+}
+
+TEST_F(VideoDisplay, TakesTheRootsInputContextAndFollowsItsChanges)
+{
+    QInputDeviceContext input;
+    input.setContext(InputContextZoom);
+    m_kov.parts.input = &input;
+    m_kov.parts.inputDeviceContext = &input;
+    makeDisplay();
+    EXPECT_EQ(InputContextZoom, m_display->inputContext());
+    input.setContext(InputContextPtz);
+    EXPECT_EQ(InputContextPtz, m_display->inputContext());
+    m_display.reset();
+    m_kov.parts.input = nullptr;
+    m_kov.parts.inputDeviceContext = nullptr;
 }

@@ -1,6 +1,7 @@
 // The camera layer's cell menu over a real layout filled with the cameras
 // of the real core connected to the simulated recording server.
 #include "IfApp.h"
+#include "IfDeviceManager.h"
 #include "IfConnectionManager.h"
 #include "IfObjectManager.h"
 #include "IfVideoChannel.h"
@@ -20,6 +21,7 @@
 #include "TestVideoLayer.h"
 
 #include <QAction>
+#include <QDomDocument>
 #include <QEasingCurve>
 #include <QMouseEvent>
 #include <QMutexLocker>
@@ -69,7 +71,13 @@ TEST_F(CameraLayerMenu, APressChoosesTheCameraTheAdministratorRemovesItOrSetsIts
             auto* channel = static_cast<IfVideoChannel*>(out);
             streams = channel->streamCount();
             channel->decRef();
-            return streams > 0;
+            // A new layout takes its cameras from the device tree, which
+            // can list the camera a little after the channel is known.
+            QDomDocument doc;
+            QDomElement tree = doc.createElement("item");
+            doc.appendChild(tree);
+            core.app()->deviceManager()->deviceTree("", "video", tree, false, 1);
+            return streams > 0 && doc.toString().contains(camera);
         },
         20000));
     TestAdminManager admin;

@@ -1,7 +1,8 @@
 // The input-mode banner and the PTZ camera choice, over a hand-made display
-// model; the banner is painted by the layer's task in a real task thread.
+// model, switched by the root's input context; the banner is painted by the layer's task in a real task thread.
 #include "QCoreTaskScheduler.h"
 #include "QIfPtr.h"
+#include "QInputDeviceContext.h"
 #include "QVideoLayerContextInfo.h"
 #include "TestCmdLine.h"
 #include "TestCurrentItem.h"
@@ -27,6 +28,8 @@ protected:
     {
         m_kov.parts.currentItem = &current;
         m_kov.parts.cmdLine = &cmdLine;
+        m_kov.parts.input = &input;
+        m_kov.parts.inputDeviceContext = &input;
         display.rendererPtr = &renderer;
         display.setGrid(2, 2);
         scheduler.start();
@@ -58,7 +61,8 @@ protected:
         return nullptr;
     }
 
-    // Sets the mode and waits until the task has painted the banner.
+    // Sets the mode through the root's input context and waits until the
+    // task has painted the banner.
     void switchTo(InputContext context)
     {
         int before = 0;
@@ -66,7 +70,7 @@ protected:
             QMutexLocker lock(display.mutex());
             before = banner() ? banner()->images.size() : 0;
         }
-        layer->inputContextChanged(context);
+        input.setContext(context);
         ASSERT_TRUE(QTest::qWaitFor([&] {
             QMutexLocker lock(display.mutex());
             return banner() && banner()->images.size() > before;
@@ -87,6 +91,7 @@ protected:
     TestKov m_kov;
     TestCmdLine cmdLine;
     TestCurrentItem current;
+    QInputDeviceContext input;
     TestRenderer renderer;
     TestVideoDisplay display;
     QCoreTaskScheduler scheduler;
@@ -218,7 +223,7 @@ TEST_F(ContextInfoLayer, SwitchedOffItShowsNothingAndLeavesTheCurrentCamera)
     makeLayer();
     EXPECT_FALSE(layer->isEnabled());
     current.video = QStringLiteral("video.live.0.ovra.001.0");
-    layer->inputContextChanged(InputContextPtz);
+    input.setContext(InputContextPtz);
     EXPECT_EQ(0, current.sets);
     EXPECT_EQ(nullptr, banner());
     EXPECT_EQ(-1, bandAlphaAt(0));
