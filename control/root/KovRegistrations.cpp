@@ -9,6 +9,7 @@
 #include "MainMenuInterface.h"
 #include "QArchiveActionFactory.h"
 #include "QAudioGroupActionFactory.h"
+#include "QConfigurationView.h"
 #include "QConnectionBeginView.h"
 #include "QConnectionEndView.h"
 #include "QConnectionView.h"
@@ -19,6 +20,7 @@
 #include "QInputActionFactory.h"
 #include "QInputDeviceContextChangeActionFactory.h"
 #include "QKovArchivePlayerView.h"
+#include "QKovGeneralConfigurationView.h"
 #include "QLogView.h"
 #include "QOutputActionFactory.h"
 #include "QPtzFocusActionFactory.h"
@@ -29,6 +31,7 @@
 #include "QPtzZoomActionFactory.h"
 #include "QQuickAccessActionFactory.h"
 #include "QViewFactory.h"
+#include "QVideoChannelView.h"
 #include "QVideoLayerActions.h"
 #include "QVideoLayerBackground.h"
 #include "QVideoLayerCamera.h"
@@ -91,7 +94,7 @@ const QVector<ViewRegistration>& viewRegistrations()
     static const QVector<ViewRegistration> table = {
         {"LiveView", "Main", QT_TRANSLATE_NOOP("QKov", "Live View"), true, "live", 4, nullptr},
         {"ArchView", "Main", QT_TRANSLATE_NOOP("QKov", "Archive browser"), true, "browse", 36, nullptr},
-        {"ConfigView", "Main", QT_TRANSLATE_NOOP("QKov", "Configuration"), true, "config", 4, nullptr},
+        {"ConfigView", "Main", QT_TRANSLATE_NOOP("QKov", "Configuration"), true, "config", 4, &viewFactory<QConfigurationView>},
         {"WebView", "Other", QT_TRANSLATE_NOOP("QKov", "Web browser"), true, "web", 7, &viewFactory<QBrowserViewWidget>},
         {"ToolAreaView", "Other", QT_TRANSLATE_NOOP("QKov", "Toolbar"), true, "toolbar", 11, nullptr},
         {"EmapView", "Other", QT_TRANSLATE_NOOP("QKov", "E-map"), true, "emap", 15, nullptr},
@@ -99,7 +102,7 @@ const QVector<ViewRegistration>& viewRegistrations()
         {"GridLayoutManager", "Other", QT_TRANSLATE_NOOP("QKov", "Layouts"), true, "layout", 9, nullptr},
         {"ToolboxView", "Other", QT_TRANSLATE_NOOP("QKov", "UI toolbox"), true, "toolbox", 9, nullptr},
         {"ArchPlayerView", "Other", QT_TRANSLATE_NOOP("QKov", "Archive"), true, "archive", 59, &viewFactory<QKovArchivePlayerView>},
-        {"video", "", "", false, "view", 51, nullptr},
+        {"video", "", "", false, "view", 51, &viewFactory<QVideoChannelView>},
         {"ConnectionBeginView", "", "", false, "windows", 0, &viewFactory<QConnectionBeginView>},
         {"ConnectionEndView", "", "", false, "windows", 0, &viewFactory<QConnectionEndView>},
         {"ConnectionView", "", "", false, "", 0, &viewFactory<QConnectionView>},
@@ -107,7 +110,7 @@ const QVector<ViewRegistration>& viewRegistrations()
         {"layoutGroup", "", "", false, "windows", 0, &gridViewFactory},
         {"MainView", "", "", false, "", 56, nullptr},
         {"WindowMainView", "", "", false, "", 60, &viewFactory<QGridLayoutView>},
-        {"GeneralConfigView", "", "", false, "", 0, nullptr},
+        {"GeneralConfigView", "", "", false, "", 0, &viewFactory<QKovGeneralConfigurationView>},
         {"ShortcutConfigView", "", "Shortcuts", false, "view", 0, nullptr},
         {"SchedulerConfigView", "", "", false, "", 0, nullptr},
         {"SchedulerOutputEventConfig", "", "", false, "", 0, nullptr},
