@@ -44,9 +44,20 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
     QDomDocument document;
     QDomElement parent = document.createElement("root");
     views.fillAllItems(parent);
-    ASSERT_EQ(parent.childNodes().size(), 1);
-    const QDomElement other = parent.firstChildElement();
+    // The categories with a built class: "Main" (the configuration tab) and
+    // "Other".
+    ASSERT_EQ(parent.childNodes().size(), 2);
+    QDomElement main;
+    QDomElement other;
+    for (QDomElement c = parent.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+        (c.attribute("category") == "Main" ? main : other) = c;
+    ASSERT_FALSE(main.isNull());
+    ASSERT_FALSE(other.isNull());
     EXPECT_EQ(other.attribute("category"), "Other");
+    const QDomElement config = main.firstChildElement();
+    EXPECT_EQ(config.attribute("object"), "ConfigView");
+    EXPECT_EQ(config.attribute("text"), "Configuration");
+    EXPECT_TRUE(config.nextSiblingElement().isNull());
     // The built classes of the category, in the table's order.
     const struct
     {
@@ -66,10 +77,13 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
         EXPECT_TRUE(views.hasFlags(type, 7)) << type;
         EXPECT_FALSE(views.hasFlags(type, 8)) << type;
     }
-    for (const char* type : {"LiveView", "video", "SchedulerPlaySoundActionConfig"})
+    for (const char* type : {"LiveView", "SchedulerPlaySoundActionConfig"})
         EXPECT_FALSE(views.isRegistered(type)) << type << ": its class is not built yet";
-    for (const char* type : {"ConnectionBeginView", "ConnectionEndView", "ConnectionView"})
+    for (const char* type : {"ConnectionBeginView", "ConnectionEndView", "ConnectionView", "video", "GeneralConfigView"})
         EXPECT_TRUE(views.isRegistered(type)) << type;
+    EXPECT_TRUE(views.hasFlags("video", 51));
+    EXPECT_TRUE(views.hasFlags("ConfigView", 4));
+    EXPECT_FALSE(views.hasFlags("ConfigView", 1));
 
     std::unique_ptr<QWidget> view(views.createView(nullptr, "LogView", nullptr, nullptr, {}));
     EXPECT_NE(qobject_cast<QLogView*>(view.get()), nullptr);
