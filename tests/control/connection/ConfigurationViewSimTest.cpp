@@ -108,8 +108,10 @@ TEST_F(ConfigurationViewSim, ServersJoinTheListAndRenamedCamerasTheTree)
 
     ASSERT_SOON(notice.arrived, 10000);
     m_sim->renameCamera(1, "Back door");
-    EXPECT_SOON(treeHolds(view, "Back door"), 10000);
+    // The contents notice may still wait in the GUI thread's queue: it
+    // rebuilds the list, and the tree expanded, before the rename's own
+    // notice rebuilds the tree collapsed.
+    EXPECT_SOON(treeHolds(view, "Back door") && !anyExpanded(view), 10000);
     EXPECT_FALSE(treeHolds(view, "Camera 2"));
-    EXPECT_FALSE(anyExpanded(view)) << "built again, collapsed";
     EXPECT_EQ("ovra.001", box->currentObject());
 }
