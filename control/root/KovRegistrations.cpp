@@ -11,6 +11,7 @@
 #include "QActionShortcutManager.h"
 #include "QArchiveActionFactory.h"
 #include "QAudioGroupActionFactory.h"
+#include "QConfigurationView.h"
 #include "QConnectionBeginView.h"
 #include "QConnectionEndView.h"
 #include "QConnectionView.h"
@@ -22,6 +23,7 @@
 #include "QInputDeviceContextChangeActionFactory.h"
 #include "QKovArchivePlayerView.h"
 #include "QEmapView.h"
+#include "QKovGeneralConfigurationView.h"
 #include "QLogView.h"
 #include "QMainArchView.h"
 #include "QMainLiveView.h"
@@ -38,6 +40,7 @@
 #include "QSchedulerTimeTableEventConfigView.h"
 #include "QToolAreaView.h"
 #include "QViewFactory.h"
+#include "QVideoChannelView.h"
 #include "QVideoLayerActions.h"
 #include "QVideoLayerBackground.h"
 #include "QVideoLayerCamera.h"
@@ -100,7 +103,7 @@ const QVector<ViewRegistration>& viewRegistrations()
     static const QVector<ViewRegistration> table = {
         {"LiveView", "Main", QT_TRANSLATE_NOOP("QKov", "Live View"), true, "live", 4, &viewFactory<QMainLiveView>},
         {"ArchView", "Main", QT_TRANSLATE_NOOP("QKov", "Archive browser"), true, "browse", 36, &viewFactory<QMainArchView>},
-        {"ConfigView", "Main", QT_TRANSLATE_NOOP("QKov", "Configuration"), true, "config", 4, nullptr},
+        {"ConfigView", "Main", QT_TRANSLATE_NOOP("QKov", "Configuration"), true, "config", 4, &viewFactory<QConfigurationView>},
         {"WebView", "Other", QT_TRANSLATE_NOOP("QKov", "Web browser"), true, "web", 7, &viewFactory<QBrowserViewWidget>},
         {"ToolAreaView", "Other", QT_TRANSLATE_NOOP("QKov", "Toolbar"), true, "toolbar", 11, &viewFactory<QToolAreaView>},
         {"EmapView", "Other", QT_TRANSLATE_NOOP("QKov", "E-map"), true, "emap", 15, &viewFactory<QEmapView>},
@@ -108,7 +111,7 @@ const QVector<ViewRegistration>& viewRegistrations()
         {"GridLayoutManager", "Other", QT_TRANSLATE_NOOP("QKov", "Layouts"), true, "layout", 9, nullptr},
         {"ToolboxView", "Other", QT_TRANSLATE_NOOP("QKov", "UI toolbox"), true, "toolbox", 9, nullptr},
         {"ArchPlayerView", "Other", QT_TRANSLATE_NOOP("QKov", "Archive"), true, "archive", 59, &viewFactory<QKovArchivePlayerView>},
-        {"video", "", "", false, "view", 51, nullptr},
+        {"video", "", "", false, "view", 51, &viewFactory<QVideoChannelView>},
         {"ConnectionBeginView", "", "", false, "windows", 0, &viewFactory<QConnectionBeginView>},
         {"ConnectionEndView", "", "", false, "windows", 0, &viewFactory<QConnectionEndView>},
         {"ConnectionView", "", "", false, "", 0, &viewFactory<QConnectionView>},
@@ -116,7 +119,7 @@ const QVector<ViewRegistration>& viewRegistrations()
         {"layoutGroup", "", "", false, "windows", 0, &gridViewFactory},
         {"MainView", "", "", false, "", 56, nullptr},
         {"WindowMainView", "", "", false, "", 60, &viewFactory<QGridLayoutView>},
-        {"GeneralConfigView", "", "", false, "", 0, nullptr},
+        {"GeneralConfigView", "", "", false, "", 0, &viewFactory<QKovGeneralConfigurationView>},
         {"ShortcutConfigView", "", "Shortcuts", false, "view", 0, &viewFactory<QActionShortcutConfigView>},
         {"SchedulerConfigView", "", "", false, "", 0, &viewFactory<QSchedulerConfigView>},
         {"SchedulerOutputEventConfig", "", "", false, "", 0, nullptr},

@@ -52,7 +52,8 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
     QStringList mainItems;
     for (QDomElement e = main.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         mainItems << e.attribute("object") + "=" + e.attribute("text") + "/" + e.attribute("icon");
-    EXPECT_EQ(mainItems, QStringList({"LiveView=Live View/live", "ArchView=Archive browser/browse"}));
+    EXPECT_EQ(mainItems, QStringList({"LiveView=Live View/live", "ArchView=Archive browser/browse",
+                                       "ConfigView=Configuration/config"}));
     EXPECT_TRUE(views.hasFlags("LiveView", 4));
     EXPECT_FALSE(views.hasFlags("LiveView", 32));
     EXPECT_TRUE(views.hasFlags("ArchView", 36));
@@ -84,13 +85,16 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
     EXPECT_TRUE(views.hasFlags("ToolAreaView", 11));
     EXPECT_FALSE(views.hasFlags("ToolAreaView", 4));
     EXPECT_TRUE(views.hasFlags("EmapView", 15));
-    for (const char* type : {"video", "SchedulerPlaySoundActionConfig"})
+    for (const char* type : {"SchedulerPlaySoundActionConfig"})
         EXPECT_FALSE(views.isRegistered(type)) << type << ": its class is not built yet";
-    for (const char* type : {"ConnectionBeginView", "ConnectionEndView", "ConnectionView"})
+    for (const char* type : {"ConnectionBeginView", "ConnectionEndView", "ConnectionView", "video", "GeneralConfigView"})
         EXPECT_TRUE(views.isRegistered(type)) << type;
     // The scheduler's page by its full name, and the time table's dialog.
     for (const char* name : {"SchedulerConfigView.scheduler.kov", "TimeTableEventConfig"})
         EXPECT_TRUE(views.isRegistered(name)) << name;
+    EXPECT_TRUE(views.hasFlags("video", 51));
+    EXPECT_TRUE(views.hasFlags("ConfigView", 4));
+    EXPECT_FALSE(views.hasFlags("ConfigView", 1));
 
     std::unique_ptr<QWidget> view(views.createView(nullptr, "LogView", nullptr, nullptr, {}));
     EXPECT_NE(qobject_cast<QLogView*>(view.get()), nullptr);

@@ -4,6 +4,7 @@
 #include "OvraSimAudio.h"
 #include "OvraSimLiveVideo.h"
 #include "OvraSimProtocol.h"
+#include "OvraSimRecords.h"
 #include "OvraSimSessions.h"
 #include "OvraSimStreamVideo.h"
 
@@ -267,6 +268,12 @@ void OvraSimServer::sendRecord(int link, uint32_t type, std::vector<uint8_t> pay
                 session->send(type, payload);
         }
     });
+}
+
+void OvraSimServer::renameCamera(int index, const std::string& name)
+{
+    const uint8_t flags = index >= 0 && size_t(index) < m_config.cameras.size() ? m_config.cameras[size_t(index)].flags : 0;
+    sendRecord(0, RecordCameraName, OvraSimRecords::cameraName(index, flags, name));
 }
 
 void OvraSimServer::setTruncation(uint32_t type, int length)

@@ -71,6 +71,12 @@ public:
     void setOutput(int index, bool active);
     void setCameraStates(uint32_t motionMask, uint32_t signalMask);
 
+    // Sends camera `index` under a new name (record 6 on link 0, with the
+    // camera's configured flags) to every open connection of link 0, as a
+    // server whose camera was renamed. Later requests still answer the
+    // configured name.
+    void renameCamera(int index, const std::string& name);
+
     // Fault switches.
     // The result of every later login on the link; 1..4 refuse.
     void setLoginResult(int link, int result);

@@ -1,0 +1,333 @@
+#include "QConfigurationView.h"
+
+#include "AdminManagerInterface.h"
+#include "IfApp.h"
+#include "IfDeviceInfo.h"
+#include "IfDeviceManager.h"
+#include "IfTaskScheduler.h"
+#include "KovInterface.h"
+#include "NotifyData.h"
+#include "QAdminManager.h"
+#include "QCoreCallback.h"
+#include "QIconManager.h"
+#include "QIfPtr.h"
+#include "QKovTaskScheduler.h"
+#include "QViewManager.h"
+#include "QXmlComboBox.h"
+#include "QXmlTreeWidget.h"
+#include "QXmlTreeWidgetItem.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString OwnDevice = QStringLiteral("kov");
+const QString LockedPage = QStringLiteral("LockedLabel");
+const QString ItemTag = QStringLiteral("item");
+// Device-manager change flags that alter the list of devices, and the one
+// that renames a channel of a device.
+constexpr qint64 DeviceListChanges = 16 | 8 | 4 | 1;
+constexpr qint64 ChannelNameChange = 32;
+// Configuration items of both kinds of channel tree.
+constexpr int ConfigurationKinds = 3;
+
+IfTaskQueue* guiQueue(KovInterface* kov)
+{
+    QKovTaskScheduler* gui = kov ? kov->guiThread() : nullptr;
+    return gui ? static_cast<IfTaskScheduler*>(gui) : nullptr;
+}
+
+IfDeviceManager* deviceManager(KovInterface* kov)
+{
+    IfApp* app = kov ? kov->app() : nullptr;
+    return app ? app->deviceManager() : nullptr;
+}
+
+// A new document whose root is an empty "item" element.
+QDomElement newItemRoot(QDomDocument* document)
+{
+    *document = QDomDocument();
+    QDomElement root = document->createElement(ItemTag);
+    document->appendChild(root);
+    return root;
+}
+
+} // namespace
+
+QConfigurationView::QConfigurationView(KovInterface* kov, const QString& name, LocalSettingsInterface* local,
+                                       GlobalSettingsInterface* global, const QVariantHash& context, QWidget* parent)
+    : QViewWidget(kov, name, local, global, context, parent)
+    , m_callbacks(std::make_unique<QCoreCallback>(guiQueue(kov)))
+{
+    buildForm();
+    fillDevices();
+
+    AdminManagerInterface* admin = kov ? kov->adminManager() : nullptr;
+    setUnlockedState(admin && admin->isLoggedIn());
+
+    IfDeviceManager* devices = deviceManager(kov);
+    // Only a queued subscription is safe: the notifications come from core's
+    // threads.
+    if (devices && m_callbacks->queue())
+        m_callbacks->connect(devices->changeNotify(), this, &QConfigurationView::onDevicesChanged);
+
+    connect(m_configTreeWidget, &QXmlTreeWidget::currentItemChanged, this,
+            &QConfigurationView::setConfigurationWidget);
+    connect(m_devicesComboBox, &QXmlComboBox::currentItemChanged, this, &QConfigurationView::setConfigTreeWidget);
+    if (QAdminManager* lock = kov ? kov->admin() : nullptr)
+        connect(lock, &QAdminManager::loginChanged, this, &QConfigurationView::setUnlockedState);
+    connect(m_applyButton, &QPushButton::clicked, this, &QConfigurationView::apply);
+
+    m_devicesComboBox->setSelectedObject(OwnDevice);
+}
+
+QConfigurationView::~QConfigurationView()
+{
+    // No notification may reach a view being taken apart.
+    m_callbacks->disconnectAll();
+}
+
+void QConfigurationView::buildForm()
+{
+    setObjectName(QStringLiteral("QConfigurationViewClass"));
+    resize(1062, 642);
+    setWindowTitle(QStringLiteral("QConfigurationView"));
+    IconManagerInterface* icons = m_kov ? m_kov->iconManager() : nullptr;
+
+    m_horizontalLayout = new QHBoxLayout(this);
+    m_horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    m_horizontalLayout->setSpacing(0);
+    m_horizontalLayout->setContentsMargins(0, 0, 0, 0);
+
+    m_verticalLayout = new QVBoxLayout();
+    m_verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    m_verticalLayout->setSpacing(5);
+    m_verticalLayout->setContentsMargins(5, 5, 5, 5);
+
+    m_devicesComboBox = new QXmlComboBox(this, icons);
+    m_devicesComboBox->setObjectName(QStringLiteral("devicesComboBox"));
+    m_devicesComboBox->setMinimumSize(0, 68);
+    m_devicesComboBox->setIconSize(QSize(24, 24));
+    m_verticalLayout->addWidget(m_devicesComboBox);
+
+    m_configTreeWidget = new QXmlTreeWidget(this, icons);
+    m_configTreeWidget->setObjectName(QStringLiteral("configTreeWidget"));
+    m_configTreeWidget->headerItem()->setText(0, tr("Configuration"));
+    m_configTreeWidget->setHeaderHidden(true);
+    m_configTreeWidget->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+    QFont treeFont = m_configTreeWidget->font();
+    treeFont.setPointSize(12);
+    m_configTreeWidget->setFont(treeFont);
+    m_verticalLayout->addWidget(m_configTreeWidget);
+    m_horizontalLayout->addLayout(m_verticalLayout);
+
+    m_verticalLayout2 = new QVBoxLayout();
+    m_verticalLayout2->setObjectName(QStringLiteral("verticalLayout_2"));
+    m_verticalLayout2->setSpacing(0);
+    const QMargins defaults = m_verticalLayout2->contentsMargins();
+    m_verticalLayout2->setContentsMargins(defaults.left(), 5, defaults.right(), 0);
+
+    m_configurationTitle = new QLabel(QStringLiteral("TextLabel"), this);
+    m_configurationTitle->setObjectName(QStringLiteral("configurationTitle"));
+    QFont titleFont(QStringLiteral("Segoe UI Light"), 27);
+    titleFont.setWeight(75);
+    m_configurationTitle->setFont(titleFont);
+    m_configurationTitle->setMargin(10);
+    m_configurationTitle->setIndent(20);
+    m_verticalLayout2->addWidget(m_configurationTitle);
+
+    m_configurationWidget = new QScrollArea(this);
+    m_configurationWidget->setObjectName(QStringLiteral("configurationWidget"));
+    m_configurationWidget->setFrameShape(QFrame::NoFrame);
+    m_configurationWidget->setFrameShadow(QFrame::Plain);
+    m_configurationWidget->setWidgetResizable(true);
+    auto* contents = new QWidget();
+    contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
+    contents->setGeometry(0, 0, 794, 498);
+    m_configurationWidget->setWidget(contents);
+    m_verticalLayout2->addWidget(m_configurationWidget);
+
+    m_applyWidget = new QWidget(this);
+    m_applyWidget->setObjectName(QStringLiteral("applyWidget"));
+    m_applyWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_applyWidget->setMinimumSize(0, 50);
+    m_applyWidget->setBaseSize(0, 50);
+    auto* applyLayout = new QHBoxLayout(m_applyWidget);
+    applyLayout->setObjectName(QStringLiteral("horizontalLayout_2"));
+    applyLayout->setSpacing(0);
+    applyLayout->setContentsMargins(30, 15, 30, 15);
+    applyLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
+    m_applyButton = new QPushButton(QIcon(QStringLiteral(":/icons/apply.png")), tr(" Apply"), m_applyWidget);
+    m_applyButton->setObjectName(QStringLiteral("applyButton"));
+    m_applyButton->setIconSize(QSize(26, 26));
+    m_applyButton->setMinimumSize(100, 40);
+    applyLayout->addWidget(m_applyButton);
+    m_verticalLayout2->addWidget(m_applyWidget);
+    m_horizontalLayout->addLayout(m_verticalLayout2);
+}
+
+bool QConfigurationView::applyButton() const
+{
+    return m_applyWidget->isVisibleTo(this);
+}
+
+void QConfigurationView::setApplyButton(bool show)
+{
+    m_applyWidget->setVisible(show);
+}
+
+void QConfigurationView::fillDevices()
+{
+    m_deviceListRoot = newItemRoot(&m_deviceList);
+    if (IfDeviceManager* devices = deviceManager(m_kov))
+        devices->deviceItems(QString(), m_deviceListRoot);
+    m_devicesComboBox->setContent(m_deviceListRoot, true);
+}
+
+void QConfigurationView::fillPageTree(const QString& device)
+{
+    m_pageTreeRoot = newItemRoot(&m_pageTree);
+    IfDeviceManager* devices = deviceManager(m_kov);
+    // The manager makes a device for any name it is asked for: only a listed
+    // one is asked.
+    if (!devices || device.isEmpty() || !devices->deviceNames().contains(device))
+        return;
+    IfDeviceInfo* out = nullptr;
+    devices->device(device, &out);
+    QIfPtr<IfDeviceInfo> info;
+    info.adopt(out);
+    if (info)
+        info->treeItems(QString(), m_pageTreeRoot, true, ConfigurationKinds);
+}
+
+void QConfigurationView::setConfigTreeWidget(const QString& device)
+{
+    fillPageTree(device);
+    m_configTreeWidget->setContent(m_pageTreeRoot, false);
+    m_configTreeWidget->expandAll();
+}
+
+void QConfigurationView::setConfigurationWidget(const QString& object)
+{
+    QWidget* old = m_configurationWidget->takeWidget();
+    if (old)
+        old->hide();
+    m_applyWidget->hide();
+
+    QWidget* page = nullptr;
+    if (object.isEmpty()) {
+        page = new QWidget(this);
+    } else if (object == LockedPage) {
+        auto* notice = new QLabel(
+            tr("<h3><img src=\"icons:locked.png\" />Configuration screen locked. Enter <a href=\"login\">administrator "
+               "mode</a> to make changes.</h3>"),
+            this);
+        notice->setAlignment(Qt::AlignCenter);
+        connect(notice, &QLabel::linkActivated, this, &QConfigurationView::adminLogin);
+        page = notice;
+    } else {
+        QViewManager* views = m_kov ? m_kov->views() : nullptr;
+        page = views ? views->createView(this, object, nullptr, nullptr, m_context.toHash()) : nullptr;
+        m_currentPage = object;
+    }
+    if (!page)
+        page = new QWidget(this);
+    m_page = page;
+    m_configurationWidget->setWidget(page);
+
+    // Folders carry no object: only a named page has a title.
+    QXmlTreeWidgetItem* item = object.isEmpty() ? nullptr : m_configTreeWidget->itemByObject(object);
+    m_configurationTitle->setText(item ? item->text(0) : QString());
+
+    if (old)
+        old->deleteLater();
+}
+
+void QConfigurationView::setUnlockedState(bool unlocked)
+{
+    m_configTreeWidget->setEnabled(unlocked);
+    m_configTreeWidget->setVisible(unlocked);
+    m_devicesComboBox->setEnabled(unlocked);
+    m_devicesComboBox->setVisible(unlocked);
+    m_configurationTitle->setVisible(unlocked);
+    if (unlocked) {
+        setConfigurationWidget(m_currentPage);
+    } else {
+        m_applyWidget->hide();
+        setConfigurationWidget(LockedPage);
+    }
+}
+
+void QConfigurationView::onDevicesChanged(IfUnknownObject* object, void* data, int)
+{
+    refreshDevices(object, NotifyData::toInt(data));
+}
+
+void QConfigurationView::refreshDevices(IfUnknownObject* object, qint64 flags)
+{
+    if (flags & DeviceListChanges) {
+        QString device = m_devicesComboBox->currentObject();
+        if (device.isEmpty())
+            device = OwnDevice;
+        fillDevices();
+        m_devicesComboBox->setSelectedObject(device);
+        return;
+    }
+    if (!(flags & ChannelNameChange) || !object)
+        return;
+    QIfPtr<IfDeviceInfo> info = QIfPtr<IfDeviceInfo>::queryFrom(object);
+    if (!info || info->name() != m_devicesComboBox->currentObject())
+        return;
+    m_pageTreeRoot = newItemRoot(&m_pageTree);
+    info->treeItems(QString(), m_pageTreeRoot, true, ConfigurationKinds);
+    m_configTreeWidget->setContent(m_pageTreeRoot, false);
+}
+
+void QConfigurationView::adminLogin()
+{
+    AdminManagerInterface* admin = m_kov ? m_kov->adminManager() : nullptr;
+    if (!admin || admin->isLoggedIn())
+        return;
+    if (admin->isEnabled()) {
+        // LATER (administrator login dialog, issue 43): run a modal
+        // QAdminLoginDialog(m_kov, nullptr); its accepted login unlocks the
+        // view through loginChanged.
+        return;
+    }
+    admin->logIn(QString());
+}
+
+void QConfigurationView::showEvent(QShowEvent* event)
+{
+    QViewWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    AdminManagerInterface* admin = m_kov ? m_kov->adminManager() : nullptr;
+    setUnlockedState(admin && admin->isLoggedIn());
+}
+
+void QConfigurationView::hideEvent(QHideEvent* event)
+{
+    QViewWidget::hideEvent(event);
+    if (!event->spontaneous())
+        dropPage();
+}
+
+void QConfigurationView::dropPage()
+{
+    // A hide also comes from the window's destructor, when no widget may be
+    // made or moved under it any more (its focus chain is already taken
+    // apart): the page is left where it is and deleted later, and the area
+    // stays empty until the next show builds the page again.
+    m_applyWidget->hide();
+    m_configurationTitle->clear();
+    if (QWidget* page = m_configurationWidget->widget())
+        page->deleteLater();
+    m_page = nullptr;
+}
