@@ -6,7 +6,6 @@
 #include "IfVideoChannel.h"
 #include "OvraSimRecords.h"
 #include "QIfPtr.h"
-#include "TestOvraServerList.h"
 
 #include <QTest>
 
@@ -32,16 +31,12 @@ PtzSite::PtzSite(const QStringList& coreArguments)
     config.height = 240;
     config.cameras[0].flags = 0x01;
     config.cameras[1].flags = 0x04;
-    sim = std::make_unique<ovrasim::OvraSimServer>(config);
-    sim->start();
-    const QString settings = dir.path() + "/core-settings";
-    writeOvraServerList(settings, "site", sim->port());
-    core = std::make_unique<TestCoreApp>(QStringList{"-log_path", dir.path() + "/logs", "-settings_path", settings} + coreArguments);
-    if (!core->app()) {
-        m_error = core->error();
+    site = std::make_unique<TestSimCore>(config, dir.path(), coreArguments);
+    if (!site->app()) {
+        m_error = site->core().error();
         return;
     }
-    kov.parts.app = core->app();
+    kov.parts.app = site->app();
     current = std::make_unique<QCurrentItem>(&kov);
     kov.parts.current = current.get();
     kov.parts.currentItem = current.get();
@@ -50,19 +45,19 @@ PtzSite::PtzSite(const QStringList& coreArguments)
 
 PtzSite::~PtzSite()
 {
-    if (core && core->app())
+    if (site && site->app())
         disconnectCore();
 }
 
 void PtzSite::connectCore()
 {
-    if (!core->app()->connectionManager()->connect("site", "op", "pw"))
+    if (!site->connect())
         m_error = "core did not connect";
 }
 
 void PtzSite::disconnectCore()
 {
-    core->app()->connectionManager()->disconnect();
+    site->app()->connectionManager()->disconnect();
 }
 
 QString PtzSite::channelName(int camera)
@@ -73,7 +68,7 @@ QString PtzSite::channelName(int camera)
 bool PtzSite::waitAttached(int camera, bool attached)
 {
     void* out = nullptr;
-    if (!core->app()->objectManager()->queryObject(channelName(camera), IfVideoChannel::IID, &out) || !out)
+    if (!site->app()->objectManager()->queryObject(channelName(camera), IfVideoChannel::IID, &out) || !out)
         return false;
     QIfPtr<IfVideoChannel> channel;
     channel.adopt(static_cast<IfVideoChannel*>(out));
@@ -93,7 +88,7 @@ std::vector<ovrasim::OvraSimPtzRecord> PtzSite::ptzRecords(uint64_t afterSeq, si
 {
     const auto collect = [&] {
         std::vector<ovrasim::OvraSimPtzRecord> records;
-        for (const ovrasim::OvraSimLogEntry& entry : sim->log().records(1, ovrasim::RecordPtz))
+        for (const ovrasim::OvraSimLogEntry& entry : site->sim().log().records(1, ovrasim::RecordPtz))
             if (entry.seq > afterSeq)
                 if (auto record = ovrasim::OvraSimPtzRecord::fromEntry(entry))
                     records.push_back(*record);

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "OvraSimPtzRecord.h"
-#include "OvraSimServer.h"
 #include "QCurrentItem.h"
-#include "TestCoreApp.h"
 #include "TestKov.h"
+#include "TestSimCore.h"
 
 #include <QTemporaryDir>
 
@@ -49,14 +48,13 @@ public:
     // The PTZ records the server got after `afterSeq`, waiting until there
     // are at least `count` (and a moment longer, to see any extra one).
     std::vector<ovrasim::OvraSimPtzRecord> ptzRecords(uint64_t afterSeq, size_t count);
-    uint64_t lastSeq() const { return sim->log().lastSeq(); }
+    uint64_t lastSeq() const { return site->sim().log().lastSeq(); }
 
     void connectCore();
     void disconnectCore();
 
     QTemporaryDir dir;
-    std::unique_ptr<ovrasim::OvraSimServer> sim;
-    std::unique_ptr<TestCoreApp> core;
+    std::unique_ptr<TestSimCore> site;
     TestKov kov;
     std::unique_ptr<QCurrentItem> current;
 

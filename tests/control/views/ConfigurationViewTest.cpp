@@ -197,7 +197,9 @@ TEST_F(ConfigurationViewTest, LockedUntilLoginThenPagesLiveWhileTheViewIsShown)
     EXPECT_NE(nullptr, qobject_cast<QKovGeneralConfigurationView*>(view->page()));
     EXPECT_EQ("General settings", title(*view));
 
-    // A page type nobody registered yet: an empty page under its title.
+    // A page type nobody registered (taken out here): an empty page under
+    // its title.
+    ASSERT_TRUE(m_views.unregisterView("ShortcutConfigView"));
     tree(*view)->setCurrentObject("ShortcutConfigView");
     EXPECT_EQ("QWidget", QString(view->page()->metaObject()->className()));
     EXPECT_EQ("Keyboard shortcuts", title(*view));

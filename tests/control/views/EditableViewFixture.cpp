@@ -41,20 +41,6 @@ protected:
     QWidget* createWidget(QWidget* parent) override { return new HintedWidget(parent); }
 };
 
-// A camera stands as a view type as well; the e-map must not embed it.
-class NoViewFactory : public ViewFactoryInterface
-{
-public:
-    bool hasFlags(int) override { return true; }
-    QWidget* createView(QWidget* parent, const QString&, LocalSettingsInterface* local,
-                        GlobalSettingsInterface* global, const QVariantHash&) override
-    {
-        delete global;
-        delete local;
-        return new QWidget(parent);
-    }
-};
-
 QIcon redIcon()
 {
     QPixmap pixmap(16, 16);
@@ -81,7 +67,9 @@ void EditableViewTest::SetUp()
     m_views.init();
     m_kov.parts.views = &m_views;
     registerViews(&m_kov);
-    ASSERT_TRUE(m_views.registerView("video", "", "", "", new NoViewFactory));
+    // A camera stands as a view type as well (the single channel view); the
+    // e-map must not embed it.
+    ASSERT_TRUE(m_views.isRegistered("video"));
 
     ASSERT_TRUE(m_actions.registerAction("plain", "", "Plain", "", new TestActionFactory([](QObject* parent, const QString&) {
         auto* action = new QAction(redIcon(), "Plain", parent);

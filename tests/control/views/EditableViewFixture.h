@@ -51,8 +51,8 @@ private:
 // views, and the action manager with the test actions: "plain" (checkable,
 // text "Plain" and an icon), "widget" (a widget action whose widget wants
 // TestWidgetHint), "video" (a camera's button, named after the id) and
-// "none" (registered, makes nothing). "video" is registered as a view
-// type too, as the control registers cameras.
+// "none" (registered, makes nothing). "video" is a view type too (the
+// control's single channel view).
 class EditableViewTest : public ::testing::Test
 {
 protected:
