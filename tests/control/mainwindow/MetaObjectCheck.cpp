@@ -21,12 +21,12 @@ void expectOwnMethods(const QMetaObject& meta, const std::vector<ExpectedMethod>
     }
 }
 
-void expectOwnProperty(const QMetaObject& meta, const char* name)
+void expectOwnProperty(const QMetaObject& meta, const char* name, const char* typeName)
 {
     ASSERT_EQ(meta.propertyCount() - meta.propertyOffset(), 1);
     const QMetaProperty property = meta.property(meta.propertyOffset());
     EXPECT_STREQ(property.name(), name);
-    EXPECT_STREQ(property.typeName(), "QString");
+    EXPECT_STREQ(property.typeName(), typeName);
     EXPECT_TRUE(property.isReadable());
     EXPECT_TRUE(property.isWritable());
     EXPECT_TRUE(property.isDesignable());

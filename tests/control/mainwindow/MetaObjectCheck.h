@@ -20,7 +20,8 @@ struct ExpectedMethod
 };
 
 void expectOwnMethods(const QMetaObject& meta, const std::vector<ExpectedMethod>& methods);
-// One property of its own, readable, writable, designable, scriptable and stored.
-void expectOwnProperty(const QMetaObject& meta, const char* name);
+// One property of its own, of the type, readable, writable, designable,
+// scriptable and stored.
+void expectOwnProperty(const QMetaObject& meta, const char* name, const char* typeName = "QString");
 // "ClassID", "InterfaceID", "EventsID" (valid GUIDs) and "ToSuperClass".
 void expectContainerClassInfo(const QMetaObject& meta, const char* toSuperClass);
