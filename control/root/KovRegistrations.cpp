@@ -27,6 +27,7 @@
 #include "QLogView.h"
 #include "QMainArchView.h"
 #include "QMainLiveView.h"
+#include "QMainViewWidget.h"
 #include "QOutputActionFactory.h"
 #include "QPluginManager.h"
 #include "QPtzFocusActionFactory.h"
@@ -117,7 +118,7 @@ const QVector<ViewRegistration>& viewRegistrations()
         {"ConnectionView", "", "", false, "", 0, &viewFactory<QConnectionView>},
         {"layout", "", "", false, "windows", 0, &gridViewFactory},
         {"layoutGroup", "", "", false, "windows", 0, &gridViewFactory},
-        {"MainView", "", "", false, "", 56, nullptr},
+        {"MainView", "", "", false, "", 56, &viewFactory<QMainViewWidget>},
         {"WindowMainView", "", "", false, "", 60, &viewFactory<QGridLayoutView>},
         {"GeneralConfigView", "", "", false, "", 0, &viewFactory<QKovGeneralConfigurationView>},
         {"ShortcutConfigView", "", "Shortcuts", false, "view", 0, &viewFactory<QActionShortcutConfigView>},

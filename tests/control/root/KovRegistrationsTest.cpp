@@ -107,6 +107,9 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
     for (const char* name : {"layout.u1", "layoutGroup.u2", "WindowMainView"})
         EXPECT_TRUE(views.isRegistered(name)) << name;
     EXPECT_TRUE(views.hasFlags("WindowMainView", 60));
+    // The tabbed main view: bound to a window, with stream and player choice.
+    EXPECT_TRUE(views.hasFlags("MainView", 56));
+    EXPECT_FALSE(views.hasFlags("MainView", 4));
 
     // Without an archive the player view drives nothing, and says so by
     // having no player.
