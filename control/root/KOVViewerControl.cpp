@@ -1,19 +1,31 @@
 #include "KOVViewerControl.h"
 
 #include "QKov.h"
+#include "QMainApplicationView.h"
 
 #include <QCoreApplication>
+#include <QResizeEvent>
 
 KOVViewerControl::KOVViewerControl(QWidget* parent)
     : QWidget(parent, Qt::WindowFlags())
     , m_root(new QKov(QCoreApplication::instance()))
 {
+    m_mainView = new QMainApplicationView(this, m_root, 0, QStringLiteral("window1"));
+    m_mainView->setGeometry(rect());
 }
 
 KOVViewerControl::~KOVViewerControl()
 {
     m_root->connection()->disconnectImmediately();
+    delete m_mainView;
+    m_mainView = nullptr;
     delete m_root;
+}
+
+void KOVViewerControl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_mainView->setGeometry(rect());
 }
 
 QKov* KOVViewerControl::app()

@@ -3,6 +3,8 @@
 #include <QWidget>
 
 class QKov;
+class QMainApplicationView;
+class QResizeEvent;
 
 // The control a container embeds: it makes the application root, which
 // builds the managers and loads core, and tears it down again. One control
@@ -26,9 +28,12 @@ public:
 public slots:
     QKov* app();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QKov* m_root;
-    // LATER (main view "window1", issue 34): QMainApplicationView* m_mainView,
-    // made after the root with (this, root, 0, "window1") at the control's
-    // full rectangle, kept at it by resizeEvent, deleted before the root.
+    // The operator's window "window1", filling the control; it goes before
+    // the root.
+    QMainApplicationView* m_mainView = nullptr;
 };
