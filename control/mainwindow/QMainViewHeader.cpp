@@ -56,12 +56,15 @@ QMainViewHeader::QMainViewHeader(KovInterface* kov, LocalSettingsInterface* loca
     m_logo = new QLabel(this);
     m_logo->setObjectName(QStringLiteral("MainViewLogo"));
     m_logo->setMargin(0);
+    // Centred at its own height: the layout would otherwise stretch it to
+    // the header's full height.
+    m_logo->setFixedHeight(m_height - LogoInset);
     if (DealerDataInterface* dealer = kov ? kov->dealerData() : nullptr) {
         const QPixmap logo = dealer->logo();
         if (!logo.isNull())
             m_logo->setPixmap(logo.scaledToHeight(m_height - LogoInset, Qt::SmoothTransformation));
     }
-    m_layout->addWidget(m_logo, 0);
+    m_layout->addWidget(m_logo, 0, Qt::AlignVCenter);
 
     m_tabBar = new QMainViewTabBar(this);
     m_layout->addWidget(m_tabBar, 0);

@@ -16,9 +16,12 @@ KOVViewerControl::KOVViewerControl(QWidget* parent)
 
 KOVViewerControl::~KOVViewerControl()
 {
-    m_root->connection()->disconnectImmediately();
+    // The window goes first: disconnecting would make it show the closing
+    // screen, a new widget inside a host that may already be tearing down
+    // its window (Qt has unlinked that window's focus chain by then).
     delete m_mainView;
     m_mainView = nullptr;
+    m_root->connection()->disconnectImmediately();
     delete m_root;
 }
 

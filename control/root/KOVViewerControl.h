@@ -21,8 +21,8 @@ class KOVViewerControl : public QWidget
 
 public:
     explicit KOVViewerControl(QWidget* parent = nullptr);
-    // Ends the connection at once, without uploading settings files, then
-    // deletes the root, which stops core.
+    // Deletes the window, ends the connection at once, without uploading
+    // settings files, then deletes the root, which stops core.
     ~KOVViewerControl() override;
 
 public slots:

@@ -1,0 +1,215 @@
+// The control's window end to end: a host window with the real control, core
+// connected to the simulated recording server over loopback, the frame
+// "window1" hosting the connection screens and the tabbed main view in turn,
+// and screenshots of the X frame buffer with the header docked and slid out.
+#include "KOVViewerControl.h"
+#include "LoadedCore.h"
+#include "OvraSimPicture.h"
+#include "OvraSimServer.h"
+#include "QConnectionManager.h"
+#include "QGridLayoutManager.h"
+#include "QGridLayoutSettings.h"
+#include "QGridLayoutView.h"
+#include "QKov.h"
+#include "QMainApplicationView.h"
+#include "QMainLiveView.h"
+#include "QMainViewHeader.h"
+#include "QMainViewWidget.h"
+#include "QSettingsManager.h"
+#include "QToolAreaView.h"
+#include "QWindowManager.h"
+#include "QWindowState.h"
+#include "SimCameraColour.h"
+#include "GlobalSettingsInterface.h"
+#include "TestOvraServerList.h"
+#include "TestPixels.h"
+#include "TestSimCore.h"
+#include "TestWait.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QLabel>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString windowCamera(int i)
+{
+    return QStringLiteral("video.live.0.ovra.001.%1").arg(i);
+}
+
+class MainWindowGl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        m_oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        m_sim.start();
+        writeOvraServerList(m_home.path() + "/KOV", "default", m_sim.port());
+        ASSERT_TRUE(m_core.prepareFolder());
+        m_host = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
+        m_host->setGeometry(0, 0, 1280, 800);
+        auto* layout = new QVBoxLayout(m_host.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_control = new KOVViewerControl(m_host.get());
+        layout->addWidget(m_control);
+        m_host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+        m_kov = m_control->app();
+        ASSERT_NE(m_kov->app(), nullptr);
+        m_frame = m_control->findChild<QMainApplicationView*>("MainApplicationWindow");
+        ASSERT_NE(m_frame, nullptr);
+    }
+
+    void TearDown() override
+    {
+        // The host may go while connected: the control is deleted as one of
+        // its children, after Qt has taken the host out of its focus chain.
+        m_host.reset();
+        m_sim.stop();
+        qputenv("HOME", m_oldHome);
+    }
+
+    bool connectAndShowTheCameras()
+    {
+        if (!m_kov->connection()->connect(QString(), "Here", QString(), 0, "op", "pw"))
+            return false;
+        if (!QTest::qWaitFor([this] { return m_kov->connection()->isConnected(); }, 10000))
+            return false;
+        QGridLayoutManager* layouts = m_kov->layouts();
+        const QString hall = layouts->addLayout("hall", "layout.grid2x2c4", "Hall", 0, "");
+        if (hall.isEmpty())
+            return false;
+        for (int i = 0; i < 4; ++i)
+            layouts->layout(hall)->setView(i, windowCamera(i));
+        m_kov->windows()->windowState("window1")->setView(hall);
+        return true;
+    }
+
+    QMainViewWidget* mainView() const { return qobject_cast<QMainViewWidget*>(m_frame->hostedView()); }
+
+    QImage screen() const
+    {
+        return QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1280, 800).toImage();
+    }
+
+    // Grabs the screen until each cell centre of the live tab's grid shows
+    // its camera.
+    bool camerasShown(QImage& shot)
+    {
+        auto* live = qobject_cast<QMainLiveView*>(mainView()->pages()->widget(0));
+        auto* grid = live ? qobject_cast<QGridLayoutView*>(live->centralView()) : nullptr;
+        if (!grid || !QTest::qWaitFor([grid] { return grid->areaRects().size() == 4; }, 10000))
+            return false;
+        return QTest::qWaitFor(
+            [&] {
+                shot = screen();
+                const QList<QRect> cells = grid->areaRects();
+                for (int i = 0; i < 4; ++i) {
+                    const QPoint at = grid->mapTo(m_host.get(), cells.at(i).center() + QPoint(0, 40));
+                    if (!pixelNear(shot, at, studioRgb(ovrasim::OvraSimPicture::background(i)), 8))
+                        return false;
+                }
+                return true;
+            },
+            20000);
+    }
+
+    QTemporaryDir m_home;
+    QByteArray m_oldHome;
+    ovrasim::OvraSimServer m_sim{TestSimCore::fourMixedCameras()};
+    LoadedCore m_core;
+    std::unique_ptr<QWidget> m_host;
+    KOVViewerControl* m_control = nullptr;
+    QKov* m_kov = nullptr;
+    QMainApplicationView* m_frame = nullptr;
+};
+
+TEST_F(MainWindowGl, TheFrameHostsOneViewPerConnectionState)
+{
+    EXPECT_EQ(m_frame->geometry(), QRect(0, 0, 1280, 800));
+    EXPECT_EQ(m_kov->windows()->window("window1"), static_cast<QObject*>(m_frame));
+    QStringList hosted;
+    QObject::connect(m_kov->connection(), QOverload<ConnectionState>::of(&QConnectionManager::connectionStateChanged),
+                     [&](ConnectionState state) {
+                         QWidget* view = m_frame->hostedView();
+                         hosted << QString("%1:%2").arg(int(state)).arg(view ? view->metaObject()->className() : "-");
+                     });
+    ASSERT_TRUE(connectAndShowTheCameras());
+    EXPECT_EQ(m_frame->tabList(), QStringList({"Live view", "Browse archive", "Application settings"}));
+    EXPECT_EQ(m_frame->currTab(), 0);
+    ASSERT_TRUE(m_frame->setProperty("currTab", 2));
+    EXPECT_EQ(mainView()->pages()->currentIndex(), 2);
+    EXPECT_EQ(m_frame->property("currTab").toInt(), 2);
+
+    std::unique_ptr<GlobalSettingsInterface> group(m_kov->settings()->globalSettings("windowwindow1"));
+    std::unique_ptr<GlobalSettingsInterface> main(group->child("MainView"));
+    EXPECT_EQ(main->values().value("tabNames").toStringList(), QStringList({"tab_live", "tab_arch", "tab_config"}));
+
+    ASSERT_TRUE(m_kov->connection()->disconnect());
+    ASSERT_SOON(m_kov->connection()->state() == int(ConnectionState::Disconnected), 10000);
+    EXPECT_EQ(hosted, QStringList({"1:QConnectionBeginView", "2:QMainViewWidget", "3:QConnectionEndView", "0:-"}));
+    EXPECT_EQ(m_frame->currTab(), -1);
+    EXPECT_TRUE(m_frame->tabList().isEmpty());
+}
+
+TEST_F(MainWindowGl, TheScreenShowsTheHeaderAboveTheCamerasAndThePagesFromTheTopWhenSlidOut)
+{
+    m_frame->setAutoShowPanels(false);
+    ASSERT_TRUE(connectAndShowTheCameras());
+    QMainViewWidget* view = mainView();
+    ASSERT_NE(view, nullptr);
+    QMainViewHeader* header = view->header();
+    EXPECT_EQ(header->geometry(), QRect(0, 0, 1280, 54));
+    EXPECT_EQ(header->logo()->height(), 48);
+    EXPECT_EQ(header->toolArea()->height(), 36);
+    EXPECT_GE(header->toolArea()->width(), 1280 * 4 / 10);
+    // The flag set while disconnected reached the new view's pages: the
+    // left panel's edge button is offered.
+    auto* live = qobject_cast<QMainLiveView*>(view->pages()->widget(0));
+    ASSERT_NE(live, nullptr);
+    EXPECT_FALSE(live->findChild<QToolButton*>("LeftPanelButton")->isHidden());
+
+    QImage shot;
+    const bool shown = camerasShown(shot);
+    // The logo stands in the top 54 rows: its middle row differs from the
+    // header's background somewhere.
+    const QRect logo(header->logo()->mapTo(m_host.get(), QPoint(0, 0)), header->logo()->size());
+    EXPECT_LT(logo.bottom(), 54);
+    bool logoDrawn = false;
+    const QColor background = shot.pixelColor(header->toolArea()->mapTo(m_host.get(), QPoint(2, 2)));
+    for (int x = logo.left(); x <= logo.right() && !logoDrawn; ++x)
+        logoDrawn = shot.pixelColor(x, logo.center().y()) != background;
+    const QString saved = saveTestImage(shot, "docked");
+    EXPECT_TRUE(shown) << "each cell centre shows its camera: " << saved.toStdString();
+    EXPECT_TRUE(logoDrawn) << saved.toStdString();
+
+    // Undocked with the pointer away, the header slides out and the pages
+    // start at the top.
+    QCursor::setPos(m_host->mapToGlobal(QPoint(640, 500)));
+    view->setHeaderDocked(false);
+    QMouseEvent move(QEvent::MouseMove, QPoint(640, 500), m_host->mapToGlobal(QPoint(640, 500)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->pages()->currentWidget(), &move);
+    ASSERT_SOON(header->isSlidOut(), 5000);
+    EXPECT_EQ(header->pos(), QPoint(0, -54));
+    EXPECT_EQ(view->pages()->geometry(), QRect(0, 0, 1280, 800));
+    QImage slid;
+    const bool stillShown = camerasShown(slid);
+    const QString savedSlid = saveTestImage(slid, "slidout");
+    EXPECT_TRUE(stillShown) << savedSlid.toStdString();
+}
+
+} // namespace
