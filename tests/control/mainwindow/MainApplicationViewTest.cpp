@@ -1,13 +1,12 @@
 // The main application frame without a connection: its published members,
 // its registration with the window manager, its settings groups, the tab
 // calls while no tabbed main view is hosted, and activation.
-#include "LocalSettingsFile.h"
 #include "MetaObjectCheck.h"
 #include "QMainApplicationView.h"
 #include "QSettingsManager.h"
 #include "QWindowManager.h"
-#include "TestKov.h"
 #include "TestWait.h"
+#include "WindowManagerFixture.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -37,25 +36,8 @@ TEST(MainApplicationViewMetaObject, MembersAndClassInfoAreInTheirPublishedOrder)
     EXPECT_EQ(view.qt_metacast("QFrame"), static_cast<void*>(static_cast<QFrame*>(&view)));
 }
 
-class MainApplicationViewTest : public ::testing::Test
+class MainApplicationViewTest : public WindowManagerFixture
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        setLocalSettingsFile(m_dir.path());
-        m_settings.setSettingsPath(m_dir.path());
-        m_kov.parts.settingsManager = &m_settings;
-        m_kov.parts.settings = &m_settings;
-        m_windows = std::make_unique<QWindowManager>(&m_kov, nullptr);
-        m_kov.parts.windowManager = m_windows.get();
-        m_kov.parts.windows = m_windows.get();
-    }
-
-    QTemporaryDir m_dir;
-    QSettingsManager m_settings;
-    TestKov m_kov;
-    std::unique_ptr<QWindowManager> m_windows;
 };
 
 TEST_F(MainApplicationViewTest, ItStaysRegisteredFromConstructionToDestructionAndHostsNothingAtFirst)
@@ -63,8 +45,8 @@ TEST_F(MainApplicationViewTest, ItStaysRegisteredFromConstructionToDestructionAn
     auto view = std::make_unique<QMainApplicationView>(nullptr, &m_kov, 0, "window1");
     EXPECT_EQ(view->objectName(), "MainApplicationWindow");
     EXPECT_EQ(view->settingsGroup(), "windowwindow1");
-    EXPECT_EQ(m_windows->windows(), QStringList({"window1"}));
-    EXPECT_EQ(m_windows->window("window1"), static_cast<QObject*>(view.get()));
+    EXPECT_EQ(m_manager->windows(), QStringList({"window1"}));
+    EXPECT_EQ(m_manager->window("window1"), static_cast<QObject*>(view.get()));
     EXPECT_FALSE(view->hostedView());
     EXPECT_EQ(view->currTab(), -1);
     EXPECT_TRUE(view->tabList().isEmpty());
@@ -80,7 +62,7 @@ TEST_F(MainApplicationViewTest, ItStaysRegisteredFromConstructionToDestructionAn
     EXPECT_TRUE(tabs.isEmpty());
 
     view.reset();
-    EXPECT_TRUE(m_windows->windows().isEmpty());
+    EXPECT_TRUE(m_manager->windows().isEmpty());
 }
 
 TEST_F(MainApplicationViewTest, ActivatingTheFrameMakesItCurrentAndAnotherNameOnlyRepaints)
@@ -95,20 +77,20 @@ TEST_F(MainApplicationViewTest, ActivatingTheFrameMakesItCurrentAndAnotherNameOn
     ASSERT_TRUE(QTest::qWaitForWindowExposed(other.get()));
 
     QApplication::setActiveWindow(view.get());
-    ASSERT_SOON(m_windows->current() == "window1", 2000);
+    ASSERT_SOON(m_manager->current() == "window1", 2000);
     QApplication::setActiveWindow(other.get());
-    ASSERT_SOON(m_windows->current() == "window2", 2000);
+    ASSERT_SOON(m_manager->current() == "window2", 2000);
 
     // Another window's name leaves this frame inactive.
     view->activateCurrentWindow("window2");
     QTest::qWait(100);
     EXPECT_FALSE(view->isActiveWindow());
-    EXPECT_EQ(m_windows->current(), "window2");
+    EXPECT_EQ(m_manager->current(), "window2");
 
     // The window manager's choice activates the frame named.
-    m_windows->setCurrent("window1");
+    m_manager->setCurrent("window1");
     ASSERT_SOON(view->isActiveWindow(), 2000);
-    EXPECT_EQ(m_windows->current(), "window1");
+    EXPECT_EQ(m_manager->current(), "window1");
 }
 
 } // namespace

@@ -2,13 +2,12 @@
 // window, window states that outlive their windows, the view signals in
 // their order, the disconnect clearing, the startup list in the local
 // settings file, and the meta-objects the ActiveX container reads.
-#include "LocalSettingsFile.h"
 #include "LocalSettingsInterface.h"
 #include "MetaObjectCheck.h"
 #include "QSettingsManager.h"
 #include "QWindowManager.h"
+#include "WindowManagerFixture.h"
 #include "QWindowState.h"
-#include "TestKov.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -21,31 +20,14 @@
 
 namespace {
 
-class WindowManagerTest : public ::testing::Test
+class WindowManagerTest : public WindowManagerFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        setLocalSettingsFile(m_dir.path());
-        m_settings.setSettingsPath(m_dir.path());
-        m_kov.parts.settingsManager = &m_settings;
-        m_kov.parts.settings = &m_settings;
-        m_manager = std::make_unique<QWindowManager>(&m_kov, nullptr);
-        m_kov.parts.windowManager = m_manager.get();
-        m_kov.parts.windows = m_manager.get();
-    }
-
     QString fileText() const
     {
         QFile file(m_dir.filePath("kov.ini"));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
-
-    QTemporaryDir m_dir;
-    QSettingsManager m_settings;
-    TestKov m_kov;
-    std::unique_ptr<QWindowManager> m_manager;
 };
 
 QWindowSettings entry(bool enabled, const QString& title, int monitor = 0, bool locked = false)

@@ -6,7 +6,6 @@
 // screenshot saved beside the test log.
 #include "GlobalSettingsInterface.h"
 #include "OvraSimPicture.h"
-#include "OvraSimServer.h"
 #include "PanelAnswers.h"
 #include "QAdminManager.h"
 #include "QConnectionManager.h"
@@ -25,22 +24,18 @@
 #include "QViewManager.h"
 #include "QWindowManager.h"
 #include "QWindowState.h"
-#include "LoadedCore.h"
 #include "SimCameraColour.h"
-#include "TestOvraServerList.h"
 #include "TestPixels.h"
 #include "TestReadbackFactory.h"
 #include "TestReadbackLayer.h"
-#include "TestSimCore.h"
+#include "TestSimHome.h"
 #include "TestWait.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSplitter>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -64,13 +59,7 @@ class MainViewsGl : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_home.isValid());
-        m_oldHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        m_sim.start();
-        // Under the root, core keeps its settings in the home's KOV folder.
-        writeOvraServerList(m_home.path() + "/KOV", "default", m_sim.port());
-        ASSERT_TRUE(m_core.prepareFolder());
+        ASSERT_TRUE(m_home.prepare());
         m_kov = std::make_unique<QKov>(QCoreApplication::instance());
         ASSERT_NE(m_kov->app(), nullptr);
         m_readbacks = new TestReadbackFactory(kGridSize);
@@ -93,8 +82,6 @@ protected:
         if (m_kov)
             m_kov->connection()->disconnectImmediately();
         m_kov.reset();
-        m_sim.stop();
-        qputenv("HOME", m_oldHome);
     }
 
     // The view of the type, made by name through the root's view manager
@@ -167,10 +154,7 @@ protected:
         return shot;
     }
 
-    QTemporaryDir m_home;
-    QByteArray m_oldHome;
-    ovrasim::OvraSimServer m_sim{TestSimCore::fourMixedCameras()};
-    LoadedCore m_core;
+    TestSimHome m_home;
     std::unique_ptr<QKov> m_kov;
     TestReadbackFactory* m_readbacks = nullptr;
     std::unique_ptr<QWidget> m_view;

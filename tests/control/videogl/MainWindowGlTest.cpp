@@ -3,9 +3,7 @@
 // "window1" hosting the connection screens and the tabbed main view in turn,
 // and screenshots of the X frame buffer with the header docked and slid out.
 #include "KOVViewerControl.h"
-#include "LoadedCore.h"
 #include "OvraSimPicture.h"
-#include "OvraSimServer.h"
 #include "QConnectionManager.h"
 #include "QGridLayoutManager.h"
 #include "QGridLayoutSettings.h"
@@ -21,18 +19,15 @@
 #include "QWindowState.h"
 #include "SimCameraColour.h"
 #include "GlobalSettingsInterface.h"
-#include "TestOvraServerList.h"
 #include "TestPixels.h"
-#include "TestSimCore.h"
+#include "TestSimHome.h"
 #include "TestWait.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QFile>
 #include <QLabel>
 #include <QScreen>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,12 +48,7 @@ class MainWindowGl : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_home.isValid());
-        m_oldHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        m_sim.start();
-        writeOvraServerList(m_home.path() + "/KOV", "default", m_sim.port());
-        ASSERT_TRUE(m_core.prepareFolder());
+        ASSERT_TRUE(m_home.prepare());
         m_host = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
         m_host->setGeometry(0, 0, 1280, 800);
         auto* layout = new QVBoxLayout(m_host.get());
@@ -78,8 +68,6 @@ protected:
         // The host may go while connected: the control is deleted as one of
         // its children, after Qt has taken the host out of its focus chain.
         m_host.reset();
-        m_sim.stop();
-        qputenv("HOME", m_oldHome);
     }
 
     bool connectAndShowTheCameras()
@@ -127,10 +115,7 @@ protected:
             20000);
     }
 
-    QTemporaryDir m_home;
-    QByteArray m_oldHome;
-    ovrasim::OvraSimServer m_sim{TestSimCore::fourMixedCameras()};
-    LoadedCore m_core;
+    TestSimHome m_home;
     std::unique_ptr<QWidget> m_host;
     KOVViewerControl* m_control = nullptr;
     QKov* m_kov = nullptr;
@@ -142,10 +127,20 @@ TEST_F(MainWindowGl, TheFrameHostsOneViewPerConnectionState)
     EXPECT_EQ(m_frame->geometry(), QRect(0, 0, 1280, 800));
     EXPECT_EQ(m_kov->windows()->window("window1"), static_cast<QObject*>(m_frame));
     QStringList hosted;
+    // What the frame shows at the moment each old view goes: its successor
+    // is already shown by then.
+    QStringList shownWhenDeleted;
+    QObject watcher;
     QObject::connect(m_kov->connection(), QOverload<ConnectionState>::of(&QConnectionManager::connectionStateChanged),
-                     [&](ConnectionState state) {
+                     &watcher, [&](ConnectionState state) {
                          QWidget* view = m_frame->hostedView();
                          hosted << QString("%1:%2").arg(int(state)).arg(view ? view->metaObject()->className() : "-");
+                         if (!view)
+                             return;
+                         QObject::connect(view, &QObject::destroyed, &watcher, [&] {
+                             QWidget* next = m_frame->hostedView();
+                             shownWhenDeleted << (next && next->isVisible() ? next->metaObject()->className() : "-");
+                         });
                      });
     ASSERT_TRUE(connectAndShowTheCameras());
     EXPECT_EQ(m_frame->tabList(), QStringList({"Live view", "Browse archive", "Application settings"}));
@@ -161,6 +156,7 @@ TEST_F(MainWindowGl, TheFrameHostsOneViewPerConnectionState)
     ASSERT_TRUE(m_kov->connection()->disconnect());
     ASSERT_SOON(m_kov->connection()->state() == int(ConnectionState::Disconnected), 10000);
     EXPECT_EQ(hosted, QStringList({"1:QConnectionBeginView", "2:QMainViewWidget", "3:QConnectionEndView", "0:-"}));
+    EXPECT_EQ(shownWhenDeleted, QStringList({"QMainViewWidget", "QConnectionEndView", "-"}));
     EXPECT_EQ(m_frame->currTab(), -1);
     EXPECT_TRUE(m_frame->tabList().isEmpty());
 }
