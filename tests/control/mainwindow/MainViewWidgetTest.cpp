@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QCursor>
+#include <QMouseEvent>
 #include "GlobalSettingsInterface.h"
 #include "LocalSettingsInterface.h"
 #include <QRegularExpression>
@@ -331,8 +332,9 @@ TEST_F(MainViewWidgetTest, TheContextMenuOpensOverATabOnlyAndOnlyWhileLoggedIn)
         QApplication::sendEvent(view.get(), &event);
         QTest::qWait(c.menu ? 0 : 100);
         EXPECT_EQ(shown, c.menu ? 1 : 0);
-        if (c.menu)
+        if (c.menu) {
             EXPECT_EQ(entries, QStringList({"Edit tab name ...", "-", "Add a new tab ...", "Remove current tab", "-"}));
+        }
     }
 }
 
@@ -372,6 +374,24 @@ TEST_F(MainViewWidgetTest, AnUndockedHeaderSlidesOutAwayFromThePointerAndBackAtT
     QTest::qWait(1400);
     EXPECT_FALSE(header->isSlidOut());
     EXPECT_EQ(header->pos(), QPoint(0, 0));
+
+    // Moves with a button held leave it where it is.
+    auto moved = [&](QPoint p, Qt::MouseButtons buttons) {
+        QMouseEvent move(QEvent::MouseMove, p, view->pages()->mapToGlobal(p), Qt::NoButton, buttons,
+                         Qt::NoModifier);
+        QMetaObject::invokeMethod(view.get(), "onMouseMoved", Q_ARG(QWidget*, view->pages()),
+                                  Q_ARG(QMouseEvent*, &move));
+    };
+    QCursor::setPos(view->pages()->mapToGlobal(QPoint(500, 400)));
+    moved(QPoint(500, 400), Qt::LeftButton);
+    QTest::qWait(1400);
+    EXPECT_FALSE(header->isSlidOut());
+    moved(QPoint(500, 400), Qt::NoButton);
+    ASSERT_SOON(header->isSlidOut(), 3000);
+    moved(QPoint(500, 5), Qt::LeftButton);
+    QTest::qWait(400);
+    EXPECT_TRUE(header->isSlidOut());
+    EXPECT_EQ(header->pos(), QPoint(0, -54));
 
     // Docked, nothing slides.
     view->setHeaderDocked(true);
