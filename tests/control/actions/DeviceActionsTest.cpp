@@ -161,8 +161,15 @@ TEST_F(DeviceActions, OutputSwitchesByTheServersEchoAndFollowsItsLinks)
     ASSERT_TRUE(m_site->connect());
     EXPECT_SOON(action->isEnabled() && shows(action.get(), Output1, 2), kConnectMs);
 
-    // The server switches the output by itself: the icon follows.
+    // The server switches the output by itself: the icon follows. A second
+    // action that goes while its notifications are on their way hears
+    // nothing more.
+    std::unique_ptr<QAction> passing(factory.createAction(nullptr, Output1, {}));
     m_site->sim().setOutput(1, true);
+    m_site->sim().setOutput(1, false);
+    m_site->sim().setOutput(1, true);
+    QTest::qWait(20);
+    passing.reset();
     EXPECT_SOON(shows(action.get(), Output1, 1), 5000);
 }
 
@@ -286,4 +293,27 @@ TEST_F(DeviceActions, AudioGroupBoxListsTheServersChannelsAndPicksTheCurrentOne)
     connection.connected = false;
     m_current->setAudioChannel("audio.live.0.ovra.001.1");
     EXPECT_EQ(box->currentObject(), "audioGroup");
+}
+
+TEST(AudioGroupAction, WithoutDevicesTheBoxHoldsOnlyTheChosenFolder)
+{
+    registerControlResources();
+    QDir::setSearchPaths("icons", {":/icons"});
+    TestKov kov;
+    QIconManager icons;
+    kov.parts.iconManager = &icons;
+    QAudioGroupActionFactory factory(&kov, 3);
+    std::unique_ptr<QAction> made(factory.createAction(nullptr, "audioGroup", {}));
+    auto* action = qobject_cast<QWidgetAction*>(made.get());
+    ASSERT_NE(nullptr, action);
+    QToolBar bar;
+    bar.addAction(action);
+    auto* box = qobject_cast<QXmlComboBox*>(bar.widgetForAction(action));
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(box->objectAt(0), "audioGroup");
+    EXPECT_TRUE(box->objectAt(1).isEmpty());
+    EXPECT_EQ(box->currentObject(), "audioGroup");
+    EXPECT_EQ(box->currentText(), "Audio channels");
+    EXPECT_EQ(imageOf(action->icon()), imageOf(icons.icon("folder", 0)));
+    action->trigger();
 }
