@@ -121,6 +121,19 @@ protected:
     std::unique_ptr<TestSimCore> m_site;
 };
 
+// The audio-group action made by its factory and placed into the toolbar;
+// the box it put there, null when either failed.
+QXmlComboBox* audioBoxIn(KovInterface* kov, QToolBar& bar, std::unique_ptr<QAction>* action)
+{
+    QAudioGroupActionFactory factory(kov, 3);
+    action->reset(factory.createAction(nullptr, "audioGroup", {}));
+    auto* widgetAction = qobject_cast<QWidgetAction*>(action->get());
+    if (!widgetAction)
+        return nullptr;
+    bar.addAction(widgetAction);
+    return qobject_cast<QXmlComboBox*>(bar.widgetForAction(widgetAction));
+}
+
 } // namespace
 
 TEST_F(DeviceActions, OutputSwitchesByTheServersEchoAndFollowsItsLinks)
@@ -261,13 +274,9 @@ TEST_F(DeviceActions, AudioGroupBoxListsTheServersChannelsAndPicksTheCurrentOne)
     m_kov.parts.connectionManager = &connection;
     ASSERT_SOON(attached<IfObjectProxy>("audio.live.0.ovra.001.1"), kConnectMs);
 
-    QAudioGroupActionFactory factory(&m_kov, 3);
-    std::unique_ptr<QAction> made(factory.createAction(nullptr, "audioGroup", {}));
-    auto* action = qobject_cast<QWidgetAction*>(made.get());
-    ASSERT_NE(nullptr, action);
     QToolBar bar;
-    bar.addAction(action);
-    auto* box = qobject_cast<QXmlComboBox*>(bar.widgetForAction(action));
+    std::unique_ptr<QAction> action;
+    QXmlComboBox* box = audioBoxIn(&m_kov, bar, &action);
     ASSERT_NE(nullptr, box);
     bar.show();
 
@@ -302,13 +311,9 @@ TEST(AudioGroupAction, WithoutDevicesTheBoxHoldsOnlyTheChosenFolder)
     TestKov kov;
     QIconManager icons;
     kov.parts.iconManager = &icons;
-    QAudioGroupActionFactory factory(&kov, 3);
-    std::unique_ptr<QAction> made(factory.createAction(nullptr, "audioGroup", {}));
-    auto* action = qobject_cast<QWidgetAction*>(made.get());
-    ASSERT_NE(nullptr, action);
     QToolBar bar;
-    bar.addAction(action);
-    auto* box = qobject_cast<QXmlComboBox*>(bar.widgetForAction(action));
+    std::unique_ptr<QAction> action;
+    QXmlComboBox* box = audioBoxIn(&kov, bar, &action);
     ASSERT_NE(nullptr, box);
     EXPECT_EQ(box->objectAt(0), "audioGroup");
     EXPECT_TRUE(box->objectAt(1).isEmpty());
