@@ -1,20 +1,15 @@
 #include "QAudioGroupActionFactory.h"
 
-#include "ChannelTree.h"
+#include "QAudioGroupAction.h"
+
+#include <new>
 
 QAction* QAudioGroupActionFactory::createAction(QObject* parent, const QString& id, const QVariantHash& params)
 {
-    // LATER (QAudioGroupAction, issue 42): the action made with (root, id, params, parent).
-    Q_UNUSED(parent)
-    Q_UNUSED(id)
-    Q_UNUSED(params)
-    return nullptr;
+    return new (std::nothrow) QAudioGroupAction(m_kov, id, params, parent);
 }
 
 void QAudioGroupActionFactory::listItems(QDomNode& parent)
 {
-    QDomElement folder =
-        appendItem(parent, QStringLiteral("audioGroup"), tr("Audio channels"), QStringLiteral("folder"));
-    QDomNode node = folder;
-    appendChannelTree(m_kov, QStringLiteral("audio"), node);
+    QAudioGroupAction::appendGroup(m_kov, parent);
 }

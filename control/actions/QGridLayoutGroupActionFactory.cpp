@@ -1,15 +1,14 @@
 #include "QGridLayoutGroupActionFactory.h"
 
+#include "QGridLayoutGroupAction.h"
 #include "GridLayoutManagerInterface.h"
 #include "KovInterface.h"
 
+#include <new>
+
 QAction* QGridLayoutGroupActionFactory::createAction(QObject* parent, const QString& id, const QVariantHash& params)
 {
-    // LATER (QGridLayoutGroupAction, issue 42): the action made with (root, id, params, parent).
-    Q_UNUSED(parent)
-    Q_UNUSED(id)
-    Q_UNUSED(params)
-    return nullptr;
+    return new (std::nothrow) QGridLayoutGroupAction(m_kov, id, params, parent);
 }
 
 void QGridLayoutGroupActionFactory::listItems(QDomNode& parent)

@@ -1,14 +1,13 @@
 #include "QInputActionFactory.h"
 
+#include "QInputAction.h"
 #include "ChannelTree.h"
+
+#include <new>
 
 QAction* QInputActionFactory::createAction(QObject* parent, const QString& id, const QVariantHash& params)
 {
-    // LATER (QInputAction, issue 42): the action made with (root, id, params, parent).
-    Q_UNUSED(parent)
-    Q_UNUSED(id)
-    Q_UNUSED(params)
-    return nullptr;
+    return new (std::nothrow) QInputAction(m_kov, id, params, parent);
 }
 
 void QInputActionFactory::listItems(QDomNode& parent)

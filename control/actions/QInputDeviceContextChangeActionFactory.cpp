@@ -1,16 +1,15 @@
 #include "QInputDeviceContextChangeActionFactory.h"
 
+#include "QInputDeviceContextChangeAction.h"
 #include "InputDeviceContextInterface.h"
 #include "KovInterface.h"
+
+#include <new>
 
 QAction* QInputDeviceContextChangeActionFactory::createAction(QObject* parent, const QString& id,
                                                               const QVariantHash& params)
 {
-    // LATER (QInputDeviceContextChangeAction, issue 42): the action made with (root, id, params, parent).
-    Q_UNUSED(parent)
-    Q_UNUSED(id)
-    Q_UNUSED(params)
-    return nullptr;
+    return new (std::nothrow) QInputDeviceContextChangeAction(m_kov, id, params, parent);
 }
 
 void QInputDeviceContextChangeActionFactory::listItems(QDomNode& parent)

@@ -1,14 +1,13 @@
 #include "QOutputActionFactory.h"
 
+#include "QOutputAction.h"
 #include "ChannelTree.h"
+
+#include <new>
 
 QAction* QOutputActionFactory::createAction(QObject* parent, const QString& id, const QVariantHash& params)
 {
-    // LATER (QOutputAction, issue 42): the action made with (root, id, params, parent).
-    Q_UNUSED(parent)
-    Q_UNUSED(id)
-    Q_UNUSED(params)
-    return nullptr;
+    return new (std::nothrow) QOutputAction(m_kov, id, params, parent);
 }
 
 void QOutputActionFactory::listItems(QDomNode& parent)

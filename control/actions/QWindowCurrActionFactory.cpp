@@ -1,15 +1,13 @@
 #include "QWindowCurrActionFactory.h"
 
+#include "QWindowCurrAction.h"
 #include "WindowListing.h"
+
+#include <new>
 
 QAction* QWindowCurrActionFactory::createAction(QObject* parent, const QString& id, const QVariantHash& params)
 {
-    // LATER (QWindowCurrAction, issue 42): the action made with (root, id,
-    // params, parent).
-    Q_UNUSED(parent)
-    Q_UNUSED(id)
-    Q_UNUSED(params)
-    return nullptr;
+    return new (std::nothrow) QWindowCurrAction(m_kov, id, params, parent);
 }
 
 void QWindowCurrActionFactory::listItems(QDomNode& parent)

@@ -1,15 +1,13 @@
 #include "QWindowShowActionFactory.h"
 
+#include "QWindowShowAction.h"
 #include "WindowListing.h"
+
+#include <new>
 
 QAction* QWindowShowActionFactory::createAction(QObject* parent, const QString& id, const QVariantHash& params)
 {
-    // LATER (QWindowShowAction, issue 42): the action made with (root,
-    // windowName(id), params, parent).
-    Q_UNUSED(parent)
-    Q_UNUSED(id)
-    Q_UNUSED(params)
-    return nullptr;
+    return new (std::nothrow) QWindowShowAction(m_kov, windowName(id), params, parent);
 }
 
 void QWindowShowActionFactory::listItems(QDomNode& parent)
