@@ -69,6 +69,7 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
                   {"ToolAreaView", "Toolbar", "toolbar"},
                   {"EmapView", "E-map", "emap"},
                   {"LogView", "Logs", "log"},
+                  {"GridLayoutManager", "Layouts", "layout"},
                   {"ArchPlayerView", "Archive", "archive"}};
     QDomElement item = other.firstChildElement();
     for (const auto& expected : listed) {
@@ -85,6 +86,10 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
     EXPECT_TRUE(views.hasFlags("ToolAreaView", 11));
     EXPECT_FALSE(views.hasFlags("ToolAreaView", 4));
     EXPECT_TRUE(views.hasFlags("EmapView", 15));
+    // The layout tree goes into side panels, bound to a window, and is never
+    // placed in a cell.
+    EXPECT_TRUE(views.hasFlags("GridLayoutManager", 9));
+    EXPECT_FALSE(views.hasFlags("GridLayoutManager", 2));
     for (const char* type : {"SchedulerPlaySoundActionConfig"})
         EXPECT_FALSE(views.isRegistered(type)) << type << ": its class is not built yet";
     for (const char* type : {"ConnectionBeginView", "ConnectionEndView", "ConnectionView", "video", "GeneralConfigView"})
