@@ -1,15 +1,23 @@
 // The PTZ actions made through the action registry, against the real core
 // and the simulated recording server: a held tool button moves the camera
 // while pressed, the speed actions scale every motion, presets fire once,
-// and unknown parameters give actions that send nothing.
+// unknown parameters give actions that send nothing, and the built-in
+// keyboard shortcuts drive the same actions.
+#include "InputContext.h"
 #include "KovRegistrations.h"
 #include "PtzSite.h"
 #include "QActionManager.h"
+#include "QActionShortcutManager.h"
+#include "QActionShortcuts.h"
 #include "QActionToolButton.h"
 #include "QAxDynamicCall.h"
+#include "QInputDeviceContext.h"
+#include "QPluginManager.h"
 #include "QPtzManager.h"
+#include "QSettingsManager.h"
 
 #include <QAction>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -165,4 +173,66 @@ TEST_F(PtzActionsTest, UnknownParametersGiveDisabledActionsThatSendNothing)
     }
     EXPECT_EQ(400, m_ptz->speed());
     expectPtzRecords({}, m_site.ptzRecords(before, 0));
+}
+
+TEST_F(PtzActionsTest, AHeldArrowKeyTurnsTheCameraUntilReleased)
+{
+    // The keyboard route of an operator with the built-in keys: the shortcut
+    // manager of the connected server's settings makes the PTZ action on the
+    // first press, holds it while the key is down and stops on release.
+    QTemporaryDir settingsDir;
+    ASSERT_TRUE(settingsDir.isValid());
+    QSettingsManager settings;
+    settings.setSettingsPath(settingsDir.path());
+    QInputDeviceContext input;
+    QPluginManager plugins;
+    m_site.kov.parts.settingsManager = &settings;
+    m_site.kov.parts.settings = &settings;
+    m_site.kov.parts.inputDeviceContext = &input;
+    m_site.kov.parts.input = &input;
+    m_site.kov.parts.pluginManager = &plugins;
+    m_site.kov.parts.plugins = &plugins;
+    auto* manager = new QActionShortcutManager(&m_site.kov, QStringLiteral("keyboard"));
+    manager->init();
+    plugins.registerObject(QStringLiteral("ShortcutsKeyboard"), manager);
+    settings.connectServer(QStringLiteral("site"));
+    for (int context = InputContextDefault; context <= InputContextText; ++context)
+        qobject_cast<QActionShortcuts*>(manager->shortcutsObject(InputContext(context)))
+            ->changeActivationState(true);
+
+    const struct
+    {
+        int key;
+        std::vector<ExpectedPtzRecord> press;
+        std::vector<ExpectedPtzRecord> release;
+    } cases[] = {
+        {Qt::Key_Left, {{0, 1, {-0.4, 0.0}}}, {{0, 1, {0.0, 0.0}}}},
+        {Qt::Key_Up, {{0, 1, {0.0, 0.4}}}, {{0, 1, {0.0, 0.0}}}},
+        {'+', {{0, 6, {0.4}}}, {{0, 6, {0.0}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        uint64_t before = m_site.lastSeq();
+        EXPECT_TRUE(manager->keyPressed(c.key));
+        expectPtzRecords(c.press, m_site.ptzRecords(before, c.press.size()));
+        before = m_site.lastSeq();
+        EXPECT_TRUE(manager->keyReleased(c.key));
+        expectPtzRecords(c.release, m_site.ptzRecords(before, c.release.size()));
+    }
+
+    // Keys go nowhere once shortcuts are switched off.
+    manager->setEnabled(false);
+    const uint64_t before = m_site.lastSeq();
+    EXPECT_FALSE(manager->keyPressed(Qt::Key_Left));
+    expectPtzRecords({}, m_site.ptzRecords(before, 0));
+
+    // The sets' settings handles go before the settings manager.
+    plugins.unload();
+    settings.disconnectServer();
+    m_site.kov.parts.settingsManager = nullptr;
+    m_site.kov.parts.settings = nullptr;
+    m_site.kov.parts.inputDeviceContext = nullptr;
+    m_site.kov.parts.input = nullptr;
+    m_site.kov.parts.pluginManager = nullptr;
+    m_site.kov.parts.plugins = nullptr;
 }
