@@ -121,5 +121,7 @@ int removeOvraServer(KovInterface* root, QWidget* waitParent, int index)
 
 int removeOvraServerById(KovInterface* root, QWidget* waitParent, const QString& id)
 {
-    return removeOvraServer(root, waitParent, ovraServerIndex(id));
+    // Another device's name names no entry: no need to ask core for the list.
+    const int index = ovraServerIndex(id);
+    return index < 0 ? -1 : removeOvraServer(root, waitParent, index);
 }

@@ -41,3 +41,11 @@ QDomDocument ownerDocumentOf(const QDomNode& node)
 {
     return node.isDocument() ? node.toDocument() : node.ownerDocument();
 }
+
+QDomElement newItemRoot(QDomDocument* document)
+{
+    *document = QDomDocument();
+    QDomElement root = document->createElement(QStringLiteral("item"));
+    document->appendChild(root);
+    return root;
+}

@@ -16,6 +16,10 @@ QDomElement findXmlElement(const QDomElement& root, const QString& attribute, co
 // findXmlElement on the attribute "object": an item by its object name.
 QDomElement findXmlItem(const QDomElement& root, const QString& object, bool recursive);
 
+// Makes the document a new one whose root is an empty "item" element, and
+// returns that element.
+QDomElement newItemRoot(QDomDocument* document);
+
 // The document that new nodes under `node` are made by: the node itself when
 // it is a document, else its owner document.
 QDomDocument ownerDocumentOf(const QDomNode& node);

@@ -162,9 +162,8 @@ void QMainViewPanelItem::addView(const QString& type, const QString& title, cons
         m_entries.append(entry);
         m_tabWidget->addTab(view, title);
     } else {
-        // LATER (ToolboxView, issue 37): until it lands, the left panel's
-        // first default entry waits here like those of a GUI plug-in that
-        // did not load: unshown, kept as it is.
+        // A type no factory serves now (that of a GUI plug-in that did not
+        // load): the entry waits unshown and is kept as it is.
         m_entries.append(entry);
     }
     if (!m_loading)

@@ -17,6 +17,7 @@
 #include "QConnectionView.h"
 #include "QGridLayoutGroupActionFactory.h"
 #include "QIfPtr.h"
+#include "QGridLayoutManagerView.h"
 #include "QGridLayoutView.h"
 #include "QGridViewFactory.h"
 #include "QInputActionFactory.h"
@@ -40,6 +41,7 @@
 #include "QSchedulerConfigView.h"
 #include "QSchedulerTimeTableEventConfigView.h"
 #include "QToolAreaView.h"
+#include "QToolboxView.h"
 #include "QViewFactory.h"
 #include "QVideoChannelView.h"
 #include "QVideoLayerActions.h"
@@ -109,8 +111,8 @@ const QVector<ViewRegistration>& viewRegistrations()
         {"ToolAreaView", "Other", QT_TRANSLATE_NOOP("QKov", "Toolbar"), true, "toolbar", 11, &viewFactory<QToolAreaView>},
         {"EmapView", "Other", QT_TRANSLATE_NOOP("QKov", "E-map"), true, "emap", 15, &viewFactory<QEmapView>},
         {"LogView", "Other", QT_TRANSLATE_NOOP("QKov", "Logs"), true, "log", 7, &viewFactory<QLogView>},
-        {"GridLayoutManager", "Other", QT_TRANSLATE_NOOP("QKov", "Layouts"), true, "layout", 9, nullptr},
-        {"ToolboxView", "Other", QT_TRANSLATE_NOOP("QKov", "UI toolbox"), true, "toolbox", 9, nullptr},
+        {"GridLayoutManager", "Other", QT_TRANSLATE_NOOP("QKov", "Layouts"), true, "layout", 9, &viewFactory<QGridLayoutManagerView>},
+        {"ToolboxView", "Other", QT_TRANSLATE_NOOP("QKov", "UI toolbox"), true, "toolbox", 9, &viewFactory<QToolboxView>},
         {"ArchPlayerView", "Other", QT_TRANSLATE_NOOP("QKov", "Archive"), true, "archive", 59, &viewFactory<QKovArchivePlayerView>},
         {"video", "", "", false, "view", 51, &viewFactory<QVideoChannelView>},
         {"ConnectionBeginView", "", "", false, "windows", 0, &viewFactory<QConnectionBeginView>},

@@ -11,6 +11,7 @@
 #include "QLogView.h"
 #include "QPtzManager.h"
 #include "QToolboxAddServerDialog.h"
+#include "QToolboxView.h"
 #include "SettingsManagerInterface.h"
 #include "TextInput.h"
 
@@ -71,6 +72,9 @@ QKov::~QKov()
 {
     if (m_filtering && m_application)
         m_application->removeEventFilter(this);
+    // Normally gone with the connection; it still uses the managers.
+    delete m_toolbox;
+    m_toolbox = nullptr;
     delete m_audio;
     m_audio = nullptr;
     delete m_ptz;
@@ -232,7 +236,12 @@ bool QKov::shortcutKey(QObject* watched, QKeyEvent* event)
 
 void QKov::onConnectionStateChanged(bool connected)
 {
-    // LATER (toolbox, issue 37): connected makes m_toolbox, disconnected deletes it.
+    delete m_toolbox;
+    m_toolbox = nullptr;
+    if (connected) {
+        m_toolbox = new QToolboxView(this, QString(), m_settings.localSettings(QStringLiteral("Toolbox")),
+                                     m_settings.globalSettings(QStringLiteral("Toolbox")), QVariantHash(), nullptr);
+    }
     // LATER (PTZ control view, issue 43): connected makes m_ptzControl, disconnected deletes it.
     if (connected && m_connection.isNewProfile())
         QTimer::singleShot(500, this, &QKov::showServerWizard);

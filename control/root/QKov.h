@@ -32,6 +32,7 @@ class QDragMoveEvent;
 class QEvent;
 class QKeyEvent;
 class QLogView;
+class QToolboxView;
 class QMouseEvent;
 class QWidget;
 
@@ -190,7 +191,8 @@ private:
     QPtzManager* m_ptz = nullptr;
     // Made after the PTZ manager, deleted first.
     QAudioPlayer* m_audio = nullptr;
-    // LATER (toolbox, issue 37): QToolboxView* m_toolbox, while connected.
+    // The floating toolbox window, while connected.
+    QToolboxView* m_toolbox = nullptr;
     // LATER (PTZ control view, issue 43): QPtzControlView* m_ptzControl, while connected.
     TextKeyPassage m_textKey;
     bool m_filtering = false;

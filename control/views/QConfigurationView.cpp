@@ -4,7 +4,8 @@
 #include "IfApp.h"
 #include "IfDeviceInfo.h"
 #include "IfDeviceManager.h"
-#include "IfTaskScheduler.h"
+#include "ItemXml.h"
+#include "KovCoreAccess.h"
 #include "KovInterface.h"
 #include "NotifyData.h"
 #include "QAdminManager.h"
@@ -29,7 +30,6 @@ namespace {
 
 const QString OwnDevice = QStringLiteral("kov");
 const QString LockedPage = QStringLiteral("LockedLabel");
-const QString ItemTag = QStringLiteral("item");
 // Device-manager change flags that alter the list of devices, and the one
 // that renames a channel of a device.
 constexpr qint64 DeviceListChanges = 16 | 8 | 4 | 1;
@@ -37,33 +37,12 @@ constexpr qint64 ChannelNameChange = 32;
 // Configuration items of both kinds of channel tree.
 constexpr int ConfigurationKinds = 3;
 
-IfTaskQueue* guiQueue(KovInterface* kov)
-{
-    QKovTaskScheduler* gui = kov ? kov->guiThread() : nullptr;
-    return gui ? static_cast<IfTaskScheduler*>(gui) : nullptr;
-}
-
-IfDeviceManager* deviceManager(KovInterface* kov)
-{
-    IfApp* app = kov ? kov->app() : nullptr;
-    return app ? app->deviceManager() : nullptr;
-}
-
-// A new document whose root is an empty "item" element.
-QDomElement newItemRoot(QDomDocument* document)
-{
-    *document = QDomDocument();
-    QDomElement root = document->createElement(ItemTag);
-    document->appendChild(root);
-    return root;
-}
-
 } // namespace
 
 QConfigurationView::QConfigurationView(KovInterface* kov, const QString& name, LocalSettingsInterface* local,
                                        GlobalSettingsInterface* global, const QVariantHash& context, QWidget* parent)
     : QViewWidget(kov, name, local, global, context, parent)
-    , m_callbacks(std::make_unique<QCoreCallback>(guiQueue(kov)))
+    , m_callbacks(std::make_unique<QCoreCallback>(guiTaskQueue(kov)))
 {
     buildForm();
     fillDevices();
@@ -71,7 +50,7 @@ QConfigurationView::QConfigurationView(KovInterface* kov, const QString& name, L
     AdminManagerInterface* admin = kov ? kov->adminManager() : nullptr;
     setUnlockedState(admin && admin->isLoggedIn());
 
-    IfDeviceManager* devices = deviceManager(kov);
+    IfDeviceManager* devices = coreDeviceManager(kov);
     // Only a queued subscription is safe: the notifications come from core's
     // threads.
     if (devices && m_callbacks->queue())
@@ -185,7 +164,7 @@ void QConfigurationView::setApplyButton(bool show)
 void QConfigurationView::fillDevices()
 {
     m_deviceListRoot = newItemRoot(&m_deviceList);
-    if (IfDeviceManager* devices = deviceManager(m_kov))
+    if (IfDeviceManager* devices = coreDeviceManager(m_kov))
         devices->deviceItems(QString(), m_deviceListRoot);
     m_devicesComboBox->setContent(m_deviceListRoot, true);
 }
@@ -193,7 +172,7 @@ void QConfigurationView::fillDevices()
 void QConfigurationView::fillPageTree(const QString& device)
 {
     m_pageTreeRoot = newItemRoot(&m_pageTree);
-    IfDeviceManager* devices = deviceManager(m_kov);
+    IfDeviceManager* devices = coreDeviceManager(m_kov);
     // The manager makes a device for any name it is asked for: only a listed
     // one is asked.
     if (!devices || device.isEmpty() || !devices->deviceNames().contains(device))

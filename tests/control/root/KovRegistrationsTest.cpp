@@ -69,6 +69,8 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
                   {"ToolAreaView", "Toolbar", "toolbar"},
                   {"EmapView", "E-map", "emap"},
                   {"LogView", "Logs", "log"},
+                  {"GridLayoutManager", "Layouts", "layout"},
+                  {"ToolboxView", "UI toolbox", "toolbox"},
                   {"ArchPlayerView", "Archive", "archive"}};
     QDomElement item = other.firstChildElement();
     for (const auto& expected : listed) {
@@ -85,6 +87,12 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
     EXPECT_TRUE(views.hasFlags("ToolAreaView", 11));
     EXPECT_FALSE(views.hasFlags("ToolAreaView", 4));
     EXPECT_TRUE(views.hasFlags("EmapView", 15));
+    // The layout tree and the toolbox go into side panels, bound to a window,
+    // and are never placed in a cell.
+    for (const char* type : {"GridLayoutManager", "ToolboxView"}) {
+        EXPECT_TRUE(views.hasFlags(type, 9)) << type;
+        EXPECT_FALSE(views.hasFlags(type, 2)) << type;
+    }
     for (const char* type : {"SchedulerPlaySoundActionConfig"})
         EXPECT_FALSE(views.isRegistered(type)) << type << ": its class is not built yet";
     for (const char* type : {"ConnectionBeginView", "ConnectionEndView", "ConnectionView", "video", "GeneralConfigView"})

@@ -12,7 +12,9 @@
 #include "QGridLayoutManager.h"
 #include "QAdminManager.h"
 #include "QToolboxAddServerDialog.h"
+#include "QToolboxView.h"
 #include "LocalSettingsFile.h"
+#include "TestWait.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -24,6 +26,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -211,6 +214,44 @@ TEST_F(KovRootTest, TheServerWizardRunsOnlyWhileConnectedAndEndsAdministratorMod
 
     ASSERT_TRUE(connection->disconnect());
     ASSERT_TRUE(QTest::qWaitFor([connection] { return connection->state() == 0; }, 5000));
+}
+
+// The floating toolboxes among the application's windows.
+static QList<QToolboxView*> floatingToolboxes()
+{
+    QList<QToolboxView*> result;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* toolbox = qobject_cast<QToolboxView*>(widget))
+            result << toolbox;
+    }
+    return result;
+}
+
+TEST_F(KovRootTest, AFloatingToolboxLivesWhileConnectedAndKeepsItsGeometry)
+{
+    QKov kov(QCoreApplication::instance());
+    QConnectionManager* connection = kov.connection();
+    EXPECT_TRUE(floatingToolboxes().isEmpty());
+    const QRect placed(200, 150, 320, 480);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(connection->connect(QString(), "Here", QString(), 0, "op", "pw"));
+        ASSERT_SOON(connection->isConnected(), 5000);
+        const QList<QToolboxView*> toolboxes = floatingToolboxes();
+        ASSERT_EQ(toolboxes.size(), 1);
+        QPointer<QToolboxView> toolbox = toolboxes.first();
+        EXPECT_EQ(toolbox->parentWidget(), nullptr);
+        EXPECT_TRUE(toolbox->windowFlags().testFlag(Qt::Tool));
+        EXPECT_TRUE(toolbox->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        if (round == 0)
+            toolbox->setGeometry(placed);
+        else
+            EXPECT_EQ(toolbox->geometry(), placed) << "restored at the next connect";
+
+        ASSERT_TRUE(connection->disconnect());
+        ASSERT_SOON(connection->state() == 0, 5000);
+        EXPECT_TRUE(toolbox.isNull()) << "gone with the connection";
+    }
 }
 
 TEST_F(KovRootTest, ClosingTheApplicationClosesItsWindowsForGood)

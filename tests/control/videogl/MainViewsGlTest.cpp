@@ -180,6 +180,8 @@ TEST_F(MainViewsGl, ALiveViewShowsTheDefaultLeftPanelBesideTheFourCameras)
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(storedViews("live", "leftPanel", items.at(0)->viewName()), QStringList({"ToolboxView:Layouts"}));
     EXPECT_EQ(storedViews("live", "leftPanel", items.at(1)->viewName()), QStringList({"ToolAreaView:Toolbar"}));
+    ASSERT_EQ(items.at(0)->tabWidget()->count(), 1);
+    EXPECT_TRUE(items.at(0)->tabWidget()->widget(0)->inherits("QToolboxView"));
     ASSERT_EQ(items.at(1)->tabWidget()->count(), 1);
     EXPECT_TRUE(items.at(1)->tabWidget()->widget(0)->inherits("QToolAreaView"));
     const QList<int> sizes = left->splitter()->sizes();
