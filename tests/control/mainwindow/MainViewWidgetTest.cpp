@@ -331,8 +331,9 @@ TEST_F(MainViewWidgetTest, TheContextMenuOpensOverATabOnlyAndOnlyWhileLoggedIn)
         QApplication::sendEvent(view.get(), &event);
         QTest::qWait(c.menu ? 0 : 100);
         EXPECT_EQ(shown, c.menu ? 1 : 0);
-        if (c.menu)
+        if (c.menu) {
             EXPECT_EQ(entries, QStringList({"Edit tab name ...", "-", "Add a new tab ...", "Remove current tab", "-"}));
+        }
     }
 }
 
