@@ -5,8 +5,10 @@
 #include "KovInterface.h"
 #include "MainMenuInterface.h"
 #include "QAboutDialog.h"
+#include "QAdminLoginAction.h"
 #include "QAdminManager.h"
 #include "QBalloonToolTip.h"
+#include "QConnectionAction.h"
 #include "QConnectionManager.h"
 #include "QMainViewWidget.h"
 
@@ -40,6 +42,8 @@ QMainViewToolBar::QMainViewToolBar(KovInterface* kov, const QVariantHash& contex
     m_balloon->hide();
     m_hintPending = true;
 
+    m_adminLoginAction = new QAdminLoginAction(kov, QString(), context, this);
+    m_connectionAction = new QConnectionAction(kov, QString(), context, this);
     m_menuAction = new QAction(icon(QStringLiteral("config"), 0), tr("Application menu"), this);
     m_dockAction = new QAction(icon(QStringLiteral("pin_up"), PinDocked), tr("Dock header"), this);
     DealerDataInterface* dealer = kov ? kov->dealerData() : nullptr;
@@ -54,6 +58,7 @@ QMainViewToolBar::QMainViewToolBar(KovInterface* kov, const QVariantHash& contex
 
     addAction(m_dockAction);
     addAction(m_menuAction);
+    addAction(m_connectionAction);
 }
 
 QMainViewToolBar::~QMainViewToolBar() = default;
@@ -84,8 +89,8 @@ void QMainViewToolBar::dockHeader()
 
 void QMainViewToolBar::fillMenu(QMenu* menu) const
 {
-    // The administrator login action and its separator come first once they
-    // exist (the marked place in the class declaration).
+    menu->addAction(m_adminLoginAction);
+    menu->addSeparator();
     if (m_mainView) {
         addEnabled(menu, m_mainView->currentViewActions());
         menu->addSeparator();

@@ -31,6 +31,8 @@ public:
     QAction* dockAction() const { return m_dockAction; }
     QAction* menuAction() const { return m_menuAction; }
     QAction* aboutAction() const { return m_aboutAction; }
+    QAction* adminLoginAction() const { return m_adminLoginAction; }
+    QAction* connectionAction() const { return m_connectionAction; }
     QBalloonToolTip* balloon() const { return m_balloon; }
     // Fills the application menu with its entries as they stand now.
     void fillMenu(QMenu* menu) const;
@@ -50,10 +52,10 @@ private:
     QBalloonToolTip* m_balloon = nullptr;
     QAction* m_dockAction = nullptr;
     QAction* m_aboutAction = nullptr;
-    // LATER (administrator login and connection actions, issue 43): the
-    // administrator login action (first entry of the application menu, then
-    // a separator) and the connection action (third on the toolbar), each
-    // made with (kov, "", the context hash, this).
+    // Shown only in the application menu, first, before a separator.
+    QAction* m_adminLoginAction = nullptr;
     QAction* m_menuAction = nullptr;
+    // Third on the toolbar.
+    QAction* m_connectionAction = nullptr;
     QMainViewWidget* m_mainView = nullptr;
 };

@@ -10,6 +10,18 @@
 #include "QActionShortcutConfigView.h"
 #include "QActionShortcutManager.h"
 #include "QArchiveActionFactory.h"
+#include "QActionFactory.h"
+#include "QAdminLoginAction.h"
+#include "QConnectionAction.h"
+#include "QKovExitAppAction.h"
+#include "QShowFullScreenAction.h"
+#include "QGridLayoutAction.h"
+#include "QLogViewAction.h"
+#include "QToolboxViewAction.h"
+#include "QPtzControlViewAction.h"
+#include "QAutoShowPanelsAction.h"
+#include "QAudioAction.h"
+#include "QVideoAction.h"
 #include "QAudioGroupActionFactory.h"
 #include "QConfigurationView.h"
 #include "QConnectionBeginView.h"
@@ -78,6 +90,13 @@ template <class T>
 ActionFactoryInterface* actionFactory(KovInterface* kov, int flags)
 {
     return new T(kov, flags);
+}
+
+// The factory of one action class, with no items of its own.
+template <class T>
+ActionFactoryInterface* plainAction(KovInterface* kov, int flags)
+{
+    return new QActionFactory<T>(kov, flags);
 }
 
 template <class T>
@@ -228,40 +247,40 @@ const QVector<ActionCategoryRegistration>& actionCategoryRegistrations()
 
 const QVector<ActionRegistration>& actionRegistrations()
 {
-    // LATER (application actions, issue 43): the plain rows (QActionFactory
-    // over QAdminLoginAction, QConnectionAction, QKovExitAppAction,
-    // QShowFullScreenAction, QGridLayoutAction, QLogViewAction,
-    // QToolboxViewAction, QPtzControlViewAction, QAutoShowPanelsAction,
-    // QAudioAction, QVideoAction) get their factories; rows without one are
-    // not registered.
     static const QVector<ActionRegistration> table = {
-        {"AdminLoginAction", "Server", QT_TRANSLATE_NOOP("QKov", "Administrator log in"), true, "locked", 3, nullptr},
-        {"ConnectionAction", "Server", QT_TRANSLATE_NOOP("QKov", "Disconnect"), true, "disconnect", 3, nullptr},
+        {"AdminLoginAction", "Server", QT_TRANSLATE_NOOP("QKov", "Administrator log in"), true, "locked", 3,
+         &plainAction<QAdminLoginAction>},
+        {"ConnectionAction", "Server", QT_TRANSLATE_NOOP("QKov", "Disconnect"), true, "disconnect", 3,
+         &plainAction<QConnectionAction>},
         {"QuickAccessAction", "QuickAccess", "", false, "", 1, &actionFactory<QQuickAccessActionFactory>},
         {"InputDeviceContextChangeAction", "Input", "", false, "keyboard", 3,
          &actionFactory<QInputDeviceContextChangeActionFactory>},
-        {"KovExitApp", "Server", QT_TRANSLATE_NOOP("QKov", "Exit"), true, "close", 1, nullptr},
+        {"KovExitApp", "Server", QT_TRANSLATE_NOOP("QKov", "Exit"), true, "close", 1, &plainAction<QKovExitAppAction>},
         {"current", "Windows", "", false, "monitor", 3, &actionFactory<QWindowCurrActionFactory>},
         {"window", "Windows", "", false, "monitor", 3, &actionFactory<QWindowShowActionFactory>},
-        {"showFullScreen", "Windows", QT_TRANSLATE_NOOP("QKov", "Show full screen"), true, "monitor", 1, nullptr},
-        {"layout", "", "", false, "", 1, nullptr},
+        {"showFullScreen", "Windows", QT_TRANSLATE_NOOP("QKov", "Show full screen"), true, "monitor", 1,
+         &plainAction<QShowFullScreenAction>},
+        {"layout", "", "", false, "", 1, &plainAction<QGridLayoutAction>},
         {"layoutGroup", "Layouts", "", false, "", 1, &actionFactory<QGridLayoutGroupActionFactory>},
         {"audioGroup", "Audio", "", false, "", 3, &actionFactory<QAudioGroupActionFactory>},
-        {"logViewAction", "Server", QT_TRANSLATE_NOOP("QKov", "Logs"), true, "log", 3, nullptr},
-        {"ToolboxViewAction", "Server", QT_TRANSLATE_NOOP("QKov", "UI Toolbox"), true, "toolbox", 1, nullptr},
-        {"PtzControlViewAction", "Server", QT_TRANSLATE_NOOP("QKov", "PTZ Control"), true, "ptz", 3, nullptr},
+        {"logViewAction", "Server", QT_TRANSLATE_NOOP("QKov", "Logs"), true, "log", 3, &plainAction<QLogViewAction>},
+        {"ToolboxViewAction", "Server", QT_TRANSLATE_NOOP("QKov", "UI Toolbox"), true, "toolbox", 1,
+         &plainAction<QToolboxViewAction>},
+        {"PtzControlViewAction", "Server", QT_TRANSLATE_NOOP("QKov", "PTZ Control"), true, "ptz", 3,
+         &plainAction<QPtzControlViewAction>},
         {"PtzMove", "Ptz", "", false, "ptz", 3, &actionFactory<QPtzMoveActionFactory>},
         {"PtzZoom", "Ptz", "", false, "ptz", 3, &actionFactory<QPtzZoomActionFactory>},
         {"PtzFocus", "Ptz", "", false, "ptz", 3, &actionFactory<QPtzFocusActionFactory>},
         {"PtzIris", "Ptz", "", false, "ptz", 3, &actionFactory<QPtzIrisActionFactory>},
         {"PtzPreset", "PtzPresets", "", false, "ptz", 3, &actionFactory<QPtzPresetActionsFactory>},
         {"PtzSpeed", "Ptz", "", false, "ptz", 3, &actionFactory<QPtzSpeedActionFactory>},
-        {"AutoShowPanelsAction", "Windows", QT_TRANSLATE_NOOP("QKov", "Auto Show Panels"), true, "dock", 1, nullptr},
+        {"AutoShowPanelsAction", "Windows", QT_TRANSLATE_NOOP("QKov", "Auto Show Panels"), true, "dock", 1,
+         &plainAction<QAutoShowPanelsAction>},
         {"ArchiveAction", "Archive", "", false, "archive", 3, &actionFactory<QArchiveActionFactory>},
         {"output", "IO", "Outputs", false, "", 1, &actionFactory<QOutputActionFactory>},
         {"input", "IO", "Inputs", false, "", 1, &actionFactory<QInputActionFactory>},
-        {"audio", "", "", false, "", 0, nullptr},
-        {"video", "", "", false, "", 0, nullptr},
+        {"audio", "", "", false, "", 0, &plainAction<QAudioAction>},
+        {"video", "", "", false, "", 0, &plainAction<QVideoAction>},
     };
     return table;
 }

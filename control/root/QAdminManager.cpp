@@ -2,6 +2,7 @@
 
 #include "KovInterface.h"
 #include "LocalSettingsInterface.h"
+#include "QAdminLoginDialog.h"
 #include "SettingsManagerInterface.h"
 
 #include <QCryptographicHash>
@@ -99,10 +100,8 @@ bool QAdminManager::requestLogin(QWidget* parent)
     if (!m_loginRequired)
         return false;
     if (m_enabled) {
-        // LATER (administrator login dialog): ask for the password in the
-        // modal dialog with the root and the parent, true when it accepted.
-        Q_UNUSED(parent);
-        return false;
+        QAdminLoginDialog dialog(m_root, parent);
+        return dialog.exec() == QDialog::Accepted;
     }
     return logIn(QString());
 }

@@ -174,6 +174,11 @@ void QKov::setUp(const QString& settingsPath)
     }
 }
 
+QWidget* QKov::logWindow() const
+{
+    return m_logWindow;
+}
+
 void QKov::closeApplication()
 {
     m_closing = true;

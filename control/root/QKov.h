@@ -77,6 +77,9 @@ public:
     // application counts as closing, for good.
     void closeApplication();
     bool isClosing() const { return m_closing; }
+    // The application's log window: top-level, made once core is loaded,
+    // null before.
+    QWidget* logWindow() const;
 
     IfTaskScheduler* taskScheduler() override;
     AppLogInterface* appLog() override;

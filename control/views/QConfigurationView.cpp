@@ -8,6 +8,7 @@
 #include "KovCoreAccess.h"
 #include "KovInterface.h"
 #include "NotifyData.h"
+#include "QAdminLoginDialog.h"
 #include "QAdminManager.h"
 #include "QCoreCallback.h"
 #include "QIconManager.h"
@@ -274,9 +275,9 @@ void QConfigurationView::adminLogin()
     if (!admin || admin->isLoggedIn())
         return;
     if (admin->isEnabled()) {
-        // LATER (administrator login dialog, issue 43): run a modal
-        // QAdminLoginDialog(m_kov, nullptr); its accepted login unlocks the
-        // view through loginChanged.
+        // An accepted login unlocks the view through loginChanged.
+        QAdminLoginDialog dialog(m_kov, nullptr);
+        dialog.exec();
         return;
     }
     admin->logIn(QString());

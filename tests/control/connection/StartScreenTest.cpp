@@ -1,5 +1,6 @@
 // The start screen and its profile list without core: geometry, tiles,
 // clicks, the editor for missing data, removal, reordering and the lock.
+#include "QAdminLoginDialog.h"
 #include "QAdminManager.h"
 #include "QConnectionAddressBook.h"
 #include "QConnectionEditWidget.h"
@@ -294,6 +295,8 @@ TEST_F(StartScreen, TheLockedScreenChangesNothing)
     makeView();
     ModalAnswerer<QMessageBox> boxes([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
     ModalAnswerer<QConnectionEditWidget> editors([](QConnectionEditWidget* e) { e->accept(); });
+    // Each change asks for the administrator password; the operator cancels.
+    ModalAnswerer<QAdminLoginDialog> password([](QAdminLoginDialog* dialog) { dialog->reject(); });
     const QPoint del = tile(0)->deleteButtonRect().center();
     click(tile(0), del, del);
     click(tile(2), QPoint(50, 50), QPoint(50, 50)); // the add tile
@@ -309,6 +312,7 @@ TEST_F(StartScreen, TheLockedScreenChangesNothing)
     QTest::mouseRelease(list()->viewport(), Qt::LeftButton);
     EXPECT_EQ(0, boxes.seen);
     EXPECT_EQ(0, editors.seen);
+    EXPECT_GE(password.seen, 1);
     EXPECT_EQ(QStringList({"a", "b"}), ids());
 }
 
@@ -420,11 +424,14 @@ TEST_F(StartScreen, HoverLightsTheTileAndTheExitNeedsRights)
     QApplication::sendEvent(profile, &leave);
     EXPECT_TRUE(QTest::qWaitFor([profile] { return profile->buttonAlpha() == 0.0; }, 2000));
 
-    // With the lock on and nobody logged in, no question is asked.
+    // With the lock on and nobody logged in, the password is asked first:
+    // cancelled, no question follows.
     m_admin.setEnabled(true);
     m_admin.logOut();
     ModalAnswerer<QMessageBox> boxes([](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); });
+    ModalAnswerer<QAdminLoginDialog> password([](QAdminLoginDialog* dialog) { dialog->reject(); });
     m_view->exit();
+    EXPECT_EQ(1, password.seen);
     EXPECT_EQ(0, boxes.seen);
 }
 

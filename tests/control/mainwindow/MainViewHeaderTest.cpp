@@ -199,7 +199,8 @@ TEST_F(MainViewHeaderTest, ThePinDocksAndUndocksAndShowsTheState)
     EXPECT_TRUE(view->isHeaderDocked());
     EXPECT_EQ(iconColour(pin), QColor(Qt::green));
     EXPECT_EQ(view->pages()->y(), 54);
-    EXPECT_EQ(toolBar->actions(), QList<QAction*>({pin, toolBar->menuAction()}));
+    EXPECT_EQ(toolBar->actions(), QList<QAction*>({pin, toolBar->menuAction(), toolBar->connectionAction()}));
+    EXPECT_EQ(toolBar->connectionAction()->text(), "Connect");
 }
 
 TEST_F(MainViewHeaderTest, TheApplicationMenuListsEnabledActionsOfTheViewAndTheMainMenuThenAbout)
@@ -220,14 +221,15 @@ TEST_F(MainViewHeaderTest, TheApplicationMenuListsEnabledActionsOfTheViewAndTheM
     {
         QMenu menu;
         view->header()->toolBar()->fillMenu(&menu);
-        EXPECT_EQ(entries(menu), QStringList({"view on", "-", "menu on", "-", "About Test Vision Pro"}));
+        EXPECT_EQ(entries(menu), QStringList({"Leave administrator mode", "-", "view on", "-", "menu on", "-",
+                                              "About Test Vision Pro"}));
     }
-    // A toolbar that serves no main view lists the main menu and the about
-    // box only.
+    // A toolbar that serves no main view lists the administrator action, the
+    // main menu and the about box only.
     QMainViewToolBar alone(&m_kov, {}, nullptr);
     QMenu menu;
     alone.fillMenu(&menu);
-    EXPECT_EQ(entries(menu), QStringList({"menu on", "-", "About Test Vision Pro"}));
+    EXPECT_EQ(entries(menu), QStringList({"Leave administrator mode", "-", "menu on", "-", "About Test Vision Pro"}));
 }
 
 TEST_F(MainViewHeaderTest, TheBalloonShowsOnceOnTheFirstLogoutOfANewProfile)

@@ -2,10 +2,14 @@
 // writes only on change, and no administrator mode while login is not
 // required.
 #include "QAdminManager.h"
+#include "ModalDriver.h"
+#include "QAdminLoginDialog.h"
 #include "RootServiceFixture.h"
 
 #include <QCryptographicHash>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -95,8 +99,29 @@ TEST_F(AdminManagerTest, RequestLoginAndLogOut)
     // Changing the lock does not change the login state.
     admin.setEnabled(true);
     EXPECT_FALSE(admin.isLoggedIn());
-    // Until the password dialog exists, a lock that is on cannot be passed here.
-    EXPECT_FALSE(admin.requestLogin(nullptr));
+    // A lock that is on asks in the password dialog: cancelled, nothing
+    // changes; the right password logs in.
+    m_kov.parts.adminManager = &admin;
+    admin.setPassword("secret");
+    {
+        ModalDriver<QAdminLoginDialog> cancel([](QAdminLoginDialog* dialog) { dialog->reject(); });
+        EXPECT_FALSE(admin.requestLogin(nullptr));
+        EXPECT_EQ(cancel.seen, 1);
+    }
+    EXPECT_TRUE(changes.isEmpty());
+    {
+        ModalDriver<QAdminLoginDialog> type([](QAdminLoginDialog* dialog) {
+            QTest::keyClicks(dialog->findChild<QLineEdit*>("password"), "secret");
+            QTest::keyClick(dialog->findChild<QLineEdit*>("password"), Qt::Key_Return);
+        });
+        EXPECT_TRUE(admin.requestLogin(nullptr));
+        EXPECT_EQ(type.seen, 1);
+    }
+    ASSERT_EQ(1, changes.count());
+    EXPECT_TRUE(changes.takeFirst().at(0).toBool());
+    admin.logOut();
+    changes.clear();
+    m_kov.parts.adminManager = nullptr;
     admin.setEnabled(false);
     admin.setLoginRequired(false);
     EXPECT_FALSE(admin.requestLogin(nullptr));

@@ -5,6 +5,7 @@
 
 #include "ActionFactoryInterface.h"
 #include "KovRootFixture.h"
+#include "ModalDriver.h"
 #include "QAxDynamicCall.h"
 #include "TextInput.h"
 
@@ -14,9 +15,11 @@
 #include <QDragMoveEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -139,6 +142,42 @@ TEST_F(KovActionsTest, RegistersTheCategoriesAndFamiliesInTableOrder)
     EXPECT_TRUE(actions->unregisterCategory("Ptz"));
     EXPECT_TRUE(itemObjects(actions, "Ptz", 0).isEmpty());
     EXPECT_TRUE(actions->isRegistered("PtzMove.up"));
+}
+
+TEST_F(KovActionsTest, TheMainMenuListsTheApplicationEntriesInOrderAndTheyAct)
+{
+    QKov kov(QCoreApplication::instance());
+    ASSERT_NE(nullptr, kov.app());
+    QStringList entries;
+    QAction* logs = nullptr;
+    for (QAction* action : kov.menu()->actions()) {
+        entries << (action->isSeparator() ? QString("-") : action->text());
+        if (action->text() == "Application logs")
+            logs = action;
+    }
+    EXPECT_EQ(entries, QStringList({"Auto show side panels", "-", "Application logs", "UI Toolbox", "PTZ Control"}));
+
+    // The log window is the root's own top-level window.
+    ASSERT_NE(logs, nullptr);
+    ASSERT_NE(kov.logWindow(), nullptr);
+    EXPECT_FALSE(kov.logWindow()->isVisible());
+    logs->trigger();
+    EXPECT_TRUE(kov.logWindow()->isVisible());
+
+    // Exit closes the application once the operator says OK.
+    std::unique_ptr<QAction> exit(kov.actions()->createAction(nullptr, "KovExitApp", {}));
+    ASSERT_NE(exit, nullptr);
+    {
+        ModalDriver<QMessageBox> cancel([](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); });
+        exit->trigger();
+        EXPECT_EQ(cancel.seen, 1);
+        EXPECT_FALSE(kov.isClosing());
+    }
+    ModalDriver<QMessageBox> ok([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
+    exit->trigger();
+    EXPECT_EQ(ok.seen, 1);
+    EXPECT_TRUE(kov.isClosing());
+    EXPECT_FALSE(kov.logWindow()->isVisible());
 }
 
 TEST_F(KovActionsTest, ContainersInvokeActionsByNameThroughTheRoot)

@@ -1,0 +1,45 @@
+#include "AppActionSupport.h"
+
+#include "IconManagerInterface.h"
+#include "KovInterface.h"
+#include "QKovTaskScheduler.h"
+#include "WindowManagerInterface.h"
+#include "WindowStateInterface.h"
+
+#include <QWidget>
+
+QIcon appActionIcon(KovInterface* kov, const QString& name, int state)
+{
+    IconManagerInterface* icons = kov ? kov->iconManager() : nullptr;
+    return icons ? icons->icon(name, state) : QIcon();
+}
+
+IfTaskQueue* appActionGuiQueue(KovInterface* kov)
+{
+    QKovTaskScheduler* gui = kov ? kov->guiThread() : nullptr;
+    return gui ? static_cast<IfTaskScheduler*>(gui) : nullptr;
+}
+
+bool showViewInWindow(KovInterface* kov, const QString& window, const QString& view)
+{
+    WindowManagerInterface* windows = kov ? kov->windowManager() : nullptr;
+    if (!windows)
+        return false;
+    const QString name = window.isEmpty() ? windows->current() : window;
+    if (name.isEmpty())
+        return false;
+    WindowStateInterface* state = windows->windowStateInterface(name);
+    if (!state)
+        return false;
+    state->setView(view);
+    return true;
+}
+
+void showAndActivate(QWidget* window)
+{
+    if (!window)
+        return;
+    window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
