@@ -9,6 +9,7 @@
 #include "QActionShortcutManager.h"
 #include "QAudioPlayer.h"
 #include "QLogView.h"
+#include "QPtzControlView.h"
 #include "QPtzManager.h"
 #include "QToolboxAddServerDialog.h"
 #include "SettingsManagerInterface.h"
@@ -71,6 +72,9 @@ QKov::~QKov()
 {
     if (m_filtering && m_application)
         m_application->removeEventFilter(this);
+    // Its settings handles belong to groups of the settings manager: a root
+    // deleted while still connected lets it go first.
+    deletePtzControlView();
     delete m_audio;
     m_audio = nullptr;
     delete m_ptz;
@@ -233,9 +237,25 @@ bool QKov::shortcutKey(QObject* watched, QKeyEvent* event)
 void QKov::onConnectionStateChanged(bool connected)
 {
     // LATER (toolbox, issue 37): connected makes m_toolbox, disconnected deletes it.
-    // LATER (PTZ control view, issue 43): connected makes m_ptzControl, disconnected deletes it.
-    if (connected && m_connection.isNewProfile())
+    if (!connected) {
+        deletePtzControlView();
+        return;
+    }
+    if (!m_ptzControl) {
+        const QString group = QStringLiteral("PtzControlView");
+        m_ptzControl = new QPtzControlView(this, QString(), m_settings.localSettings(group),
+                                           m_settings.globalSettings(group), QVariantHash(), nullptr);
+    }
+    if (m_connection.isNewProfile())
         QTimer::singleShot(500, this, &QKov::showServerWizard);
+}
+
+void QKov::deletePtzControlView()
+{
+    // Cleared first: the window's teardown may reach back for the root's view.
+    QPtzControlView* panel = m_ptzControl;
+    m_ptzControl = nullptr;
+    delete panel;
 }
 
 void QKov::showServerWizard()

@@ -33,6 +33,7 @@ class QEvent;
 class QKeyEvent;
 class QLogView;
 class QMouseEvent;
+class QPtzControlView;
 class QWidget;
 
 // The application root of the control: it owns the core loader and the
@@ -76,6 +77,9 @@ public:
     // application counts as closing, for good.
     void closeApplication();
     bool isClosing() const { return m_closing; }
+
+    // The PTZ control window; null while no server is connected.
+    QPtzControlView* ptzControlView() const { return m_ptzControl; }
 
     IfTaskScheduler* taskScheduler() override;
     AppLogInterface* appLog() override;
@@ -154,6 +158,7 @@ private:
     // critical message.
     bool loadCore();
     void setUp(const QString& settingsPath);
+    void deletePtzControlView();
     // The key half of the event filter: true when a shortcut took the key.
     bool shortcutKey(QObject* watched, QKeyEvent* event);
 
@@ -191,7 +196,8 @@ private:
     // Made after the PTZ manager, deleted first.
     QAudioPlayer* m_audio = nullptr;
     // LATER (toolbox, issue 37): QToolboxView* m_toolbox, while connected.
-    // LATER (PTZ control view, issue 43): QPtzControlView* m_ptzControl, while connected.
+    // Made on connect, deleted on disconnect.
+    QPtzControlView* m_ptzControl = nullptr;
     TextKeyPassage m_textKey;
     bool m_filtering = false;
     bool m_closing = false;
