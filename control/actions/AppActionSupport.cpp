@@ -2,7 +2,6 @@
 
 #include "IconManagerInterface.h"
 #include "KovInterface.h"
-#include "QKovTaskScheduler.h"
 #include "WindowManagerInterface.h"
 #include "WindowStateInterface.h"
 
@@ -12,12 +11,6 @@ QIcon appActionIcon(KovInterface* kov, const QString& name, int state)
 {
     IconManagerInterface* icons = kov ? kov->iconManager() : nullptr;
     return icons ? icons->icon(name, state) : QIcon();
-}
-
-IfTaskQueue* appActionGuiQueue(KovInterface* kov)
-{
-    QKovTaskScheduler* gui = kov ? kov->guiThread() : nullptr;
-    return gui ? static_cast<IfTaskScheduler*>(gui) : nullptr;
 }
 
 bool showViewInWindow(KovInterface* kov, const QString& window, const QString& view)

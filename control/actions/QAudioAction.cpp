@@ -4,6 +4,7 @@
 #include "CoreObject.h"
 #include "CurrentItemInterface.h"
 #include "IfAudioChannel.h"
+#include "KovCoreAccess.h"
 #include "KovInterface.h"
 #include "QCoreCallback.h"
 #include "QCurrentItem.h"
@@ -21,7 +22,7 @@ QAudioAction::QAudioAction(KovInterface* kov, const QString& id, const QVariantH
     : QAction(parent)
     , m_kov(kov)
     , m_objectName(id)
-    , m_callbacks(std::make_unique<QCoreCallback>(appActionGuiQueue(kov)))
+    , m_callbacks(std::make_unique<QCoreCallback>(guiTaskQueue(kov)))
 {
     Q_UNUSED(params)
     m_channel = queryCoreObject<IfAudioChannel>(kov ? kov->app() : nullptr, m_objectName);

@@ -2,6 +2,8 @@
 
 #include "AppActionSupport.h"
 #include "KovInterface.h"
+#include "QKov.h"
+#include "QPtzControlView.h"
 
 QPtzControlViewAction::QPtzControlViewAction(KovInterface* kov, const QString& id, const QVariantHash& params,
                                              QObject* parent)
@@ -17,6 +19,8 @@ QPtzControlViewAction::QPtzControlViewAction(KovInterface* kov, const QString& i
 
 void QPtzControlViewAction::showPtzControlView()
 {
-    // LATER (PTZ control view, issue 43): showAndActivate the root's PTZ
-    // control view while it exists (the root keeps one only while connected).
+    // The root keeps the window only while a server is connected; asked at
+    // each trigger, so an action made before connecting finds it.
+    if (auto* root = dynamic_cast<QKov*>(m_kov))
+        showAndActivate(root->ptzControlView());
 }

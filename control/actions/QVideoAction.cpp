@@ -3,6 +3,7 @@
 #include "AppActionSupport.h"
 #include "CoreObject.h"
 #include "IfVideoChannel.h"
+#include "KovCoreAccess.h"
 #include "KovInterface.h"
 #include "QCoreCallback.h"
 #include "QIconManager.h"
@@ -21,7 +22,7 @@ QVideoAction::QVideoAction(KovInterface* kov, const QString& id, const QVariantH
     , m_kov(kov)
     , m_objectName(id)
     , m_context(params)
-    , m_callbacks(std::make_unique<QCoreCallback>(appActionGuiQueue(kov)))
+    , m_callbacks(std::make_unique<QCoreCallback>(guiTaskQueue(kov)))
 {
     m_timer.setInterval(BlinkIntervalMs);
     m_windowName = m_context.window();

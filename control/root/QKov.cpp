@@ -9,6 +9,7 @@
 #include "QActionShortcutManager.h"
 #include "QAudioPlayer.h"
 #include "QLogView.h"
+#include "QPtzControlView.h"
 #include "QPtzManager.h"
 #include "QToolboxAddServerDialog.h"
 #include "QToolboxView.h"
@@ -72,9 +73,12 @@ QKov::~QKov()
 {
     if (m_filtering && m_application)
         m_application->removeEventFilter(this);
-    // Normally gone with the connection; it still uses the managers.
+    // Normally gone with the connection; their settings handles belong to
+    // groups of the settings manager: a root deleted while still connected
+    // lets them go first.
     delete m_toolbox;
     m_toolbox = nullptr;
+    deletePtzControlView();
     delete m_audio;
     m_audio = nullptr;
     delete m_ptz;
@@ -243,13 +247,27 @@ void QKov::onConnectionStateChanged(bool connected)
 {
     delete m_toolbox;
     m_toolbox = nullptr;
-    if (connected) {
-        m_toolbox = new QToolboxView(this, QString(), m_settings.localSettings(QStringLiteral("Toolbox")),
-                                     m_settings.globalSettings(QStringLiteral("Toolbox")), QVariantHash(), nullptr);
+    if (!connected) {
+        deletePtzControlView();
+        return;
     }
-    // LATER (PTZ control view, issue 43): connected makes m_ptzControl, disconnected deletes it.
-    if (connected && m_connection.isNewProfile())
+    m_toolbox = new QToolboxView(this, QString(), m_settings.localSettings(QStringLiteral("Toolbox")),
+                                 m_settings.globalSettings(QStringLiteral("Toolbox")), QVariantHash(), nullptr);
+    if (!m_ptzControl) {
+        const QString group = QStringLiteral("PtzControlView");
+        m_ptzControl = new QPtzControlView(this, QString(), m_settings.localSettings(group),
+                                           m_settings.globalSettings(group), QVariantHash(), nullptr);
+    }
+    if (m_connection.isNewProfile())
         QTimer::singleShot(500, this, &QKov::showServerWizard);
+}
+
+void QKov::deletePtzControlView()
+{
+    // Cleared first: the window's teardown may reach back for the root's view.
+    QPtzControlView* panel = m_ptzControl;
+    m_ptzControl = nullptr;
+    delete panel;
 }
 
 void QKov::showServerWizard()

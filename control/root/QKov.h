@@ -32,8 +32,9 @@ class QDragMoveEvent;
 class QEvent;
 class QKeyEvent;
 class QLogView;
-class QToolboxView;
 class QMouseEvent;
+class QPtzControlView;
+class QToolboxView;
 class QWidget;
 
 // The application root of the control: it owns the core loader and the
@@ -80,6 +81,9 @@ public:
     // The application's log window: top-level, made once core is loaded,
     // null before.
     QWidget* logWindow() const;
+
+    // The PTZ control window; null while no server is connected.
+    QPtzControlView* ptzControlView() const { return m_ptzControl; }
 
     IfTaskScheduler* taskScheduler() override;
     AppLogInterface* appLog() override;
@@ -158,6 +162,7 @@ private:
     // critical message.
     bool loadCore();
     void setUp(const QString& settingsPath);
+    void deletePtzControlView();
     // The key half of the event filter: true when a shortcut took the key.
     bool shortcutKey(QObject* watched, QKeyEvent* event);
 
@@ -196,7 +201,8 @@ private:
     QAudioPlayer* m_audio = nullptr;
     // The floating toolbox window, while connected.
     QToolboxView* m_toolbox = nullptr;
-    // LATER (PTZ control view, issue 43): QPtzControlView* m_ptzControl, while connected.
+    // The PTZ control window, while connected.
+    QPtzControlView* m_ptzControl = nullptr;
     TextKeyPassage m_textKey;
     bool m_filtering = false;
     bool m_closing = false;

@@ -24,14 +24,36 @@ void expectPtzRecords(const std::vector<ExpectedPtzRecord>& expected,
     }
 }
 
-PtzSite::PtzSite(const QStringList& coreArguments)
+std::vector<ovrasim::OvraSimPtzRecord> ptzRecordsAfter(ovrasim::OvraSimServer& sim, uint64_t afterSeq, size_t count)
+{
+    const auto collect = [&] {
+        std::vector<ovrasim::OvraSimPtzRecord> records;
+        for (const ovrasim::OvraSimLogEntry& entry : sim.log().records(1, ovrasim::RecordPtz))
+            if (entry.seq > afterSeq)
+                if (auto record = ovrasim::OvraSimPtzRecord::fromEntry(entry))
+                    records.push_back(*record);
+        return records;
+    };
+    if (!QTest::qWaitFor([&] { return collect().size() >= count; }, 5000))
+        return collect();
+    // Anything sent by mistake comes as fast as what was meant.
+    QTest::qWait(100);
+    return collect();
+}
+
+ovrasim::OvraSimConfig PtzSite::serverConfig()
 {
     ovrasim::OvraSimConfig config = ovrasim::OvraSimConfig::standard(4);
     config.width = 320;
     config.height = 240;
     config.cameras[0].flags = 0x01;
     config.cameras[1].flags = 0x04;
-    site = std::make_unique<TestSimCore>(config, dir.path(), coreArguments);
+    return config;
+}
+
+PtzSite::PtzSite(const QStringList& coreArguments)
+{
+    site = std::make_unique<TestSimCore>(serverConfig(), dir.path(), coreArguments);
     if (!site->app()) {
         m_error = site->core().error();
         return;
@@ -67,8 +89,13 @@ QString PtzSite::channelName(int camera)
 
 bool PtzSite::waitAttached(int camera, bool attached)
 {
+    return waitAttached(site->app(), camera, attached);
+}
+
+bool PtzSite::waitAttached(IfApp* app, int camera, bool attached)
+{
     void* out = nullptr;
-    if (!site->app()->objectManager()->queryObject(channelName(camera), IfVideoChannel::IID, &out) || !out)
+    if (!app->objectManager()->queryObject(channelName(camera), IfVideoChannel::IID, &out) || !out)
         return false;
     QIfPtr<IfVideoChannel> channel;
     channel.adopt(static_cast<IfVideoChannel*>(out));
@@ -86,17 +113,5 @@ bool PtzSite::waitAttached(int camera, bool attached)
 
 std::vector<ovrasim::OvraSimPtzRecord> PtzSite::ptzRecords(uint64_t afterSeq, size_t count)
 {
-    const auto collect = [&] {
-        std::vector<ovrasim::OvraSimPtzRecord> records;
-        for (const ovrasim::OvraSimLogEntry& entry : site->sim().log().records(1, ovrasim::RecordPtz))
-            if (entry.seq > afterSeq)
-                if (auto record = ovrasim::OvraSimPtzRecord::fromEntry(entry))
-                    records.push_back(*record);
-        return records;
-    };
-    if (!QTest::qWaitFor([&] { return collect().size() >= count; }, 5000))
-        return collect();
-    // Anything sent by mistake comes as fast as what was meant.
-    QTest::qWait(100);
-    return collect();
+    return ptzRecordsAfter(site->sim(), afterSeq, count);
 }
