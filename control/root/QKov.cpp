@@ -10,6 +10,7 @@
 #include "QAudioPlayer.h"
 #include "QLogView.h"
 #include "QPtzManager.h"
+#include "QSchedulerGuiActions.h"
 #include "QToolboxAddServerDialog.h"
 #include "SettingsManagerInterface.h"
 #include "TextInput.h"
@@ -88,6 +89,8 @@ QKov::~QKov()
     m_connection.shutDown();
     if (m_coreLoader.isLoaded())
         m_coreLoader.unload();
+    delete m_schedulerActions;
+    m_schedulerActions = nullptr;
     m_video.deleteFactories();
     m_app = nullptr;
 }
@@ -156,7 +159,8 @@ void QKov::setUp(const QString& settingsPath)
     connect(&m_connection, QOverload<bool>::of(&QConnectionManager::connectionStateChanged), this,
             &QKov::onConnectionStateChanged);
 
-    // LATER (scheduler actions, issue 45): registerSchedulerActions(this);
+    m_schedulerActions = new QSchedulerGuiActions(this);
+    m_schedulerActions->registerWith(m_app ? m_app->schedulerItemFactory() : nullptr);
     registerViews(this);
     registerActions(this);
     addMenuActions(this, this);

@@ -33,6 +33,7 @@ class QEvent;
 class QKeyEvent;
 class QLogView;
 class QMouseEvent;
+class QSchedulerGuiActions;
 class QWidget;
 
 // The application root of the control: it owns the core loader and the
@@ -190,6 +191,9 @@ private:
     QPtzManager* m_ptz = nullptr;
     // Made after the PTZ manager, deleted first.
     QAudioPlayer* m_audio = nullptr;
+    // The control's own scheduler actions, registered first once core is
+    // loaded; deleted after core stopped, which destroys every action.
+    QSchedulerGuiActions* m_schedulerActions = nullptr;
     // LATER (toolbox, issue 37): QToolboxView* m_toolbox, while connected.
     // LATER (PTZ control view, issue 43): QPtzControlView* m_ptzControl, while connected.
     TextKeyPassage m_textKey;
