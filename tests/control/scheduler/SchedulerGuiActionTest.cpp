@@ -10,19 +10,25 @@
 #include "IfSchedulerItemCommands.h"
 #include "IfSchedulerItemFactory.h"
 #include "IfSchedulerTaskCommands.h"
+#include "IfTask.h"
+#include "QCoreRefCounted.h"
 #include "QCurrentItem.h"
 #include "QKovTaskScheduler.h"
 #include "QMessageCenter.h"
 #include "QSchedulerGuiActions.h"
+#include "QTaskEvent.h"
 #include "QWindowManager.h"
 #include "QWindowState.h"
+#include "QueryAnswer.h"
 #include "SchedulerFixture.h"
 #include "SchedulerSoundInterface.h"
 #include "TestWait.h"
 
 #include <QApplication>
 #include <QDomDocument>
+#include <QEvent>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -70,6 +76,40 @@ QString firstObject(const QString& xml, const QString& prefix)
             return element.attribute(QStringLiteral("object"));
     return QString();
 }
+
+// Keeps back and counts the wake-up events of a GUI-thread scheduler.
+class HeldWakeUps : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QTaskEvent::eventType())
+            return QObject::eventFilter(watched, event);
+        ++count;
+        return true;
+    }
+
+    int count = 0;
+};
+
+// Sets a flag when it runs.
+class FlagTask : public QCoreRefCounted<IfTask>
+{
+public:
+    explicit FlagTask(bool* flag) : m_flag(flag) {}
+
+    bool query(const Uuid& id, void** out) override
+    {
+        if (id == IfTask::IID || id == IfUnknownObject::IID || id == IfUnknownInterface::IID)
+            return QueryAnswer::giveCounted<IfTask>(out, this);
+        return QueryAnswer::refuse(out);
+    }
+
+    void execute() override { *m_flag = true; }
+
+private:
+    bool* m_flag;
+};
 
 } // namespace
 
@@ -167,6 +207,60 @@ protected:
         return {m_layouts->addLayout("hall", "layout.grid2x2c4", "Hall", 0, ""), "Hall"};
     }
 
+    // An enabled task "Gate" (task.001) fired by the sim's first input
+    // (0 s) with the four actions: a new layout on "window1", a message with
+    // an action, the first audio channel offered and the sound `sound`.
+    struct GateTask
+    {
+        QString input;
+        QString layout;
+        QString channel;
+    };
+    bool makeGateTask(const QString& sound, GateTask* gate)
+    {
+        if (!makeTask("task.001", "Gate", false))
+            return false;
+        const QString eventId = addItem("SchedulerInputEvent", false);
+        QGetSchedulerInputEventRes inputs;
+        if (!send<IfGetSchedulerInputEvent>("GetSchedulerInputEvent",
+                                            [&](QGetSchedulerInputEventReq& request) {
+                                                request.taskId = "task.001";
+                                                request.eventId = eventId;
+                                            },
+                                            &inputs))
+            return false;
+        gate->input = firstObject(inputs.inputs, "input.");
+        if (gate->input.isEmpty()
+            || !send<IfSetSchedulerInputEvent>("SetSchedulerInputEvent", [&](QSetSchedulerInputEventReq& request) {
+                   request.taskId = "task.001";
+                   request.eventId = eventId;
+                   request.input = gate->input;
+                   request.activationTime = 0;
+               }))
+            return false;
+
+        const QString layoutAction = addAction("SchedulerLayoutAction");
+        const QString messageAction = addAction("SchedulerMessageAction");
+        const QString soundAction = addAction("SchedulerPlaySoundAction");
+        const QString audioAction = addAction("SchedulerAudioAction");
+        gate->channel = setFirstAudioChannel(audioAction);
+        gate->layout = someLayout().first;
+        return !gate->channel.isEmpty() && !gate->layout.isEmpty()
+               && setLayout(layoutAction, "window1", gate->layout)
+               && setMessage(messageAction, "Gate <b>open</b>", "PtzPreset.recall.1")
+               && setSound(soundAction, sound) && makeTask("task.001", "Gate", true);
+    }
+
+    // A small file "gate.wav" in `folder`; its path.
+    static QString writtenSound(const QTemporaryDir& folder)
+    {
+        const QString path = folder.filePath("gate.wav");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("RIFF");
+        return path;
+    }
+
     QKovTaskScheduler m_gui;
     QMessageCenter m_messages;
     QWindowManager m_windows{&m_kov, nullptr};
@@ -250,61 +344,66 @@ TEST_F(SchedulerGuiActionTest, SettingsAndDescriptions)
 
 TEST_F(SchedulerGuiActionTest, InputFiresEveryActionOnTheGuiThread)
 {
-    ASSERT_TRUE(makeTask("task.001", "Gate", false));
-    const QString eventId = addItem("SchedulerInputEvent", false);
-    QGetSchedulerInputEventRes inputs;
-    ASSERT_TRUE(send<IfGetSchedulerInputEvent>("GetSchedulerInputEvent",
-                                               [&](QGetSchedulerInputEventReq& request) {
-                                                   request.taskId = "task.001";
-                                                   request.eventId = eventId;
-                                               },
-                                               &inputs));
-    const QString input = firstObject(inputs.inputs, "input.");
-    ASSERT_FALSE(input.isEmpty());
-    ASSERT_TRUE(send<IfSetSchedulerInputEvent>("SetSchedulerInputEvent", [&](QSetSchedulerInputEventReq& request) {
-        request.taskId = "task.001";
-        request.eventId = eventId;
-        request.input = input;
-        request.activationTime = 0;
-    }));
-
-    const QString layoutAction = addAction("SchedulerLayoutAction");
-    const QString messageAction = addAction("SchedulerMessageAction");
-    const QString soundAction = addAction("SchedulerPlaySoundAction");
-    const QString audioAction = addAction("SchedulerAudioAction");
-    const QString channel = setFirstAudioChannel(audioAction);
-    ASSERT_FALSE(channel.isEmpty());
     QTemporaryDir folder;
-    const QString sound = folder.filePath("gate.wav");
-    {
-        QFile file(sound);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("RIFF");
-    }
-    const QPair<QString, QString> layout = someLayout();
-    ASSERT_TRUE(setLayout(layoutAction, "window1", layout.first));
-    ASSERT_TRUE(setMessage(messageAction, "Gate <b>open</b>", "PtzPreset.recall.1"));
-    ASSERT_TRUE(setSound(soundAction, sound));
-    ASSERT_TRUE(makeTask("task.001", "Gate", true));
+    const QString sound = writtenSound(folder);
+    GateTask gate;
+    ASSERT_TRUE(makeGateTask(sound, &gate));
 
     m_sim->setInput(0, true);
     ASSERT_EQ_SOON(1, m_sound.paths.size(), 5000);
     EXPECT_EQ(sound, m_sound.paths.value(0));
     EXPECT_EQ(QApplication::instance()->thread(), m_sound.threads.value(0));
-    ASSERT_SOON(m_windows.windowState("window1")->view() == layout.first, 5000);
-    EXPECT_EQ(channel, m_current.audioChannel());
-    EXPECT_SOON(m_messages.messageCount() >= 1 || !m_messages.currentMessage().isEmpty(), 5000);
-    EXPECT_TRUE(m_messages.currentMessage().contains("<b>open</b>")) << m_messages.currentMessage().toStdString();
+    ASSERT_SOON(m_windows.windowState("window1")->view() == gate.layout, 5000);
+    EXPECT_EQ(gate.channel, m_current.audioChannel());
+    ASSERT_EQ_SOON(1, m_messages.messageCount(), 5000);
+    // The pop-up's form: the time stamp bold, the text as rich text.
+    EXPECT_TRUE(QRegularExpression("^<b>\\d\\d:\\d\\d:\\d\\d</b> : Gate <b>open</b>$")
+                    .match(m_messages.currentMessage())
+                    .hasMatch())
+        << m_messages.currentMessage().toStdString();
 
-    // Each activation plays again.
-    QIfPtr<IfInput> watched = queryCoreObject<IfInput>(m_core.app(), input);
+    // Each activation plays and shows again.
+    QIfPtr<IfInput> watched = queryCoreObject<IfInput>(m_core.app(), gate.input);
     ASSERT_TRUE(watched);
     for (int i = 2; i <= 3; ++i) {
         m_sim->setInput(0, false);
         ASSERT_SOON(!watched->isActive(), 5000);
         m_sim->setInput(0, true);
         ASSERT_EQ_SOON(i, m_sound.paths.size(), 5000);
+        ASSERT_EQ_SOON(i, m_messages.messageCount(), 5000);
     }
+}
+
+// Runs queued while the GUI thread's loop is held, when their task is then
+// deleted through the scheduler's command, do nothing once the loop runs.
+TEST_F(SchedulerGuiActionTest, RunsQueuedForADeletedTaskDoNothing)
+{
+    QTemporaryDir folder;
+    GateTask gate;
+    ASSERT_TRUE(makeGateTask(writtenSound(folder), &gate));
+    const QString view = m_windows.windowState("window1")->view();
+    const QString channel = m_current.audioChannel();
+
+    // Holds the GUI thread's runs: their wake-up events are kept back (and
+    // counted) while the test's own waits process every other event.
+    HeldWakeUps held;
+    m_gui.installEventFilter(&held);
+    m_sim->setInput(0, true);
+    ASSERT_SOON(held.count >= 4, 5000);
+    ASSERT_TRUE(send<IfDelTaskItem>("DelTaskItem", [](QDelTaskItemReq& request) { request.id = "task.001"; }));
+    EXPECT_TRUE(tasks().isEmpty());
+    m_gui.removeEventFilter(&held);
+
+    // A last task wakes the GUI thread's scheduler, which runs everything
+    // queued before it first.
+    bool ran = false;
+    QIfPtr<IfTask> last(new FlagTask(&ran));
+    ASSERT_TRUE(m_gui.post(last.get()));
+    ASSERT_SOON(ran, 5000);
+    EXPECT_TRUE(m_sound.paths.isEmpty());
+    EXPECT_EQ(view, m_windows.windowState("window1")->view());
+    EXPECT_EQ(channel, m_current.audioChannel());
+    EXPECT_EQ(0, m_messages.messageCount());
 }
 
 // Every begin queues exactly one run; runs still queued when their action
