@@ -51,7 +51,21 @@
 #include "QPtzZoomActionFactory.h"
 #include "QQuickAccessActionFactory.h"
 #include "QSchedulerConfigView.h"
+#include "QSchedulerAudioActionConfigView.h"
+#include "QSchedulerDatesEventConfigView.h"
+#include "QSchedulerInputEventConfigView.h"
+#include "QSchedulerLayoutActionConfigView.h"
+#include "QSchedulerMessageActionConfigView.h"
+#include "QSchedulerNoDeviceConfigView.h"
+#include "QSchedulerOutputActionConfigView.h"
+#include "QSchedulerOutputEventConfigView.h"
+#include "QSchedulerPlaySoundActionConfigView.h"
+#include "QSchedulerPtzPresetActionConfigView.h"
+#include "QSchedulerPtzPresetsActionConfigView.h"
+#include "QSchedulerStartProgramActionConfigView.h"
 #include "QSchedulerTimeTableEventConfigView.h"
+#include "QSchedulerVideoMotionConfigView.h"
+#include "QSchedulerVideoNoSignalConfigView.h"
 #include "QToolAreaView.h"
 #include "QToolboxView.h"
 #include "QViewFactory.h"
@@ -144,21 +158,21 @@ const QVector<ViewRegistration>& viewRegistrations()
         {"GeneralConfigView", "", "", false, "", 0, &viewFactory<QKovGeneralConfigurationView>},
         {"ShortcutConfigView", "", "Shortcuts", false, "view", 0, &viewFactory<QActionShortcutConfigView>},
         {"SchedulerConfigView", "", "", false, "", 0, &viewFactory<QSchedulerConfigView>},
-        {"SchedulerOutputEventConfig", "", "", false, "", 0, nullptr},
-        {"SchedulerOutputActionConfig", "", "", false, "", 0, nullptr},
-        {"VideoMotionConfig", "", "", false, "", 0, nullptr},
-        {"VideoNoSignalConfig", "", "", false, "", 0, nullptr},
-        {"SchedulerInputEventConfig", "", "", false, "", 0, nullptr},
-        {"SchedulerNoDeviceConfig", "", "", false, "", 0, nullptr},
-        {"SchedulerDatesEventConfig", "", "", false, "", 0, nullptr},
+        {"SchedulerOutputEventConfig", "", "", false, "", 0, &viewFactory<QSchedulerOutputEventConfigView>},
+        {"SchedulerOutputActionConfig", "", "", false, "", 0, &viewFactory<QSchedulerOutputActionConfigView>},
+        {"VideoMotionConfig", "", "", false, "", 0, &viewFactory<QSchedulerVideoMotionConfigView>},
+        {"VideoNoSignalConfig", "", "", false, "", 0, &viewFactory<QSchedulerVideoNoSignalConfigView>},
+        {"SchedulerInputEventConfig", "", "", false, "", 0, &viewFactory<QSchedulerInputEventConfigView>},
+        {"SchedulerNoDeviceConfig", "", "", false, "", 0, &viewFactory<QSchedulerNoDeviceConfigView>},
+        {"SchedulerDatesEventConfig", "", "", false, "", 0, &viewFactory<QSchedulerDatesEventConfigView>},
         {"TimeTableEventConfig", "", "", false, "", 0, &viewFactory<QSchedulerTimeTableEventConfigView>},
-        {"SchedulerPtzPresetActionConfig", "", "", false, "", 0, nullptr},
-        {"SchedulerPtzPresetsActionConfig", "", "", false, "", 0, nullptr},
-        {"SchedulerStartProgramActionConfig", "", "", false, "", 0, nullptr},
-        {"SchedulerLayoutActionConfig", "", "", false, "", 0, nullptr},
-        {"SchedulerMessageActionConfig", "", "", false, "", 0, nullptr},
-        {"SchedulerAudioActionConfig", "", "", false, "", 0, nullptr},
-        {"SchedulerPlaySoundActionConfig", "", "", false, "", 0, nullptr},
+        {"SchedulerPtzPresetActionConfig", "", "", false, "", 0, &viewFactory<QSchedulerPtzPresetActionConfigView>},
+        {"SchedulerPtzPresetsActionConfig", "", "", false, "", 0, &viewFactory<QSchedulerPtzPresetsActionConfigView>},
+        {"SchedulerStartProgramActionConfig", "", "", false, "", 0, &viewFactory<QSchedulerStartProgramActionConfigView>},
+        {"SchedulerLayoutActionConfig", "", "", false, "", 0, &viewFactory<QSchedulerLayoutActionConfigView>},
+        {"SchedulerMessageActionConfig", "", "", false, "", 0, &viewFactory<QSchedulerMessageActionConfigView>},
+        {"SchedulerAudioActionConfig", "", "", false, "", 0, &viewFactory<QSchedulerAudioActionConfigView>},
+        {"SchedulerPlaySoundActionConfig", "", "", false, "", 0, &viewFactory<QSchedulerPlaySoundActionConfigView>},
     };
     return table;
 }

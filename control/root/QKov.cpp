@@ -11,6 +11,7 @@
 #include "QLogView.h"
 #include "QPtzControlView.h"
 #include "QPtzManager.h"
+#include "QSchedulerGuiActions.h"
 #include "QToolboxAddServerDialog.h"
 #include "QToolboxView.h"
 #include "SettingsManagerInterface.h"
@@ -96,6 +97,8 @@ QKov::~QKov()
     m_connection.shutDown();
     if (m_coreLoader.isLoaded())
         m_coreLoader.unload();
+    delete m_schedulerActions;
+    m_schedulerActions = nullptr;
     m_video.deleteFactories();
     m_app = nullptr;
 }
@@ -164,7 +167,8 @@ void QKov::setUp(const QString& settingsPath)
     connect(&m_connection, QOverload<bool>::of(&QConnectionManager::connectionStateChanged), this,
             &QKov::onConnectionStateChanged);
 
-    // LATER (scheduler actions, issue 45): registerSchedulerActions(this);
+    m_schedulerActions = new QSchedulerGuiActions(this);
+    m_schedulerActions->registerWith(m_app ? m_app->schedulerItemFactory() : nullptr);
     registerViews(this);
     registerActions(this);
     addMenuActions(this, this);

@@ -34,6 +34,7 @@ class QKeyEvent;
 class QLogView;
 class QMouseEvent;
 class QPtzControlView;
+class QSchedulerGuiActions;
 class QToolboxView;
 class QWidget;
 
@@ -199,6 +200,9 @@ private:
     QPtzManager* m_ptz = nullptr;
     // Made after the PTZ manager, deleted first.
     QAudioPlayer* m_audio = nullptr;
+    // The control's own scheduler actions, registered first once core is
+    // loaded; deleted after core stopped, which destroys every action.
+    QSchedulerGuiActions* m_schedulerActions = nullptr;
     // The floating toolbox window, while connected.
     QToolboxView* m_toolbox = nullptr;
     // The PTZ control window, while connected.

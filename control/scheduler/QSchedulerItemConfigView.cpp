@@ -5,7 +5,17 @@
 #include "KovInterface.h"
 #include "LocalSettingsInterface.h"
 
+#include "QXmlComboBox.h"
+
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDomDocument>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QSpinBox>
+#include <QVBoxLayout>
 
 QSchedulerItemConfigView::QSchedulerItemConfigView(KovInterface* kov, const QString& viewName,
                                                    LocalSettingsInterface* local, GlobalSettingsInterface* global,
@@ -48,4 +58,93 @@ void QSchedulerItemConfigView::loadFailed()
 {
     if (m_okButton)
         m_okButton->setEnabled(false);
+}
+
+IconManagerInterface* QSchedulerItemConfigView::chooserIcons() const
+{
+    return m_kov ? m_kov->iconManager() : nullptr;
+}
+
+QXmlComboBox* QSchedulerItemConfigView::makeChooser(const char* name)
+{
+    auto* chooser = new QXmlComboBox(this, chooserIcons());
+    chooser->setObjectName(QLatin1String(name));
+    return chooser;
+}
+
+void QSchedulerItemConfigView::fillChooser(QXmlComboBox* chooser, const QString& choices, const QString& selected)
+{
+    QDomDocument document;
+    if (!document.setContent(choices))
+        return;
+    chooser->setContent(document.documentElement(), true);
+    chooser->setSelectedObject(selected);
+}
+
+QString QSchedulerItemConfigView::text(const char* source) const
+{
+    return QCoreApplication::translate(metaObject()->className(), source);
+}
+
+void QSchedulerItemConfigView::addButtons(QBoxLayout* layout, QAbstractButton** ok, QAbstractButton** cancel)
+{
+    auto* row = new QHBoxLayout;
+    row->setObjectName(QStringLiteral("horizontalLayout"));
+    row->setSpacing(6);
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    auto* okButton = new QPushButton(text("Ok"), this);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    auto* cancelButton = new QPushButton(text("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    row->addWidget(okButton);
+    row->addWidget(cancelButton);
+    layout->addLayout(row);
+    *ok = okButton;
+    *cancel = cancelButton;
+}
+
+QHBoxLayout* QSchedulerItemConfigView::makeRow(const char* label, const char* labelName, QWidget* widget)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    auto* title = new QLabel(text(label), this);
+    title->setObjectName(QLatin1String(labelName));
+    row->addWidget(title);
+    row->addWidget(widget, 1);
+    return row;
+}
+
+QHBoxLayout* QSchedulerItemConfigView::makeChooserRow(const char* label, QXmlComboBox** chooser)
+{
+    *chooser = makeChooser("comboBox");
+    return makeRow(label, "label", *chooser);
+}
+
+QHBoxLayout* QSchedulerItemConfigView::makeSecondsRow(const char* label, QSpinBox** seconds)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    auto* title = new QLabel(text(label), this);
+    title->setObjectName(QStringLiteral("label_3"));
+    auto* box = new QSpinBox(this);
+    box->setObjectName(QStringLiteral("spinBox"));
+    box->setRange(0, 9999);
+    box->setSingleStep(1);
+    box->setValue(0);
+    auto* unit = new QLabel(text("s"), this);
+    unit->setObjectName(QStringLiteral("label_2"));
+    row->addWidget(title);
+    row->addWidget(box);
+    row->addWidget(unit);
+    *seconds = box;
+    return row;
+}
+
+QVBoxLayout* QSchedulerItemConfigView::makeFormLayout()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->setSpacing(6);
+    layout->setContentsMargins(11, 11, 11, 11);
+    return layout;
 }

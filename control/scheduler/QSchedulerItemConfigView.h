@@ -12,8 +12,14 @@
 #include <QVariantHash>
 
 class GlobalSettingsInterface;
+class IconManagerInterface;
 class KovInterface;
 class LocalSettingsInterface;
+class QBoxLayout;
+class QHBoxLayout;
+class QSpinBox;
+class QVBoxLayout;
+class QXmlComboBox;
 
 // The frame of every scheduler item's configuration dialog. The page sets
 // the task, item and object ids, calls loadConfig and runs the dialog once.
@@ -50,6 +56,31 @@ protected:
     // goes down on them.
     template <class Receiver>
     void connectButtons(QAbstractButton* ok, QAbstractButton* cancel, void (Receiver::*save)());
+    // The last row of most forms: an expanding spacer, then "Ok" and
+    // "Cancel" (texts in the dialog's own translation context), connected
+    // as connectButtons does.
+    template <class Receiver>
+    void addButtonRow(QBoxLayout* layout, void (Receiver::*save)());
+
+    // The control's icon manager, for the choosers; null without a root.
+    IconManagerInterface* chooserIcons() const;
+    // A chooser named `name` that shows its root item and the control's icons.
+    QXmlComboBox* makeChooser(const char* name);
+    // Fills `chooser` from a choice list (the XML text of one element
+    // "item"), its root shown, then selects `selected`.
+    static void fillChooser(QXmlComboBox* chooser, const QString& choices, const QString& selected);
+    // A row of a label named `labelName` and `widget`, which takes the
+    // row's spare width.
+    QHBoxLayout* makeRow(const char* label, const char* labelName, QWidget* widget);
+    // A row of a label ("label") and a chooser ("comboBox").
+    QHBoxLayout* makeChooserRow(const char* label, QXmlComboBox** chooser);
+    // A row of a label ("label_3"), a spin box of whole seconds from 0 to
+    // 9999 starting at 0 ("spinBox") and the unit "s" ("label_2").
+    QHBoxLayout* makeSecondsRow(const char* label, QSpinBox** seconds);
+    // A vertical layout over the whole dialog, spaced as the forms are.
+    QVBoxLayout* makeFormLayout();
+    // A text of this dialog, translated in the context of its class name.
+    QString text(const char* source) const;
 
     // Load: finds the scheduler object, sends the Get made by `name` with the
     // request that `fill` writes and, on success, hands the response to
@@ -69,6 +100,7 @@ protected:
     QString m_objectId;
 
 private:
+    void addButtons(QBoxLayout* layout, QAbstractButton** ok, QAbstractButton** cancel);
     void findProxy();
     void loadFailed();
 
@@ -82,6 +114,15 @@ void QSchedulerItemConfigView::connectButtons(QAbstractButton* ok, QAbstractButt
     m_okButton = ok;
     connect(ok, &QAbstractButton::pressed, static_cast<Receiver*>(this), save);
     connect(cancel, &QAbstractButton::pressed, this, &QDialog::reject);
+}
+
+template <class Receiver>
+void QSchedulerItemConfigView::addButtonRow(QBoxLayout* layout, void (Receiver::*save)())
+{
+    QAbstractButton* ok = nullptr;
+    QAbstractButton* cancel = nullptr;
+    addButtons(layout, &ok, &cancel);
+    connectButtons(ok, cancel, save);
 }
 
 template <class IfGet, class Fill, class Use>

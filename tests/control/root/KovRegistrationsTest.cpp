@@ -93,12 +93,15 @@ TEST(KovRegistrations, TheViewTableHoldsEveryTypeOnceAndRegistersTheBuiltClasses
         EXPECT_TRUE(views.hasFlags(type, 9)) << type;
         EXPECT_FALSE(views.hasFlags(type, 2)) << type;
     }
-    for (const char* type : {"SchedulerPlaySoundActionConfig"})
-        EXPECT_FALSE(views.isRegistered(type)) << type << ": its class is not built yet";
     for (const char* type : {"ConnectionBeginView", "ConnectionEndView", "ConnectionView", "video", "GeneralConfigView"})
         EXPECT_TRUE(views.isRegistered(type)) << type;
-    // The scheduler's page by its full name, and the time table's dialog.
-    for (const char* name : {"SchedulerConfigView.scheduler.kov", "TimeTableEventConfig"})
+    // The scheduler's page by its full name, and every item dialog.
+    for (const char* name :
+         {"SchedulerConfigView.scheduler.kov", "SchedulerOutputEventConfig", "SchedulerInputEventConfig",
+          "VideoMotionConfig", "VideoNoSignalConfig", "SchedulerNoDeviceConfig", "SchedulerDatesEventConfig",
+          "TimeTableEventConfig", "SchedulerOutputActionConfig", "SchedulerPtzPresetActionConfig",
+          "SchedulerPtzPresetsActionConfig", "SchedulerStartProgramActionConfig", "SchedulerLayoutActionConfig",
+          "SchedulerMessageActionConfig", "SchedulerAudioActionConfig", "SchedulerPlaySoundActionConfig"})
         EXPECT_TRUE(views.isRegistered(name)) << name;
     EXPECT_TRUE(views.hasFlags("video", 51));
     EXPECT_TRUE(views.hasFlags("ConfigView", 4));

@@ -1,10 +1,12 @@
 #include "SchedulerFixture.h"
 
 #include "ConnectionState.h"
+#include "IfSchedulerItemFactory.h"
 #include "IfSchedulerTaskCommands.h"
 #include "KovRegistrations.h"
 #include "ModalDriver.h"
 #include "QSchedulerConfigView.h"
+#include "QSchedulerGuiActions.h"
 #include "QSetTaskItemDialog.h"
 #include "QXmlTreeWidget.h"
 
@@ -21,15 +23,57 @@
 #include <QTest>
 #include <QToolButton>
 
+SchedulerTest::SchedulerTest() = default;
+SchedulerTest::~SchedulerTest() = default;
+
+void SchedulerTest::TearDown()
+{
+    if (m_manager && m_manager->isConnected())
+        disconnectAndReadFile();
+    OvraTest::TearDown();
+}
+
+void SchedulerTest::registerGuiActions()
+{
+    m_guiActions = std::make_unique<QSchedulerGuiActions>(&m_kov);
+    m_guiActions->registerWith(m_core.app()->schedulerItemFactory());
+}
+
+QString SchedulerTest::addItem(const char* type, bool action)
+{
+    if (action) {
+        QAddActionRes added;
+        EXPECT_TRUE(send<IfAddAction>("AddAction",
+                                      [&](QAddActionReq& request) {
+                                          request.taskId = "task.001";
+                                          request.factoryId = type;
+                                      },
+                                      &added));
+        return added.actionId;
+    }
+    QAddEventRes added;
+    EXPECT_TRUE(send<IfAddEvent>("AddEvent",
+                                 [&](QAddEventReq& request) {
+                                     request.taskId = "task.001";
+                                     request.factoryId = type;
+                                 },
+                                 &added));
+    return added.eventId;
+}
+
 void SchedulerTest::SetUp()
 {
     OvraTest::SetUp();
     if (HasFatalFailure())
         return;
     registerViews(&m_kov);
+    beforeConnect();
     connectProfile(1);
     if (HasFatalFailure())
         return;
+    // The profile's layout manager came with the connection.
+    if (m_guiActions)
+        m_guiActions->bindLayouts();
     ASSERT_TRUE(waitAttached(QStringLiteral("scheduler.kov")));
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QSchedulerConfigView;
+class QSchedulerGuiActions;
 class QTableWidget;
 
 // The real core's scheduler, served while the profile is connected to the
@@ -20,7 +21,17 @@ class QTableWidget;
 class SchedulerTest : public OvraTest
 {
 protected:
+    SchedulerTest();
+    ~SchedulerTest() override;
     void SetUp() override;
+    // Ends the connection first, so that core destroys the tasks' actions
+    // while everything their runs use is there.
+    void TearDown() override;
+    // Runs once core is loaded, before the profile connects.
+    virtual void beforeConnect() {}
+    // Registers the control's own scheduler actions with core (before the
+    // connection, which binds their commands).
+    void registerGuiActions();
 
     // Sends the command made by `name` with the request `fill` writes and
     // waits; true, with the response in *out, when it succeeded.
@@ -46,6 +57,9 @@ protected:
     bool deleteAllTasks();
     // The ids of the task's events, in order.
     QStringList eventIds(const QString& taskId);
+    // Adds an item of `type` to task.001, an action or else an event, and
+    // returns its id.
+    QString addItem(const char* type, bool action);
 
     // The page, made by name through the view manager, shown.
     std::unique_ptr<QSchedulerConfigView> openPage();
@@ -60,4 +74,6 @@ protected:
     // Ends the connection, so that core writes the profile's scheduler file,
     // and opens that file.
     std::unique_ptr<QSettings> disconnectAndReadFile();
+
+    std::unique_ptr<QSchedulerGuiActions> m_guiActions;
 };

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "QSchedulerItemConfigView.h"
+
+class QSpinBox;
+
+// The configuration dialog of a device without connection, as event or
+// condition: the watched object and how many seconds the state must last.
+class QSchedulerNoDeviceConfigView : public QSchedulerItemConfigView
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(QSchedulerNoDeviceConfigView)
+
+public:
+    QSchedulerNoDeviceConfigView(KovInterface* kov, const QString& viewName, LocalSettingsInterface* local,
+                                 GlobalSettingsInterface* global, const QVariantHash& context, QWidget* parent);
+    ~QSchedulerNoDeviceConfigView() override;
+
+    void loadConfig() override;
+
+public slots:
+    void configureEvent();
+
+private:
+    struct Form
+    {
+        QXmlComboBox* comboBox = nullptr;
+        QSpinBox* spinBox = nullptr;
+    };
+
+    Form m_form;
+};
