@@ -30,7 +30,6 @@
 #include "TestSimCore.h"
 #include "TestPixels.h"
 #include "VideoDisplayInterfaceEx.h"
-#include "ViewFactoryInterface.h"
 #include "TestWait.h"
 
 #include <QApplication>
@@ -54,19 +53,6 @@ QString camera(int i)
 {
     return QStringLiteral("video.live.0.ovra.001.%1").arg(i);
 }
-
-// The ids the view manager knows besides the grid types; no such view is
-// ever made here.
-class NoViewFactory : public ViewFactoryInterface
-{
-public:
-    bool hasFlags(int) override { return false; }
-    QWidget* createView(QWidget*, const QString&, LocalSettingsInterface*, GlobalSettingsInterface*,
-                        const QVariantHash&) override
-    {
-        return nullptr;
-    }
-};
 
 // The grid view with its displays from the test's factory instead of the
 // root's.
@@ -112,7 +98,6 @@ protected:
         m_views.init();
         m_kov.parts.views = &m_views;
         registerViews(&m_kov);
-        m_views.registerView("video", "", "", "view", new NoViewFactory);
         m_kov.parts.guiThread = &m_gui;
         m_kov.parts.windows = &m_windows;
         m_kov.parts.windowManager = &m_windows;

@@ -197,13 +197,14 @@ TEST_F(ConfigurationViewTest, LockedUntilLoginThenPagesLiveWhileTheViewIsShown)
     EXPECT_NE(nullptr, qobject_cast<QKovGeneralConfigurationView*>(view->page()));
     EXPECT_EQ("General settings", title(*view));
 
-    // A page type nobody registered (taken out here): an empty page under
-    // its title.
-    ASSERT_TRUE(m_views.unregisterView("ShortcutConfigView"));
+    // A registered page under its title, and a page type nobody registered:
+    // an empty page.
     tree(*view)->setCurrentObject("ShortcutConfigView");
-    EXPECT_EQ("QWidget", QString(view->page()->metaObject()->className()));
+    EXPECT_EQ("QActionShortcutConfigView", QString(view->page()->metaObject()->className()));
     EXPECT_EQ("Keyboard shortcuts", title(*view));
-    EXPECT_EQ("ShortcutConfigView", view->currentPage());
+    view->setConfigurationWidget("NoSuchPage");
+    EXPECT_EQ("QWidget", QString(view->page()->metaObject()->className()));
+    EXPECT_EQ("NoSuchPage", view->currentPage());
 
     tree(*view)->setCurrentObject("GeneralConfigView");
     QPointer<QWidget> first = view->page();
