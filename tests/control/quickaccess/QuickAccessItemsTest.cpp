@@ -1,7 +1,8 @@
 // The quick access lists of the current device against the real core,
 // connected to the simulated recording server (four cameras, two inputs,
 // outputs and audio channels): what each list shows and what choosing a row
-// does, on the wire or in the current item.
+// does, on the wire or in the current item; and the pop-up on the recall
+// list, typed into.
 #include "IfApp.h"
 #include "IfDeviceManager.h"
 #include "IfInput.h"
@@ -10,6 +11,10 @@
 #include "QActionManager.h"
 #include "QIfPtr.h"
 #include "QPtzManager.h"
+#include "QQuickAccessCompleter.h"
+#include "QQuickAccessDialog.h"
+#include "QQuickAccessManager.h"
+#include "QSettingsManager.h"
 #include "QuickAccessRows.h"
 #include "QQuickAccessItemCurrentAudio.h"
 #include "QQuickAccessItemCurrentCamera.h"
@@ -23,7 +28,12 @@
 
 #include "ActionFactoryInterface.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -242,4 +252,35 @@ TEST_F(QuickAccessItemsTest, DeviceListChoosesTheCurrentDevice)
     EXPECT_EQ("ovra.001", m_site.current->device());
     EXPECT_EQ("server", devices.id());
     EXPECT_EQ("Set current device", devices.title());
+}
+
+TEST_F(QuickAccessItemsTest, TypingARowNumberInThePopUpRecallsThatPreset)
+{
+    QTemporaryDir settingsDir;
+    QSettingsManager settings;
+    settings.setSettingsPath(settingsDir.path());
+    m_site.kov.parts.settingsManager = &settings;
+    m_site.kov.parts.settings = &settings;
+    QQuickAccessManager manager(nullptr, &m_site.kov);
+    manager.init();
+    ASSERT_TRUE(manager.registerItem("quickrecallpreset", new QQuickAccessItemRecallPreset(&m_site.kov)));
+    QQuickAccessDialog* dialog = manager.dialog();
+
+    manager.edit("quickrecallpreset");
+    ASSERT_SOON(dialog->completer()->popup()->isVisible(), 2000);
+    QAbstractItemModel* rows = dialog->completer()->model();
+    ASSERT_EQ(10, rows->rowCount());
+    EXPECT_EQ("1. Preset 0", rows->index(0, 0).data().toString());
+    EXPECT_EQ("10. Preset 9", rows->index(9, 0).data().toString());
+    // Xvfb has no window manager to activate the new window.
+    QApplication::setActiveWindow(dialog);
+    dialog->lineEdit()->setFocus();
+    ASSERT_SOON(dialog->lineEdit()->hasFocus(), 2000);
+
+    const uint64_t before = m_site.lastSeq();
+    QWidget* list = dialog->completer()->popup();
+    QTest::keyClick(list, Qt::Key_2);
+    QTest::keyClick(list, Qt::Key_Enter);
+    EXPECT_FALSE(dialog->isVisible());
+    expectPtzRecords({{0, 11, {1.0}}}, m_site.ptzRecords(before, 1));
 }
