@@ -2,25 +2,7 @@
 
 #include "QPtzPresetAction.h"
 
-#include "CmdLineInterface.h"
-#include "KovInterface.h"
-
-namespace {
-
-const int DefaultPresetCount = 10;
-
-// The option's number; the default for a value that is no count.
-int presetCountOption(KovInterface* kov)
-{
-    CmdLineInterface* cmdLine = kov ? kov->cmdLine() : nullptr;
-    if (!cmdLine)
-        return DefaultPresetCount;
-    bool ok = false;
-    const int count = cmdLine->value(QStringLiteral("presets"), DefaultPresetCount).toInt(&ok);
-    return ok && count >= 0 ? count : DefaultPresetCount;
-}
-
-} // namespace
+#include "PresetCount.h"
 
 QPtzPresetActionsFactory::QPtzPresetActionsFactory(KovInterface* kov, int flags)
     : QItemActionFactory(kov, flags)

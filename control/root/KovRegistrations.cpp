@@ -50,6 +50,20 @@
 #include "QPtzSpeedActionFactory.h"
 #include "QPtzZoomActionFactory.h"
 #include "QQuickAccessActionFactory.h"
+#include "ApplicationFolder.h"
+#include "KovDeviceOvra.h"
+#include "QQuickAccessItemCurrentAudio.h"
+#include "QQuickAccessItemCurrentCamera.h"
+#include "QQuickAccessItemCurrentDevice.h"
+#include "QQuickAccessItemCurrentTab.h"
+#include "QQuickAccessItemCurrentWindow.h"
+#include "QQuickAccessItemInputs.h"
+#include "QQuickAccessItemLayouts.h"
+#include "QQuickAccessItemMonitors.h"
+#include "QQuickAccessItemOutputs.h"
+#include "QQuickAccessItemRecallPreset.h"
+#include "QQuickAccessItemSavePreset.h"
+#include "QQuickAccessManager.h"
 #include "QSchedulerConfigView.h"
 #include "QSchedulerAudioActionConfigView.h"
 #include "QSchedulerDatesEventConfigView.h"
@@ -341,12 +355,38 @@ void registerPlugins(KovInterface* kov)
     QPluginManager* plugins = kov ? kov->plugins() : nullptr;
     if (!plugins)
         return;
-    // LATER (GUI plug-ins, issue 42): first KovDeviceOvra (made with the root
-    // as parent) under its object name "pluginDeviceOvra"; after the shortcut
-    // manager the quick access manager with its eleven items as
-    // "QuickAccessManager"; last plugins->load(the plug-in folder, kov).
+    const QString folder = applicationFolder() + QStringLiteral("/kovplugins");
+    auto* rootObject = dynamic_cast<QObject*>(kov);
+
+    auto* device = new KovDeviceOvra(rootObject);
+    if (!plugins->registerObject(device->objectName(), device))
+        delete device;
+
     auto* shortcuts = new QActionShortcutManager(kov, QStringLiteral("keyboard"));
     shortcuts->init();
     if (!plugins->registerObject(QStringLiteral("ShortcutsKeyboard"), shortcuts))
         delete shortcuts;
+
+    auto* quickAccess = new QQuickAccessManager(rootObject, kov);
+    quickAccess->init();
+    const auto addItem = [&](const char* key, QuickAccessItemInterface* item) {
+        if (!quickAccess->registerItem(QString::fromLatin1(key), item))
+            delete item;
+    };
+    addItem("monitors", new QQuickAccessItemMonitors(kov));
+    addItem("layouts", new QQuickAccessItemLayouts(kov));
+    addItem("quickcurrent", new QQuickAccessItemCurrentWindow(kov));
+    addItem("quickcurrenttab", new QQuickAccessItemCurrentTab(kov));
+    addItem("quickcurrentdevice", new QQuickAccessItemCurrentDevice(kov));
+    addItem("quickcurrentcamera", new QQuickAccessItemCurrentCamera(kov));
+    addItem("quickcurrentaudio", new QQuickAccessItemCurrentAudio(kov));
+    addItem("quickrecallpreset", new QQuickAccessItemRecallPreset(kov));
+    addItem("quicksavepreset", new QQuickAccessItemSavePreset(kov));
+    addItem("quickinputs", new QQuickAccessItemInputs(kov));
+    addItem("quickoutputs", new QQuickAccessItemOutputs(kov));
+    if (!plugins->registerObject(QStringLiteral("QuickAccessManager"), quickAccess))
+        delete quickAccess;
+
+    // Only files right in that folder, by absolute path; links are skipped.
+    plugins->load(folder, kov);
 }

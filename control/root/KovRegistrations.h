@@ -91,7 +91,11 @@ const QVector<ActionRegistration>& actionRegistrations();
 void registerActions(KovInterface* kov);
 
 // The named service objects of the plug-in registry (KovInterface::plugins):
-// the keyboard shortcut manager as "ShortcutsKeyboard".
+// the built-in device plug-in under its own name "pluginDeviceOvra", the
+// keyboard shortcut manager as "ShortcutsKeyboard" and the quick access
+// manager with its eleven lists as "QuickAccessManager"; then the GUI
+// plug-ins of the application folder's "kovplugins", whose names may not
+// take those.
 void registerPlugins(KovInterface* kov);
 
 // The main menu's entries: auto show panels, a separator (owned by `owner`),

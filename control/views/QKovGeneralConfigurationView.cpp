@@ -3,6 +3,7 @@
 #include "KovInterface.h"
 #include "QAudioPlayer.h"
 #include "QKov.h"
+#include "QQuickAccessManager.h"
 #include "QVideoDisplayFactory.h"
 
 #include <QAudioDeviceInfo>
@@ -135,12 +136,13 @@ void QKovGeneralConfigurationView::fillAudioDevices()
 
 void QKovGeneralConfigurationView::connectQuickAccess()
 {
-    // LATER (quick access manager, issue 42): cast the plug-in manager's
-    // object "QuickAccessManager" to QQuickAccessManager; when there is one,
-    // connect the spin box's valueChanged(int) to quickActionDelayChanged,
-    // its delayChanged(int) to updateDelay, and show its delay when it
-    // differs; quickActionDelayChanged then hands the delay to its setDelay.
-    // Until then the box stays at 0, connected to nothing.
+    QQuickAccessManager* manager = quickAccessManager(m_kov);
+    if (!manager)
+        return;
+    connect(m_quickActionDelaySpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &QKovGeneralConfigurationView::quickActionDelayChanged);
+    connect(manager, &QQuickAccessManager::delayChanged, this, &QKovGeneralConfigurationView::updateDelay);
+    updateDelay(manager->delay());
 }
 
 void QKovGeneralConfigurationView::fillRenderers()
@@ -180,5 +182,6 @@ void QKovGeneralConfigurationView::audioDeviceChanged(int index)
 void QKovGeneralConfigurationView::quickActionDelayChanged(int delay)
 {
     // Connected only with the quick access manager (connectQuickAccess).
-    Q_UNUSED(delay)
+    if (QQuickAccessManager* manager = quickAccessManager(m_kov))
+        manager->setDelay(delay);
 }

@@ -1,6 +1,8 @@
 // The general settings page on the real root: the renderers of the root's
-// display factory.
+// display factory, and the quick access delay of the root's manager.
 #include "QKov.h"
+#include "QPluginManager.h"
+#include "QQuickAccessManager.h"
 
 #include "KovRootFixture.h"
 #include "QKovGeneralConfigurationView.h"
@@ -52,6 +54,13 @@ TEST_F(KovRootTest, GeneralPageShowsTheDefaultRendererAndHandsOnlyChoicesToTheFa
     ASSERT_EQ(1, changes.count());
     EXPECT_EQ(1, changes.at(0).at(0).toInt());
 
-    // Until the quick access manager exists the delay box shows 0.
-    EXPECT_EQ(0, page->findChild<QSpinBox*>("quickActionDelaySpinBox")->value());
+    // The delay box follows the quick access manager both ways.
+    auto* delay = page->findChild<QSpinBox*>("quickActionDelaySpinBox");
+    auto* quickAccess = qobject_cast<QQuickAccessManager*>(kov.plugins()->object("QuickAccessManager"));
+    ASSERT_NE(nullptr, quickAccess);
+    EXPECT_EQ(5000, delay->value());
+    delay->setValue(2000);
+    EXPECT_EQ(2000, quickAccess->delay());
+    quickAccess->setDelay(700);
+    EXPECT_EQ(700, delay->value());
 }
