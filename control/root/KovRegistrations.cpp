@@ -147,9 +147,8 @@ QString rootText(const char* text)
 
 const QVector<ViewRegistration>& viewRegistrations()
 {
-    // LATER (view classes of later issues): each row's factory is filled in
-    // by the issue that builds its class ("layout" and "layoutGroup" through
-    // QGridViewFactory); rows without one are not registered.
+    // "layout" and "layoutGroup" are made through QGridViewFactory; a row
+    // without a factory would not be registered.
     static const QVector<ViewRegistration> table = {
         {"LiveView", "Main", QT_TRANSLATE_NOOP("QKov", "Live View"), true, "live", 4, &viewFactory<QMainLiveView>},
         {"ArchView", "Main", QT_TRANSLATE_NOOP("QKov", "Archive browser"), true, "browse", 36, &viewFactory<QMainArchView>},
@@ -229,9 +228,7 @@ void registerConfigPages(KovInterface* kov)
 
 const QVector<VideoLayerRegistration>& videoLayerRegistrations()
 {
-    // LATER (video layer classes of later issues): each row's factory
-    // (layerFactory<its class>) is filled in by the issue that builds the
-    // layer; rows without one are not registered.
+    // A row without a factory would not be registered.
     static const QVector<VideoLayerRegistration> table = {
         {10, "background", &layerFactory<QVideoLayerBackground>},
         {20, "camera", &layerFactory<QVideoLayerCamera>},
