@@ -8,12 +8,16 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -44,7 +48,11 @@ KovHostWindow::KovHostWindow(QWidget* parent)
     , m_pages(new QStackedWidget(this))
     , m_container(new QAxContainer(m_pages))
     , m_status(new QLabel(this))
+    , m_connectWait(new QTimer(this))
 {
+    m_connectWait->setSingleShot(true);
+    m_connectWait->setInterval(ConnectWaitMsecs);
+    connect(m_connectWait, &QTimer::timeout, this, &KovHostWindow::giveUpConnectWait);
     m_pages->addWidget(m_container);
     setCentralWidget(m_pages);
     statusBar()->addWidget(m_status, 1);
@@ -77,8 +85,46 @@ bool KovHostWindow::createControl(const QAxClassRegistry& registry)
     return true;
 }
 
+void KovHostWindow::runCalls(const QStringList& calls)
+{
+    m_calls += calls;
+    runQueuedCalls();
+}
+
+void KovHostWindow::runQueuedCalls()
+{
+    while (!m_calls.isEmpty()) {
+        if (!m_connectWaitOver && isConnecting()) {
+            if (!m_connectWait->isActive())
+                m_connectWait->start();
+            return; // resumed by the state change or by the time limit
+        }
+        m_connectWait->stop();
+        if (!runCall(m_calls.takeFirst()))
+            ++m_failedCalls;
+    }
+}
+
+void KovHostWindow::giveUpConnectWait()
+{
+    std::fprintf(stderr, "kov-host: the connection did not settle within %d s; running the remaining calls\n",
+                 ConnectWaitMsecs / 1000);
+    m_connectWaitOver = true;
+    runQueuedCalls();
+}
+
+bool KovHostWindow::isConnecting()
+{
+    QVariant state;
+    return m_connection && invoke(QStringLiteral("app.connection.state"), {}, &state) && state.toInt() == 1;
+}
+
 void KovHostWindow::followConnection()
 {
+    // A new state ends any waiting; calls resume once this signal is done.
+    m_connectWaitOver = false;
+    if (!m_calls.isEmpty())
+        QTimer::singleShot(0, this, &KovHostWindow::runQueuedCalls);
     QVariant state;
     const bool disconnected = m_connection && invoke(QStringLiteral("app.connection.state"), {}, &state)
         && state.toInt() == 0;
@@ -213,7 +259,12 @@ void KovHostWindow::saveScreenshot()
 {
     if (m_screenshot.isEmpty())
         return;
-    const QPixmap picture = grab();
+    // From the screen: the video cells are drawn by OpenGL into windows of
+    // their own, which a widget's grab leaves black.
+    QScreen* screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+    QPixmap picture = screen ? screen->grabWindow(winId()) : QPixmap();
+    if (picture.isNull())
+        picture = grab();
     if (picture.save(m_screenshot, "PNG")) {
         std::printf("kov-host: screenshot %dx%d saved to %s\n", picture.width(), picture.height(),
                     qPrintable(m_screenshot));

@@ -11,6 +11,7 @@ class QAxContainer;
 class QCloseEvent;
 class QLabel;
 class QStackedWidget;
+class QTimer;
 
 // The host's window: the control, created by its ClassID through the
 // registration file, fills it; a status line says whether the control
@@ -31,6 +32,13 @@ public:
     // false, with the reason printed, when it fails. Calls that would carry a
     // password are refused.
     bool runCall(const QString& text);
+    // Runs the calls in order. A call that starts a connection holds the
+    // ones after it until the connection has settled (connected or not, at
+    // most ConnectWaitMsecs), so they find the connected server's settings.
+    void runCalls(const QStringList& calls);
+    int failedCalls() const { return m_failedCalls; }
+
+    static constexpr int ConnectWaitMsecs = 30000;
     // A PNG of the window is saved there when it closes.
     void setScreenshot(const QString& path) { m_screenshot = path; }
 
@@ -51,8 +59,12 @@ private slots:
     // name through the control's view manager; it goes as soon as the state
     // leaves Disconnected.
     void followConnection();
+    // Runs the queued calls until one leaves a connection being made.
+    void runQueuedCalls();
+    void giveUpConnectWait();
 
 private:
+    bool isConnecting();
     bool invoke(const QString& target, const QVariantList& arguments = {}, QVariant* result = nullptr);
     QObject* objectAt(const QString& target);
     void saveScreenshot();
@@ -64,5 +76,9 @@ private:
     QLabel* m_status;
     QPointer<QObject> m_connection;
     QString m_screenshot;
+    QStringList m_calls;
+    QTimer* m_connectWait;
+    bool m_connectWaitOver = false;
+    int m_failedCalls = 0;
     QString m_error;
 };

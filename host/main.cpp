@@ -90,18 +90,16 @@ int main(int argc, char** argv)
         return 1;
     }
     window->show();
+    // Without a window manager (a bare X server) nothing gives the new
+    // window the focus, and the control's window would never become current.
+    window->activateWindow();
 
-    int failedCalls = 0;
-    QTimer::singleShot(0, window.get(), [&] {
-        for (const QString& call : options.calls()) {
-            if (!window->runCall(call))
-                ++failedCalls;
-        }
-    });
+    QTimer::singleShot(0, window.get(), [&] { window->runCalls(options.calls()); });
     if (options.seconds() >= 0)
         QTimer::singleShot(options.seconds() * 1000, window.get(), &QWidget::close);
 
     const int status = application.exec();
+    const int failedCalls = window->failedCalls();
     // The control and with it core go before the application object.
     window.reset();
     return status != 0 ? status : (failedCalls > 0 ? 3 : 0);

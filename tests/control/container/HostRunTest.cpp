@@ -1,8 +1,13 @@
 // The host program run from a fresh application folder: it registers the
 // control beside itself, shows it, runs the calls it is given, and saves a
 // picture of its window before it closes.
+#include "OvraSimPicture.h"
+#include "OvraSimServer.h"
+#include "SimCameraColour.h"
 #include "TestAppFolder.h"
+#include "TestPixels.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -91,6 +96,61 @@ TEST(HostRunTest, RefusesUnknownOptionsAndStartsNothing)
     EXPECT_EQ(2, run.exitCode);
     EXPECT_TRUE(run.err.contains("unknown option --second")) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(folder.file("kovclasses.ini")));
+}
+
+// How many pixels of the picture lie within `tolerance` of the colour in
+// every channel.
+int pixelsNear(const QImage& image, const QColor& colour, int tolerance)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const auto near = [tolerance](int a, int b) { return std::abs(a - b) <= tolerance; };
+    int count = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            count += near(qRed(line[x]), colour.red()) && near(qGreen(line[x]), colour.green())
+                && near(qBlue(line[x]), colour.blue());
+    }
+    return count;
+}
+
+TEST(HostRunTest, CallsAfterAConnectWaitForItAndTheWindowShowsTheLayoutsCameras)
+{
+    // The main job's run: the simulated server with four cameras, core's
+    // server list of the local profile, then a layout made and shown by calls
+    // that only work once the connection stands.
+    ovrasim::OvraSimServer sim(ovrasim::OvraSimConfig::standard(4));
+    sim.start();
+    TestAppFolder folder(true, {"kov-host"});
+    ASSERT_TRUE(folder.isValid());
+    const QString profile = folder.home() + "/KOV/core/global/default";
+    ASSERT_TRUE(QDir().mkpath(profile));
+    QFile list(profile + "/OvraConnectionManager.ini");
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(QString("[OvraConnectionManager]\nservers=1\n\n[OvraConnectionManager.server0]\n"
+                       "address=127.0.0.1\nport=%1\nlogin=\npassword=\n")
+                   .arg(sim.port())
+                   .toLatin1());
+    list.close();
+
+    const QString shot = folder.file("shot.png");
+    const HostRun run = runHost(
+        folder, {"--seconds", "8", "--screenshot", shot, "--call", "app.connection.connect \"\" \"\" \"\" 0 \"\" \"\"",
+                 "--call", "app.layouts.addLayout lobby layout.grid2x2c4 Lobby 5 layoutGroup.root", "--call",
+                 "app.actions.invokeAction layout.lobby"});
+    sim.stop();
+    ASSERT_EQ(0, run.exitCode) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("kov-host: app.layouts.addLayout -> layout.lobby")) << run.out.toStdString();
+
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    // Each camera fills about a quarter of the grid in its own colour; a
+    // grab that leaves the OpenGL cells out shows none of them.
+    for (int camera = 0; camera < 4; ++camera) {
+        const int pixels = pixelsNear(image, studioRgb(ovrasim::OvraSimPicture::background(camera)), 8);
+        EXPECT_GE(pixels, 50000) << "camera " << camera;
+    }
+    saveTestImageOnFailure(image, "window");
 }
 
 } // namespace
