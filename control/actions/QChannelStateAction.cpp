@@ -1,6 +1,6 @@
 #include "QChannelStateAction.h"
 
-#include "GuiTaskQueue.h"
+#include "KovCoreAccess.h"
 #include "IconManagerInterface.h"
 #include "KovInterface.h"
 #include "QCoreCallback.h"
