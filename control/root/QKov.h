@@ -80,6 +80,9 @@ public:
     // The application's log window: top-level, made once core is loaded,
     // null before.
     QWidget* logWindow() const;
+    // The floating toolbox: top-level, kept only while connected, null
+    // otherwise.
+    QWidget* toolboxWindow() const;
 
     IfTaskScheduler* taskScheduler() override;
     AppLogInterface* appLog() override;
