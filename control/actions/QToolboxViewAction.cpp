@@ -4,6 +4,9 @@
 #include "AppActionSupport.h"
 #include "KovInterface.h"
 #include "QAdminManager.h"
+#include "QKov.h"
+
+#include <QWidget>
 
 QToolboxViewAction::QToolboxViewAction(KovInterface* kov, const QString& id, const QVariantHash& params,
                                        QObject* parent)
@@ -23,6 +26,7 @@ QToolboxViewAction::QToolboxViewAction(KovInterface* kov, const QString& id, con
 
 void QToolboxViewAction::showObjectsView()
 {
-    // LATER (toolbox view, issue 37): showAndActivate the root's toolbox view
-    // while it exists (the root keeps one only while connected).
+    // Asked at each trigger: the toolbox comes and goes with the connection.
+    if (auto* root = dynamic_cast<QKov*>(m_kov))
+        showAndActivate(root->toolboxWindow());
 }

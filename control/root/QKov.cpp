@@ -187,6 +187,11 @@ QWidget* QKov::logWindow() const
     return m_logWindow;
 }
 
+QWidget* QKov::toolboxWindow() const
+{
+    return m_toolbox;
+}
+
 void QKov::closeApplication()
 {
     m_closing = true;

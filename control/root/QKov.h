@@ -82,6 +82,9 @@ public:
     // The application's log window: top-level, made once core is loaded,
     // null before.
     QWidget* logWindow() const;
+    // The floating toolbox: top-level, kept only while connected, null
+    // otherwise.
+    QWidget* toolboxWindow() const;
 
     // The PTZ control window; null while no server is connected.
     QPtzControlView* ptzControlView() const { return m_ptzControl; }

@@ -1,5 +1,10 @@
 #include "QGridLayoutToolBar.h"
 
+#include "ActionManagerInterface.h"
+#include "KovInterface.h"
+
+#include <QAction>
+
 #include <QApplication>
 #include <QCursor>
 
@@ -9,14 +14,18 @@ const int PopupDelayMsecs = 250;
 
 } // namespace
 
-QGridLayoutToolBar::QGridLayoutToolBar(KovInterface*, QWidget* parent, const QVariantHash& context)
+QGridLayoutToolBar::QGridLayoutToolBar(KovInterface* kov, QWidget* parent, const QVariantHash& context)
     : QToolBar(parent), m_context(context)
 {
     setWindowFlags(Qt::Popup);
-    // LATER (QInputDeviceContextChangeAction, issue 42): the three actions
-    // "InputDeviceContextChangeAction.view", ".zoom" and ".ptz", made in this
-    // order by the action manager's createAction with this bar as parent and
-    // the context as parameters.
+    // The input contexts the area under the pointer can be switched to.
+    if (ActionManagerInterface* manager = kov ? kov->actionManager() : nullptr) {
+        for (const char* id : {"InputDeviceContextChangeAction.view", "InputDeviceContextChangeAction.zoom",
+                               "InputDeviceContextChangeAction.ptz"}) {
+            if (QAction* action = manager->createAction(this, QString::fromLatin1(id), context))
+                addAction(action);
+        }
+    }
     setIconSize(QSize(20, 20));
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     connect(&m_timer, &QTimer::timeout, this, &QGridLayoutToolBar::onTimer);

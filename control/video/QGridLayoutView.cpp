@@ -11,6 +11,7 @@
 #include "QGridLayoutSettings.h"
 #include "QGridLayoutToolBar.h"
 #include "QGridLayoutViewProxy.h"
+#include "QItemContextMenu.h"
 #include "QKov.h"
 #include "QKovTaskScheduler.h"
 #include "QViewManager.h"
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -452,12 +454,23 @@ void QGridLayoutView::contextMenuEvent(QContextMenuEvent* event)
         action->setParent(&menu);
         menu.addAction(action);
     }
-    // LATER (item context menu, issue 32): a separator, then for the
-    // administrator the area's QItemContextMenu (from the area's context,
-    // the root and its view) as a sub-menu when it is not empty; after the
-    // menu ran, the layout settings' setContext(area, its contextValues).
-    if (!menu.isEmpty())
-        menu.exec(event->globalPos());
+    menu.addSeparator();
+    // The area's own properties, for the administrator only.
+    auto* properties =
+        new QItemContextMenu(m_layoutSettings->context(area), m_kov, m_layoutSettings->view(area), &menu);
+    if (isLoggedIn() && !properties->isEmpty()) {
+        menu.addSeparator();
+        menu.addMenu(properties);
+    }
+    const QList<QAction*> entries = menu.actions();
+    if (std::all_of(entries.begin(), entries.end(), [](QAction* action) { return action->isSeparator(); }))
+        return;
+    // The menu runs its own event loop: the view may show another layout
+    // by the time it closes, and the choices belong to this one.
+    QPointer<QGridLayoutSettings> layout = m_layoutSettings;
+    menu.exec(event->globalPos());
+    if (layout && layout == m_layoutSettings)
+        layout->setContext(area, properties->contextValues());
 }
 
 void QGridLayoutView::dragEnterEvent(QDragEnterEvent* event)

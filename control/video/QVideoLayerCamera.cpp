@@ -8,6 +8,7 @@
 #include "IfFrame.h"
 #include "IfFrameMeta.h"
 #include "KovInterface.h"
+#include "MainApplicationWindowInterface.h"
 #include "QSetStreamAction.h"
 #include "QVideoRectAnimator.h"
 #include "QVideoUtils.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEasingCurve>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QMutexLocker>
 
@@ -250,7 +252,23 @@ void QVideoLayerCamera::addWindowActions(QList<QAction*>& actions, int item)
     GridLayoutSettingsInterface* layout = m_display->layoutSettings();
     windowEntries(layout ? layout->id() : QString());
     actions << header(m_kov, QT_TR_NOOP("MONITOR SETTINGS"));
-    // LATER (main application window): one entry per window that offers the
-    // main application window interface, its submenu listing the window's
-    // tabs, each entry calling setCurrTab on it.
+    for (const QString& name : names) {
+        auto* app = qobject_cast<MainApplicationWindowInterface*>(windows->window(name));
+        if (!app)
+            continue;
+        auto* action = new QAction(windows->title(name));
+        // The submenu has no widget to belong to: it goes with its entry.
+        auto* tabs = new QMenu;
+        action->setMenu(tabs);
+        connect(action, &QObject::destroyed, tabs, [tabs] { delete tabs; });
+        const QStringList titles = app->tabList();
+        for (int tab = 0; tab < titles.size(); ++tab) {
+            // The window is looked up again when chosen: it may be gone by then.
+            connect(tabs->addAction(titles.at(tab)), &QAction::triggered, this, [windows, name, tab] {
+                if (auto* window = qobject_cast<MainApplicationWindowInterface*>(windows->window(name)))
+                    window->setCurrTab(tab);
+            });
+        }
+        actions << action;
+    }
 }

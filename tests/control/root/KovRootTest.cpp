@@ -16,6 +16,7 @@
 #include "LocalSettingsFile.h"
 #include "TestWait.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -251,6 +252,48 @@ TEST_F(KovRootTest, AFloatingToolboxLivesWhileConnectedAndKeepsItsGeometry)
         ASSERT_TRUE(connection->disconnect());
         ASSERT_SOON(connection->state() == 0, 5000);
         EXPECT_TRUE(toolbox.isNull()) << "gone with the connection";
+    }
+}
+
+TEST_F(KovRootTest, TheToolboxActionBringsUpTheToolboxOnlyWhileOneExists)
+{
+    QKov kov(QCoreApplication::instance());
+    ASSERT_NE(nullptr, kov.app());
+    kov.admin()->setPassword("admin-pw");
+    ASSERT_TRUE(kov.admin()->logIn("admin-pw"));
+    std::unique_ptr<QAction> action(kov.actions()->createAction(nullptr, "ToolboxViewAction", {}));
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->isEnabled());
+
+    // Unconnected there is nothing to show, and nothing is made for it.
+    EXPECT_EQ(kov.toolboxWindow(), nullptr);
+    action->trigger();
+    EXPECT_TRUE(floatingToolboxes().isEmpty());
+
+    QConnectionManager* connection = kov.connection();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(connection->connect(QString(), "Here", QString(), 0, "op", "pw"));
+        ASSERT_SOON(connection->isConnected(), 5000);
+        QPointer<QWidget> toolbox = kov.toolboxWindow();
+        ASSERT_NE(toolbox, nullptr);
+        EXPECT_EQ(floatingToolboxes(), QList<QToolboxView*>{qobject_cast<QToolboxView*>(toolbox.data())});
+        EXPECT_FALSE(toolbox->isVisible());
+        action->trigger();
+        EXPECT_TRUE(toolbox->isVisible());
+        // A minimised toolbox comes back to its normal state.
+        toolbox->showMinimized();
+        action->trigger();
+        EXPECT_FALSE(toolbox->isMinimized());
+        EXPECT_TRUE(toolbox->isVisible());
+
+        ASSERT_TRUE(connection->disconnect());
+        ASSERT_SOON(connection->state() == 0, 5000);
+        EXPECT_TRUE(toolbox.isNull());
+        EXPECT_EQ(kov.toolboxWindow(), nullptr);
+        // The same action, kept across the connection, touches no dead window.
+        action->trigger();
+        EXPECT_TRUE(floatingToolboxes().isEmpty());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "IfObjectManager.h"
 #include "IfVideoChannel.h"
 #include "LayoutFixture.h"
+#include "MainApplicationWindowInterface.h"
 #include "OvraSimServer.h"
 #include "QCoreTaskScheduler.h"
 #include "QCurrentItem.h"
@@ -23,7 +24,9 @@
 #include <QAction>
 #include <QDomDocument>
 #include <QEasingCurve>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QMutexLocker>
 #include <QSet>
 #include <QSignalBlocker>
@@ -51,6 +54,21 @@ public:
 
 class CameraLayerMenu : public LayoutFixture
 {
+};
+
+// A window with tabs that records which one it was told to show.
+class TabbedMonitor : public QObject, public MainApplicationWindowInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(MainApplicationWindowInterface)
+
+public:
+    QStringList tabList() override { return {"Live", "Archive"}; }
+    void setCurrTab(int tab) override { chosen << tab; }
+    int currTab() override { return chosen.isEmpty() ? 0 : chosen.last(); }
+    void setAutoShowPanels(bool) override {}
+
+    QList<int> chosen;
 };
 
 } // namespace
@@ -177,8 +195,31 @@ TEST_F(CameraLayerMenu, APressChoosesTheCameraTheAdministratorRemovesItOrSetsIts
     monitor.setProperty("title", QStringLiteral("Monitor 2"));
     ASSERT_TRUE(windows.addWindow(QStringLiteral("m2"), QVariantHash(), &monitor));
     ASSERT_TRUE(windows.addWindow(QStringLiteral("m1"), QVariantHash(), nullptr));
+    // Only a window with tabs gets a settings entry, its tabs in a submenu.
+    TabbedMonitor tabbed;
+    tabbed.setProperty("title", QStringLiteral("Main"));
+    ASSERT_TRUE(windows.addWindow(QStringLiteral("m3"), QVariantHash(), &tabbed));
     actions = display->contextActions(QPoint(10, 10), 0);
-    EXPECT_EQ((QStringList{"SHOW THIS LAYOUT ON", "m1", "Monitor 2", "MONITOR SETTINGS"}), texts(actions));
+    EXPECT_EQ((QStringList{"SHOW THIS LAYOUT ON", "m1", "Monitor 2", "Main", "MONITOR SETTINGS", "Main"}),
+              texts(actions));
+    ASSERT_EQ(6, actions.size());
+    QPointer<QMenu> tabs = actions[5]->menu();
+    ASSERT_FALSE(tabs.isNull());
+    EXPECT_EQ((QStringList{"Live", "Archive"}), texts(tabs->actions()));
+    tabs->actions().at(1)->trigger();
+    tabs->actions().at(0)->trigger();
+    EXPECT_EQ((QList<int>{1, 0}), tabbed.chosen);
+    for (int entry : {1, 2, 3})
+        EXPECT_EQ(nullptr, actions[entry]->menu()) << entry;
+    qDeleteAll(actions);
+    EXPECT_TRUE(tabs.isNull()) << "the submenu goes with its entry";
+    // A tab chosen after its window closed reaches nothing.
+    actions = display->contextActions(QPoint(10, 10), 0);
+    ASSERT_EQ(6, actions.size());
+    ASSERT_NE(nullptr, actions[5]->menu());
+    ASSERT_TRUE(windows.removeWindow(QStringLiteral("m3")));
+    actions[5]->menu()->actions().at(1)->trigger();
+    EXPECT_EQ((QList<int>{1, 0}), tabbed.chosen);
     qDeleteAll(actions);
     layout->setView(0, camera);
     const auto filled = [&] {
@@ -288,3 +329,5 @@ TEST_F(CameraLayerMenu, AZoomChangeEasesOutOverTenTicksARebuildJumpsToTheStoredZ
     display.reset();
     thread.stop();
 }
+
+#include "QVideoLayerCameraTest.moc"

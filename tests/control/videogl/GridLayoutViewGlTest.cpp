@@ -9,6 +9,7 @@
 #include "KovRegistrations.h"
 #include "LayoutFixture.h"
 #include "QAdminManager.h"
+#include "QContextData.h"
 #include "QCurrentItem.h"
 #include "QGridLayoutSettings.h"
 #include "QGridLayoutToolBar.h"
@@ -33,13 +34,16 @@
 #include "TestWait.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -395,4 +399,117 @@ TEST_F(GridLayoutViewGl, TheRootsTypesMakeGridViewsAnEmptyWindowShowsTheEmptyLay
     EXPECT_EQ(nullptr, m_view->display());
     m_view->show();
     ASSERT_SOON(m_view->display() != nullptr, 5000);
+}
+
+namespace {
+
+// Answers the grid's context menu once it pops up: notes its entries, hands
+// the top menu to `act`, then closes it.
+class ContextMenuAnswer
+{
+public:
+    explicit ContextMenuAnswer(std::function<void(QMenu*)> act) : m_act(std::move(act))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            m_timer.stop();
+            ++seen;
+            for (QAction* action : menu->actions())
+                entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            m_act(menu);
+            menu->close();
+        });
+        m_timer.start(20);
+    }
+
+    int seen = 0;
+    QStringList entries;
+
+private:
+    std::function<void(QMenu*)> m_act;
+    QTimer m_timer;
+};
+
+void openContextMenu(QWidget* view, const QPoint& at)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->mapToGlobal(at));
+    QApplication::sendEvent(view, &event);
+}
+
+QAction* entryOf(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(GridLayoutViewGl, TheAdministratorsCellMenuEndsWithTheCellsPropertiesAndKeepsTheChoice)
+{
+    startManager();
+    const QString hall = m_manager->addLayout("u1", "layout.grid2x2c4", "Hall", 0, "");
+    QGridLayoutSettings* layout = m_manager->layout(hall);
+    layout->setView(0, camera(0));
+    startFactory("");
+    showView(hall);
+    const QPoint onCamera = kCells[0].center();
+
+    // Others with no window open get no menu at all: nothing to offer.
+    {
+        ContextMenuAnswer answer([](QMenu*) {});
+        openContextMenu(m_view.get(), onCamera);
+        QTest::qWait(100);
+        EXPECT_EQ(0, answer.seen);
+    }
+    // With a window open they see its entries, but not the properties.
+    QObject monitor;
+    ASSERT_TRUE(m_windows.addWindow(QStringLiteral("m1"), QVariantHash(), &monitor));
+    {
+        ContextMenuAnswer answer([](QMenu*) {});
+        openContextMenu(m_view.get(), onCamera);
+        EXPECT_EQ(1, answer.seen);
+        EXPECT_FALSE(answer.entries.isEmpty());
+        EXPECT_FALSE(answer.entries.contains("Advanced properties")) << qPrintable(answer.entries.join('|'));
+        EXPECT_EQ(QStringLiteral("-"), answer.entries.last());
+    }
+    ASSERT_TRUE(m_windows.removeWindow(QStringLiteral("m1")));
+
+    // The administrator: the camera's entries, then its properties; a choice
+    // there is stored in the cell once the menu closed.
+    ASSERT_TRUE(m_admin.logIn(QString()));
+    const QVariantHash before = layout->context(0);
+    QStringList properties;
+    ContextMenuAnswer answer([&](QMenu* menu) {
+        QAction* sub = entryOf(menu, QStringLiteral("Advanced properties"));
+        ASSERT_NE(nullptr, sub);
+        ASSERT_NE(nullptr, sub->menu());
+        for (QAction* action : sub->menu()->actions())
+            properties << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QAction* live = entryOf(sub->menu(), QStringLiteral("Always show live stream"));
+        ASSERT_NE(nullptr, live);
+        live->trigger();
+    });
+    openContextMenu(m_view.get(), onCamera);
+    ASSERT_EQ(1, answer.seen);
+    ASSERT_GE(answer.entries.size(), 4) << qPrintable(answer.entries.join('|'));
+    EXPECT_EQ(QStringLiteral("Remove this camera"), answer.entries.first());
+    EXPECT_EQ((QStringList{"-", "-", "Advanced properties"}), answer.entries.mid(answer.entries.size() - 3));
+    EXPECT_TRUE(properties.contains("Show default stream")) << qPrintable(properties.join('|'));
+    EXPECT_TRUE(properties.contains("Use default archive player")) << qPrintable(properties.join('|'));
+    EXPECT_NE(before, layout->context(0));
+    QContextData stored;
+    stored.setValues(layout->context(0));
+    EXPECT_EQ(0, stored.archiveMode());
+
+    // An empty cell has no properties to offer and keeps its context.
+    const QVariantHash emptyBefore = layout->context(1);
+    ContextMenuAnswer onEmpty([](QMenu*) {});
+    openContextMenu(m_view.get(), kCells[1].center());
+    QTest::qWait(100);
+    EXPECT_FALSE(onEmpty.entries.contains("Advanced properties")) << qPrintable(onEmpty.entries.join('|'));
+    EXPECT_EQ(emptyBefore, layout->context(1));
 }
