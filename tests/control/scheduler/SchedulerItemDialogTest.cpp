@@ -345,8 +345,13 @@ TEST_F(SchedulerItemDialogs, ControlActionDialogsSaveAndShowAgain)
         {"SchedulerPlaySoundAction", true, "SchedulerPlaySoundActionConfig",
          [&](Dialog* d) {
              ModalDriver<QFileDialog> files([&](QFileDialog* dialog) {
+                 // Typed as the operator would: selectFile alone is lost when
+                 // the dialog's folder model is still loading (a loaded
+                 // machine), and accepting an empty name does nothing.
                  dialog->selectFile(sound);
-                 QMetaObject::invokeMethod(dialog, "accept");
+                 if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+                     name->setText(sound);
+                 QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
              });
              auto* open = child<QToolButton>(d, "toolButton");
              QTest::mousePress(open, Qt::LeftButton);
