@@ -14,6 +14,7 @@
 #include "QItemContextMenu.h"
 #include "QKov.h"
 #include "QKovTaskScheduler.h"
+#include "QVideoDisplay.h"
 #include "QViewManager.h"
 #include "QWindowManager.h"
 #include "QWindowState.h"
@@ -366,7 +367,9 @@ bool QGridLayoutView::event(QEvent* event)
         const auto* mouse = static_cast<QMouseEvent*>(event);
         mouseMoved(mouse->pos(), mouse->buttons());
     }
-    if (m_display && m_display->event(event)) {
+    // Only input goes to the display: its layers are objects of their own,
+    // and a queued call or timer of this widget run there would run on them.
+    if (m_display && QVideoDisplay::isInputEvent(event) && m_display->event(event)) {
         event->accept();
         return true;
     }

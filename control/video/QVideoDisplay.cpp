@@ -19,6 +19,7 @@
 #include "VideoRendererInterface.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QMutexLocker>
 #include <QThread>
 #include <QWidget>
@@ -324,8 +325,34 @@ void QVideoDisplay::setSize(const QSize& size)
     m_relayoutNeeded = true;
 }
 
+bool QVideoDisplay::isInputEvent(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool QVideoDisplay::event(QEvent* event)
 {
+    // The name is also QObject's: the widget hands on only its input, so
+    // anything else is the display's own (a queued call, a deferred delete).
+    if (!isInputEvent(event))
+        return QObject::event(event);
     if (!m_started)
         return false;
     for (auto it = m_layers.rbegin(); it != m_layers.rend(); ++it)

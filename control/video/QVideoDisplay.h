@@ -51,6 +51,10 @@ public:
 
     bool start() override;
     void setSize(const QSize& size) override;
+    // Input a widget hands to its display's layers; whatever else reaches
+    // a layer or the display is addressed to that object itself.
+    static bool isInputEvent(const QEvent* event);
+
     bool event(QEvent* event) override;
     QList<QRect> areaRects() override;
     QList<QAction*> contextActions(const QPoint& pos, int item) override;

@@ -9,6 +9,7 @@
 #include "IfTaskScheduler.h"
 #include "QCoreTask.h"
 #include "QVideoButton.h"
+#include "QVideoDisplay.h"
 #include "VideoDisplayInterfaceEx.h"
 #include "VideoRendererInterface.h"
 
@@ -216,7 +217,7 @@ void QVideoLayerActions::paint()
 bool QVideoLayerActions::event(QEvent* event)
 {
     // The name is also QObject's: the object's own events go there.
-    if (!isInputEvent(event))
+    if (!QVideoDisplay::isInputEvent(event))
         return QObject::event(event);
     if (isAdmin()) {
         bool handled = false;
@@ -250,28 +251,6 @@ bool QVideoLayerActions::event(QEvent* event)
     for (QActionVideoButton* button : qAsConst(m_buttons))
         taken = button->event(event) || taken;
     return taken;
-}
-
-bool QVideoLayerActions::isInputEvent(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::DragLeave:
-    case QEvent::Drop:
-    case QEvent::Enter:
-    case QEvent::Leave:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Wheel:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool QVideoLayerActions::mousePress(QMouseEvent* event)

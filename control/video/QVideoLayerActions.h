@@ -81,7 +81,6 @@ private:
     void load();
     void save();
     bool isAdmin() const;
-    static bool isInputEvent(QEvent* event);
     void computeCellSize();
     void place(QActionVideoButton* button, const QPoint& cell);
     bool mousePress(QMouseEvent* event);

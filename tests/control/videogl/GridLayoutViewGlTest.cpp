@@ -21,6 +21,7 @@
 #include "QVideoLayerBackground.h"
 #include "QVideoLayerCamera.h"
 #include "QVideoLayerFactoryDefault.h"
+#include "QVideoLayerText.h"
 #include "QVideoRendererGlFactory.h"
 #include "QViewManager.h"
 #include "QWindowManager.h"
@@ -39,6 +40,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -339,6 +341,28 @@ TEST_F(GridLayoutViewGl, AGroupCyclesFromItsFirstLayoutEachForItsTimeAtLeastASec
     m_view->previousLayout();
     m_view->previousLayout();
     EXPECT_EQ(c, m_view->gridLayoutSettings()->id());
+}
+
+TEST_F(GridLayoutViewGl, QueuedCallsAndDeferredDeletesOfTheViewReachTheViewNotALayerOfItsDisplay)
+{
+    // A layer that is an object of its own (as the text layer is) sits on
+    // the display: the view's own events must never be handed to it.
+    startManager();
+    const QString hall = m_manager->addLayout("h", "layout.grid2x2c4", "Hall", 0, "");
+    const QString yard = m_manager->addLayout("y", "layout.grid2x2c4", "Yard", 0, "");
+    startFactory("");
+    m_factory.addLayerFactory(30, new QVideoLayerFactoryDefault<QVideoLayerText>);
+    showView(hall);
+    ASSERT_NE(nullptr, m_view->display());
+
+    // The window's view change reaches the view by a queued call.
+    m_windows.windowState(kWindow)->setView(yard);
+    ASSERT_EQ_SOON(yard, m_view->gridLayoutSettings()->id(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->areaRects().size() == 4; }, 3000));
+
+    QPointer<QGridLayoutView> view(m_view.release());
+    view->deleteLater();
+    ASSERT_SOON(view.isNull(), 5000);
 }
 
 TEST_F(GridLayoutViewGl, AnEmbeddedViewFillsItsAreaAndItsDeleteButtonEmptiesItAfterTheQuestion)
