@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -24,9 +25,19 @@ struct HostRun
     QString err;
 };
 
+// The host's window loads Mesa's OpenGL driver, which is unloaded at exit.
+// In a sanitizer build the leak check at the host's exit then either crashes
+// in its own tracer ("Tracer caught signal 11") or reports allocations of
+// unknown modules, so the host runs with its address and undefined-behaviour
+// checks only; the control's leaks are checked by its own tests.
 HostRun runHost(const TestAppFolder& folder, const QStringList& arguments)
 {
     QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       options.isEmpty() ? QStringLiteral("detect_leaks=0") : options + ":detect_leaks=0");
+    host.setProcessEnvironment(environment);
     host.setProgram(folder.file("kov-host"));
     host.setArguments(arguments);
     host.setWorkingDirectory(folder.path());
