@@ -8,6 +8,7 @@
 #include "IfObjectProxy.h"
 #include "IfSettingsManager.h"
 #include "KovInterface.h"
+#include "QAppLog.h"
 #include "QKovTaskScheduler.h"
 #include "QSettingsFileBlock.h"
 #include "QSettingsFileList.h"
@@ -208,11 +209,9 @@ void QSettingsFileClient::log(const QString& message, const char* id)
 
 void QSettingsFileClient::logWithAddress(const QString& message)
 {
-    // LATER (root application log, QAppLog): write these lines with the
-    // management server's address in the address column through
-    // QAppLog::write(message, id, address); until the root exists they go
-    // through the log table without it.
-    log(message);
+    // The management server's address goes in the log's address column.
+    if (QAppLog* appLog = m_kov ? m_kov->log() : nullptr)
+        appLog->write(message, QString::fromLatin1(kLogId), m_address);
 }
 
 // ---- Download phase

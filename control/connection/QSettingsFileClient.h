@@ -66,6 +66,8 @@ private:
     enum class Mode { Download, Upload };
     // What the error box left to its caller.
     enum class Next { GoOn, Stop };
+    // Who the client's lines come from in the log.
+    static constexpr const char* kLogId = "Connection Manager";
 
     struct Download
     {
@@ -93,7 +95,8 @@ private:
     void clearUploads();
 
     void closeConnection();
-    void log(const QString& message, const char* id = "Connection Manager");
+    void log(const QString& message, const char* id = kLogId);
+    // The line with the management server's address.
     void logWithAddress(const QString& message);
     bool proxyAttached() const;
 

@@ -183,15 +183,16 @@ TEST_F(SyncTest, RefusedAndUnreachableLoginsFail)
     ClientEvents events(client.get());
     EXPECT_FALSE(runLogin(client.get(), events));
     EXPECT_FALSE(client->isAdmin());
-    EXPECT_EQ(m_kov.testLog.count("Logging in..."), 1);
-    EXPECT_EQ(m_kov.testLog.count("Unable to log in!"), 1);
+    // These lines name the management server in the log's address column.
+    EXPECT_EQ(coreLogLines("Logging in...", "127.0.0.1"), 1);
+    EXPECT_EQ(coreLogLines("Unable to log in!", "127.0.0.1"), 1);
 
     // Nothing listens there any more.
     const quint16 port = m_server->port();
     m_server->stop();
     client->setServer(QStringLiteral("127.0.0.1"), port, QString::fromLatin1(kLogin), QString::fromLatin1(kPassword));
     EXPECT_FALSE(runLogin(client.get(), events));
-    EXPECT_EQ(m_kov.testLog.count("Unable to log in!"), 2);
+    EXPECT_EQ(coreLogLines("Unable to log in!", "127.0.0.1"), 2);
 
     EXPECT_FALSE(coreLogFiles().contains(wrong.toUtf8()));
     EXPECT_FALSE(coreLogFiles().contains(kPassword));

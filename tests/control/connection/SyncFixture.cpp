@@ -1,6 +1,7 @@
 #include "SyncFixture.h"
 
 #include "IfApp.h"
+#include "IfAppLog.h"
 #include "IfObjectManager.h"
 #include "IfObjectProxy.h"
 #include "LocalSettingsFile.h"
@@ -90,6 +91,8 @@ void SyncTest::SetUp()
     m_settings.setSettingsPath(m_settingsPath);
 
     m_kov.parts.app = m_core.app();
+    m_appLog.bindCoreLog(m_core.app()->log());
+    m_kov.parts.log = &m_appLog;
     m_kov.parts.taskScheduler = &m_scheduler;
     m_kov.parts.guiThread = &m_scheduler;
     m_kov.parts.settingsManager = &m_settings;
@@ -107,6 +110,7 @@ void SyncTest::TearDown()
 {
     if (m_server)
         m_server->stop();
+    m_appLog.bindCoreLog(nullptr);
     m_core.unload();
 }
 
@@ -216,6 +220,20 @@ QStringList SyncTest::serverLines() const
     for (const auto& entry : m_server->log().entries())
         lines << QString::fromStdString(entry.text());
     return lines;
+}
+
+int SyncTest::coreLogLines(const QString& text, const QString& address) const
+{
+    QStringList lines;
+    m_core.app()->log()->lines(&lines, -1);
+    int count = 0;
+    for (const QString& line : qAsConst(lines)) {
+        // time | id | address | text
+        const QStringList fields = line.split(QLatin1Char('|'));
+        count += fields.size() >= 4 && fields.at(2).trimmed() == address
+            && fields.mid(3).join(QLatin1Char('|')).trimmed() == text;
+    }
+    return count;
 }
 
 QByteArray SyncTest::coreLogFiles() const

@@ -7,6 +7,7 @@
 
 #include "LoadedCore.h"
 #include "MgmtServer.h"
+#include "QAppLog.h"
 #include "QKovTaskScheduler.h"
 #include "QSettingsFileClient.h"
 #include "QSettingsManager.h"
@@ -103,8 +104,11 @@ protected:
     QStringList serverLines() const;
     // The core log's files, joined.
     QByteArray coreLogFiles() const;
+    // Core's log lines (its in-memory tail) of the text with the address.
+    int coreLogLines(const QString& text, const QString& address) const;
 
     LoadedCore m_core;
+    QAppLog m_appLog;
     QKovTaskScheduler m_scheduler;
     QSettingsManager m_settings;
     TestKov m_kov;
