@@ -3,13 +3,18 @@
 // outputs and audio channels): what each list shows and what choosing a row
 // does, on the wire or in the current item; and the pop-up on the recall
 // list, typed into.
+#include "CoreObject.h"
 #include "IfApp.h"
 #include "IfDeviceManager.h"
 #include "IfInput.h"
+#include "IfOutput.h"
 #include "IfObjectManager.h"
 #include "PtzSite.h"
 #include "QActionManager.h"
+#include "OvraSimLogEntry.h"
+#include "OvraSimRecords.h"
 #include "QIfPtr.h"
+#include "QOutputActionFactory.h"
 #include "QPtzManager.h"
 #include "QQuickAccessCompleter.h"
 #include "QQuickAccessDialog.h"
@@ -39,6 +44,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -218,6 +225,40 @@ TEST_F(QuickAccessItemsTest, ChannelListsShowTheCurrentDevicesChannelsAndActOnTh
     EXPECT_EQ(before, devices->deviceNames());
     m_site.current->setDevice(QString());
     EXPECT_TRUE(listRows(cameras).objects.isEmpty());
+}
+
+TEST_F(QuickAccessItemsTest, AnOutputRowSwitchesThatOutputAtTheServerThroughTheRealOutputAction)
+{
+    QActionManager actions;
+    ASSERT_TRUE(actions.registerAction("output", "", "", "", new QOutputActionFactory(&m_site.kov, 1)));
+    m_site.kov.parts.actionManager = &actions;
+    m_site.kov.parts.actions = &actions;
+    const QString second = live("output", 1);
+    ASSERT_SOON(queryCoreObject<IfOutput>(m_site.site->app(), second) &&
+                    queryCoreObject<IfOutput>(m_site.site->app(), second)->isAttached(),
+                10000);
+    // Records 22 (switch an output) the server got after `mark`, as (output, on).
+    const auto switches = [this](uint64_t mark) {
+        std::vector<std::pair<int, int>> result;
+        for (const ovrasim::OvraSimLogEntry& entry : m_site.site->sim().log().records(1, ovrasim::RecordSetOutput))
+            if (entry.seq > mark)
+                result.emplace_back(entry.u8(0), entry.u8(1));
+        return result;
+    };
+
+    QQuickAccessItemOutputs outputs(&m_site.kov);
+    ASSERT_EQ(2, listRows(outputs).objects.size());
+    uint64_t mark = m_site.lastSeq();
+    EXPECT_TRUE(outputs.invoke(1));
+    ASSERT_SOON(switches(mark).size() == 1, 5000);
+    EXPECT_EQ(switches(mark), (std::vector<std::pair<int, int>>{{1, 1}}));
+    // Each choice makes its action anew, which reads the state the server
+    // echoed: the second choice switches the output off.
+    ASSERT_SOON(queryCoreObject<IfOutput>(m_site.site->app(), second)->isActive(), 5000);
+    mark = m_site.lastSeq();
+    EXPECT_TRUE(outputs.invoke(1));
+    ASSERT_SOON(switches(mark).size() == 1, 5000);
+    EXPECT_EQ(switches(mark), (std::vector<std::pair<int, int>>{{1, 0}}));
 }
 
 TEST_F(QuickAccessItemsTest, AnInputIsAcknowledgedOnceAfterItWasActive)
