@@ -1,6 +1,7 @@
 // The layout tree and the toolbox against the real core connected to the
 // simulated recording server with four cameras: a new layout filled with
-// them, and the server's cameras offered for dragging.
+// them, the server's cameras offered for dragging, and the server removed
+// and added again with the toolbox's buttons.
 #include "IfApp.h"
 #include "IfDeviceInfo.h"
 #include "IfDeviceManager.h"
@@ -14,6 +15,7 @@
 #include "QIfPtr.h"
 #include "QKovTaskScheduler.h"
 #include "QSettingsManager.h"
+#include "QToolboxAddServerDialog.h"
 #include "QToolboxView.h"
 #include "QWindowManager.h"
 #include "QWindowState.h"
@@ -239,6 +241,21 @@ TEST_F(LayoutToolboxSimTest, TheToolboxOffersTheServersCameras)
     ASSERT_TRUE(getOvraServerList(&m_kov, nullptr, servers));
     ASSERT_FALSE(servers.isEmpty());
     EXPECT_TRUE(servers.first().isFree());
+    ASSERT_SOON(box->currentObject() != Server, 10000);
+
+    // The administrator adds it again with the toolbox's button: once the
+    // dialog has connected it, the box shows the new server.
+    ModalDriver<QToolboxAddServerDialog> wizard([this](QToolboxAddServerDialog* dialog) {
+        dialog->findChild<QLineEdit*>("address")->setText("127.0.0.1");
+        dialog->findChild<QLineEdit*>("port")->setText(QString::number(m_sim->sim().port()));
+        dialog->findChild<QLineEdit*>("login")->setText("op");
+        dialog->findChild<QLineEdit*>("password")->setText("pw");
+        dialog->findChild<QPushButton*>("okButton")->click();
+    });
+    toolbox.findChild<QToolButton*>("addServer")->click();
+    EXPECT_EQ(1, wizard.seen);
+    EXPECT_EQ(Server, box->currentObject());
+    EXPECT_TRUE(m_sim->app()->deviceManager()->isConnected(Server));
 }
 
 } // namespace
