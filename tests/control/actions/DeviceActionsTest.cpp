@@ -15,8 +15,8 @@
 #include "QKovTaskScheduler.h"
 #include "QOutputActionFactory.h"
 #include "QXmlComboBox.h"
-#include "OvraSimRecords.h"
 #include "CoreObject.h"
+#include "SimOutputSwitches.h"
 #include "TestKov.h"
 #include "TestSimCore.h"
 #include "TestWait.h"
@@ -102,16 +102,7 @@ protected:
         return proxy && proxy->isAttached();
     }
 
-    // Records 22 (switch an output) the server got after `afterSeq`, as
-    // (output, on).
-    std::vector<std::pair<int, int>> setOutputs(uint64_t afterSeq)
-    {
-        std::vector<std::pair<int, int>> result;
-        for (const ovrasim::OvraSimLogEntry& entry : m_site->sim().log().records(1, ovrasim::RecordSetOutput))
-            if (entry.seq > afterSeq)
-                result.emplace_back(entry.u8(0), entry.u8(1));
-        return result;
-    }
+    std::vector<std::pair<int, int>> setOutputs(uint64_t afterSeq) { return simOutputSwitches(m_site->sim(), afterSeq); }
 
     QTemporaryDir m_dir;
     QKovTaskScheduler m_gui;

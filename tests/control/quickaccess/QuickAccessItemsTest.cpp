@@ -11,8 +11,6 @@
 #include "IfObjectManager.h"
 #include "PtzSite.h"
 #include "QActionManager.h"
-#include "OvraSimLogEntry.h"
-#include "OvraSimRecords.h"
 #include "QIfPtr.h"
 #include "QOutputActionFactory.h"
 #include "QPtzManager.h"
@@ -28,6 +26,7 @@
 #include "QQuickAccessItemOutputs.h"
 #include "QQuickAccessItemRecallPreset.h"
 #include "QQuickAccessItemSavePreset.h"
+#include "SimOutputSwitches.h"
 #include "TestCmdLine.h"
 #include "TestWait.h"
 
@@ -233,18 +232,10 @@ TEST_F(QuickAccessItemsTest, AnOutputRowSwitchesThatOutputAtTheServerThroughTheR
     ASSERT_TRUE(actions.registerAction("output", "", "", "", new QOutputActionFactory(&m_site.kov, 1)));
     m_site.kov.parts.actionManager = &actions;
     m_site.kov.parts.actions = &actions;
-    const QString second = live("output", 1);
-    ASSERT_SOON(queryCoreObject<IfOutput>(m_site.site->app(), second) &&
-                    queryCoreObject<IfOutput>(m_site.site->app(), second)->isAttached(),
-                10000);
-    // Records 22 (switch an output) the server got after `mark`, as (output, on).
-    const auto switches = [this](uint64_t mark) {
-        std::vector<std::pair<int, int>> result;
-        for (const ovrasim::OvraSimLogEntry& entry : m_site.site->sim().log().records(1, ovrasim::RecordSetOutput))
-            if (entry.seq > mark)
-                result.emplace_back(entry.u8(0), entry.u8(1));
-        return result;
-    };
+    const QIfPtr<IfOutput> second = queryCoreObject<IfOutput>(m_site.site->app(), live("output", 1));
+    ASSERT_TRUE(second);
+    ASSERT_SOON(second->isAttached(), 10000);
+    const auto switches = [this](uint64_t mark) { return simOutputSwitches(m_site.site->sim(), mark); };
 
     QQuickAccessItemOutputs outputs(&m_site.kov);
     ASSERT_EQ(2, listRows(outputs).objects.size());
@@ -254,7 +245,7 @@ TEST_F(QuickAccessItemsTest, AnOutputRowSwitchesThatOutputAtTheServerThroughTheR
     EXPECT_EQ(switches(mark), (std::vector<std::pair<int, int>>{{1, 1}}));
     // Each choice makes its action anew, which reads the state the server
     // echoed: the second choice switches the output off.
-    ASSERT_SOON(queryCoreObject<IfOutput>(m_site.site->app(), second)->isActive(), 5000);
+    ASSERT_SOON(second->isActive(), 5000);
     mark = m_site.lastSeq();
     EXPECT_TRUE(outputs.invoke(1));
     ASSERT_SOON(switches(mark).size() == 1, 5000);
