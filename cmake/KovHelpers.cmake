@@ -31,3 +31,28 @@ endfunction()
 set(KOV_BROWSER_TEST_ENVIRONMENT
   "QTWEBENGINE_DISABLE_SANDBOX=1"
   "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")
+
+# Tests that show windows each ask CTest for one X display of the pool that
+# scripts/test starts (the resource "displays"), and run through
+# tests/on-display, which points the program at that display and at a home of
+# its own for it. Focus, pop-ups with their grabs and the pointer belong to a
+# whole X server, so a display serves one test at a time; tests on different
+# displays run side by side. ctest run by hand without the pool's resource
+# file ignores the request: run such tests one at a time there.
+set(KOV_DISPLAY_TEST_PROPERTIES RESOURCE_GROUPS displays:1)
+function(kov_run_on_display target)
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/on-display)
+endfunction()
+
+# kov_run_alone(<test>...): these tests of this folder run with no other test
+# beside them. They measure a pace against the wall clock, which a machine
+# busy with other tests' work disturbs.
+function(kov_run_alone)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/kov_run_alone.cmake)
+  set(lines "")
+  foreach(test IN LISTS ARGN)
+    string(APPEND lines "set_tests_properties([=[${test}]=] PROPERTIES RUN_SERIAL ON)\n")
+  endforeach()
+  file(WRITE ${file} "${lines}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
