@@ -3,6 +3,8 @@
 #include "IfApp.h"
 #include "IfCmdLine.h"
 #include "QMsgSocket.h"
+#include "QOvraArchiveRecords.h"
+#include "QOvraPackets.h"
 
 #include <QVariant>
 
@@ -18,8 +20,14 @@ qint64 QOvraLinkLimits::stallTimeoutMs(IfApp* app)
 
 void QOvraLinkLimits::guard(IfMsgSocket* socket, qint64 stallTimeoutMs)
 {
-    if (auto* own = dynamic_cast<QMsgSocket*>(socket))
-        own->setRecordTimeout(stallTimeoutMs);
+    static_assert(kMaxRecordLength
+                      == quint32(QOvraPackets::kMaxVideoPayload) + quint32(QOvraArchiveRecords::kFrameHeaderSize),
+                  "the largest record is an archive frame of the largest video payload");
+    auto* own = dynamic_cast<QMsgSocket*>(socket);
+    if (!own)
+        return;
+    own->setRecordTimeout(stallTimeoutMs);
+    own->setMaxFrameLength(qMin(own->maxFrameLength(), kMaxRecordLength));
 }
 
 bool QOvraLinkLimits::recordTimedOut(IfMsgSocket* socket)

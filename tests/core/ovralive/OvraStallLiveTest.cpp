@@ -2,7 +2,8 @@
 // reply, a record stalled in the middle or sent a byte a second. Core gives
 // the link up after the stall time-out (shortened here through its option),
 // says so in the status and the log, and is back once the server behaves.
-// A server that is merely silent between records is left alone.
+// A server that is merely silent between records is left alone. A record
+// larger than any a server sends ends the link before it is read.
 
 #include "IfArchive.h"
 #include "IfArchiveReader.h"
@@ -233,4 +234,24 @@ TEST(OvraStallLive, SilenceAfterTheLoginKeepsTheLinks)
     EXPECT_EQ(QStringList{"OvraSim"}, f.core().serverStates());
     EXPECT_TRUE(f.logLines({"No complete frame"}).isEmpty());
     EXPECT_TRUE(f.logLines({"No login reply"}).isEmpty());
+}
+
+// A record longer than the largest a recording server sends (a video frame
+// of the largest payload taken) is not read into memory: the link ends as
+// after a socket error, and comes back.
+TEST(OvraStallLive, ARecordLargerThanAnyServerSendsEndsTheLinkUnread)
+{
+    StallFixture f;
+    ASSERT_TRUE(f.core().connect());
+    Viewer viewer(f.stream(2));
+    ASSERT_TRUE(viewer.picturesAfter(-1));
+    ASSERT_TRUE(f.sawState("OvraSim"));
+
+    const quint32 limit = 16 * 1024 * 1024 + 64;
+    f.sim().sendRecord(0, 999, std::vector<uint8_t>(limit + 1, 0));
+    const QString error = QStringLiteral("Frame length %1 exceeds the limit of %2 bytes").arg(limit + 1).arg(limit);
+    ASSERT_TRUE(f.waitForLogLine({error, "OVRA connection", "127.0.0.1"}));
+    const qint64 seen = lastFrameTime(f.stream(2));
+    EXPECT_TRUE(f.sawState("OvraSim"));
+    EXPECT_TRUE(viewer.picturesAfter(seen));
 }
