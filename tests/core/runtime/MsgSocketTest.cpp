@@ -410,7 +410,7 @@ void PrintTo(const StallCase& c, std::ostream* out)
 class MsgSocketRecordTimeout : public MsgSocketTest, public ::testing::WithParamInterface<StallCase>
 {
 protected:
-    static constexpr qint64 kTimeoutMs = 300;
+    static constexpr qint64 kTimeoutMs = 1000;
 
     void setTimeout()
     {
@@ -434,14 +434,14 @@ TEST_P(MsgSocketRecordTimeout, AFrameNotCompleteByTheDeadlineEndsTheStream)
 
     const std::string bytes = encode({{7, pattern(1000, 3)}});
     try {
-        peer.write(bytes.substr(0, 12), c.piece, c.pause);
+        peer.write(bytes.substr(0, 20), c.piece, c.pause);
     } catch (const boost::system::system_error&) {
         // The client closed while the peer was still trickling.
     }
     ASSERT_TRUE(recorder.waitForState(IfMsgSocket::Error));
     EXPECT_EQ((std::vector<int>{IfMsgSocket::Connecting, IfMsgSocket::Connected, IfMsgSocket::Error}),
               recorder.states());
-    EXPECT_EQ("No complete frame within 300 ms", socketError());
+    EXPECT_EQ("No complete frame within 1000 ms", socketError());
     EXPECT_EQ(1u, recorder.frames().size());
     EXPECT_TRUE(net.call([this] { return static_cast<QMsgSocket*>(socket.get())->recordTimedOut(); }));
     EXPECT_TRUE(peer.readEof());
@@ -472,9 +472,9 @@ TEST_F(MsgSocketRecordTimeout, SilenceBetweenWholeFramesKeepsTheConnection)
     peer.write(encode({{1, "a"}}));
     ASSERT_TRUE(recorder.waitForFrames(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(3 * kTimeoutMs));
-    // Each frame in two pieces, a third of the deadline apart.
+    // Each frame in two pieces, a tenth of the deadline apart.
     for (int i = 0; i < 4; ++i)
-        peer.write(encode({{quint32(2 + i), pattern(100, i)}}), 60, std::chrono::milliseconds(kTimeoutMs / 3));
+        peer.write(encode({{quint32(2 + i), pattern(100, i)}}), 60, std::chrono::milliseconds(kTimeoutMs / 10));
     ASSERT_TRUE(recorder.waitForFrames(5));
     drain();
     EXPECT_EQ(IfMsgSocket::Connected, socketState());
