@@ -31,9 +31,17 @@
 #include <QDir>
 #include <QThread>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr qint64 kHousekeepingIntervalMsecs = 10000;
+// Blocks from this size on are mapped for themselves and go back to the
+// system when freed. Without it the C library raises the limit to the
+// largest block freed so far, and a server that floods us with large frames
+// (allocated on the network thread, freed on the decoders') leaves hundreds
+// of MiB free but held in its arenas.
+constexpr int kQAppMmapThreshold = 1024 * 1024;
 
 } // namespace
 
@@ -45,6 +53,7 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     , m_arguments(arguments)
 {
     QCoreClock::init();
+    mallopt(M_MMAP_THRESHOLD, kQAppMmapThreshold);
     initPixkernLibrary();
     m_cmdLine = std::make_unique<QCoreCmdLine>(appDir, arguments);
     m_cmdLine->load();

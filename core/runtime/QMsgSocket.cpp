@@ -39,11 +39,35 @@ private:
     quint64* m_moved;
 };
 
+// Frames up to this size keep their buffer for the next one; a larger
+// buffer goes once its frame was handed over, so that one large frame does
+// not stay resident for the socket's life.
+constexpr size_t kMsgSocketKeptReceiveBuffer = 1024 * 1024;
+
 using KeepAliveIdle = boost::asio::detail::socket_option::integer<IPPROTO_TCP, TCP_KEEPIDLE>;
 using KeepAliveInterval = boost::asio::detail::socket_option::integer<IPPROTO_TCP, TCP_KEEPINTVL>;
 using KeepAliveProbes = boost::asio::detail::socket_option::integer<IPPROTO_TCP, TCP_KEEPCNT>;
 
 } // namespace
+
+// PartialTransfer for reads, which also tells the socket that bytes of a
+// frame have arrived.
+class QMsgSocket::ReceiveProgress
+{
+public:
+    ReceiveProgress(QMsgSocket* socket, unsigned generation) : m_socket(socket), m_generation(generation) {}
+
+    size_t operator()(const error_code& error, size_t transferred)
+    {
+        m_socket->noteReceiving(m_generation, error, transferred);
+        return PartialTransfer(&m_socket->m_receivingBytes)(error, transferred);
+    }
+
+private:
+    // The operation's handler holds a reference: the socket outlives this.
+    QMsgSocket* m_socket;
+    unsigned m_generation;
+};
 
 QMsgSocket::QMsgSocket(boost::asio::io_context& context, int id, IfMsgSocketObserver* observer,
                        boost::asio::ssl::context* tls, quint32 maxFrameLength)
@@ -54,6 +78,7 @@ QMsgSocket::QMsgSocket(boost::asio::io_context& context, int id, IfMsgSocketObse
     , m_socket(context)
     , m_resolver(context)
     , m_maxFrameLength(maxFrameLength)
+    , m_recordTimer(context)
 {
 }
 
@@ -112,6 +137,7 @@ void QMsgSocket::connect(const char* host, quint16 port)
 {
     KOV_ASSERT_NETWORK_THREAD(m_context, "QMsgSocket::connect");
     dropStream();
+    m_recordTimedOut = false;
     const unsigned generation = m_generation;
     if (m_state != Connecting)
         setState(Connecting);
@@ -227,9 +253,9 @@ void QMsgSocket::readHeader(unsigned generation)
     };
     const auto buffer = boost::asio::buffer(m_header, sizeof(m_header));
     if (m_tls)
-        boost::asio::async_read(*m_tls, buffer, PartialTransfer(&m_receivingBytes), std::move(handler));
+        boost::asio::async_read(*m_tls, buffer, ReceiveProgress(this, generation), std::move(handler));
     else
-        boost::asio::async_read(m_socket, buffer, PartialTransfer(&m_receivingBytes), std::move(handler));
+        boost::asio::async_read(m_socket, buffer, ReceiveProgress(this, generation), std::move(handler));
 }
 
 void QMsgSocket::onHeader(unsigned generation, const error_code& error)
@@ -266,9 +292,9 @@ void QMsgSocket::onHeader(unsigned generation, const error_code& error)
     };
     const auto buffer = boost::asio::buffer(m_receive.get(), length);
     if (m_tls)
-        boost::asio::async_read(*m_tls, buffer, PartialTransfer(&m_receivingBytes), std::move(handler));
+        boost::asio::async_read(*m_tls, buffer, ReceiveProgress(this, generation), std::move(handler));
     else
-        boost::asio::async_read(m_socket, buffer, PartialTransfer(&m_receivingBytes), std::move(handler));
+        boost::asio::async_read(m_socket, buffer, ReceiveProgress(this, generation), std::move(handler));
 }
 
 void QMsgSocket::onPayload(unsigned generation, const error_code& error)
@@ -279,11 +305,71 @@ void QMsgSocket::onPayload(unsigned generation, const error_code& error)
         handleError(error);
         return;
     }
+    m_recordInProgress = false;
     if (m_observer)
         m_observer->onData(m_id, m_currentType, m_receive.get(), m_receiveLength);
     m_currentType = 0;
-    if (isCurrent(generation))
-        readHeader(generation);
+    if (!isCurrent(generation))
+        return;
+    if (m_receiveCapacity > kMsgSocketKeptReceiveBuffer) {
+        m_receive.reset();
+        m_receiveCapacity = 0;
+    }
+    readHeader(generation);
+}
+
+void QMsgSocket::setRecordTimeout(qint64 ms)
+{
+    KOV_ASSERT_NETWORK_THREAD(m_context, "QMsgSocket::setRecordTimeout");
+    m_recordTimeoutMs = qMax<qint64>(0, ms);
+    // A frame under way keeps the deadline it started with.
+}
+
+void QMsgSocket::noteReceiving(unsigned generation, const error_code& error, size_t transferred)
+{
+    if (error || transferred == 0 || m_recordInProgress || m_recordTimeoutMs <= 0 || !isCurrent(generation))
+        return;
+    // The first byte of a frame: header and payload must be complete by the
+    // deadline.
+    m_recordInProgress = true;
+    m_recordDue = boost::asio::steady_timer::clock_type::now() + std::chrono::milliseconds(m_recordTimeoutMs);
+    if (!m_recordTimerArmed)
+        armRecordTimer(m_recordTimeoutMs);
+}
+
+void QMsgSocket::armRecordTimer(qint64 delayMs)
+{
+    m_recordTimerArmed = true;
+    m_recordTimer.expires_after(std::chrono::milliseconds(delayMs));
+    m_recordTimer.async_wait([self = QIfPtr<QMsgSocket>(this)](const error_code&) { self->onRecordTimer(); });
+}
+
+void QMsgSocket::onRecordTimer()
+{
+    m_recordTimerArmed = false;
+    // Nothing under way: the frame completed, or the stream ended.
+    if (!m_recordInProgress)
+        return;
+    const auto now = boost::asio::steady_timer::clock_type::now();
+    if (now < m_recordDue) {
+        // A later frame, or a wait that was cut short: wait for the rest.
+        const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(m_recordDue - now).count();
+        armRecordTimer(qMax<qint64>(1, rest));
+        return;
+    }
+    // The stream is out of step from here on and nothing more of it is
+    // read: it is closed at once, and the owner hears of it as an error.
+    const std::string text = "No complete frame within " + std::to_string(m_recordTimeoutMs) + " ms";
+    dropStream();
+    m_recordTimedOut = true;
+    handleError(text);
+}
+
+void QMsgSocket::stopRecordTimer()
+{
+    m_recordInProgress = false;
+    if (m_recordTimerArmed)
+        m_recordTimer.cancel();
 }
 
 void QMsgSocket::startWrite()
@@ -366,6 +452,7 @@ void QMsgSocket::close()
             setState(Closed);
     }
     m_resolver.cancel();
+    stopRecordTimer();
     m_observer = nullptr;
     // Pending operations of the closed stream complete with an abort error
     // (state 4, nobody told). Bytes queued for it must not reach a later one.
@@ -381,6 +468,7 @@ void QMsgSocket::close()
 void QMsgSocket::dropStream()
 {
     ++m_generation;
+    stopRecordTimer();
     error_code ignored;
     if (m_socket.is_open())
         m_socket.close(ignored);
@@ -414,6 +502,8 @@ void QMsgSocket::handleError(const error_code& error)
 
 void QMsgSocket::handleError(const std::string& text)
 {
+    // Nothing more of the frame under way is read.
+    stopRecordTimer();
     m_errorText = text;
     if (m_state != Error)
         setState(Error);

@@ -5,6 +5,7 @@
 #include "QMsgSendBuffer.h"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <memory>
 #include <string>
@@ -70,6 +71,17 @@ public:
     void setMaxFrameLength(quint32 bytes) { m_maxFrameLength = bytes; }
     quint32 maxFrameLength() const { return m_maxFrameLength; }
 
+    // A frame whose first byte has arrived and which is not complete this
+    // many milliseconds later ends the connection: a peer that stalls in the
+    // middle of a frame, or sends it a byte at a time, would otherwise hold
+    // it open for ever. The socket then closes its stream and reports an
+    // error (recordTimedOut() is true until the next connect). Silence
+    // between whole frames is no fault. 0, the default, waits for ever. On
+    // the network thread.
+    void setRecordTimeout(qint64 ms);
+    qint64 recordTimeout() const { return m_recordTimeoutMs; }
+    bool recordTimedOut() const { return m_recordTimedOut; }
+
     // Used by the message server: the TCP socket to accept into, and the
     // start of an accepted connection.
     boost::asio::ip::tcp::socket& tcpSocket() { return m_socket; }
@@ -78,6 +90,7 @@ public:
     virtual bool _query(const Uuid& id, void** out);
 
 private:
+    class ReceiveProgress;
     using Tls = boost::asio::ssl::stream<boost::asio::ip::tcp::socket&>;
     using Results = boost::asio::ip::tcp::resolver::results_type;
 
@@ -89,6 +102,12 @@ private:
     // system that refuses is no fault: the link works without it.
     void enableKeepAlive();
     void readHeader(unsigned generation);
+    // Called as received bytes arrive: the first byte of a frame starts its
+    // deadline.
+    void noteReceiving(unsigned generation, const boost::system::error_code& error, size_t transferred);
+    void armRecordTimer(qint64 delayMs);
+    void onRecordTimer();
+    void stopRecordTimer();
     void onHeader(unsigned generation, const boost::system::error_code& error);
     void onPayload(unsigned generation, const boost::system::error_code& error);
     void startWrite();
@@ -138,4 +157,13 @@ private:
     quint64 m_sentBytes = 0;
     quint64 m_sendingBytes = 0;
     quint64 m_queuedBytes = 0;
+    // The frame deadline: one timer, armed when a frame starts and no wait is
+    // under way; when it expires before the frame in progress is due it
+    // waits again for the rest.
+    boost::asio::steady_timer m_recordTimer;
+    qint64 m_recordTimeoutMs = 0;
+    bool m_recordTimerArmed = false;
+    bool m_recordInProgress = false;
+    bool m_recordTimedOut = false;
+    boost::asio::steady_timer::time_point m_recordDue;
 };

@@ -105,6 +105,12 @@ bool QAsyncDecoder::process(IfFrame* frame)
 
 void QAsyncDecoder::limitBacklog(std::deque<Waiting>* dropped)
 {
+    limitPictures(dropped);
+    limitWaiting(dropped);
+}
+
+void QAsyncDecoder::limitPictures(std::deque<Waiting>* dropped)
+{
     auto codedCount = [this] {
         int count = 0;
         for (const Waiting& waiting : m_waiting)
@@ -145,6 +151,37 @@ void QAsyncDecoder::limitBacklog(std::deque<Waiting>* dropped)
     }
     m_waiting.swap(kept);
     m_waitForKey = true;
+}
+
+void QAsyncDecoder::limitWaiting(std::deque<Waiting>* dropped)
+{
+    qint64 bytes = 0;
+    for (const Waiting& waiting : m_waiting)
+        bytes += waiting.frame->size();
+    bool lostCoded = false;
+    while (m_waiting.size() > 1 && (m_waiting.size() > size_t(MaxWaiting) || bytes > MaxWaitingBytes)) {
+        Waiting& oldest = m_waiting.front();
+        bytes -= oldest.frame->size();
+        lostCoded = lostCoded || oldest.coded;
+        dropped->push_back(std::move(oldest));
+        m_waiting.pop_front();
+    }
+    if (!lostCoded)
+        return;
+    // What went may be what the waiting delta frames refer to: they go too,
+    // up to the next key frame, and when none waits the decoder waits for it.
+    std::deque<Waiting> kept;
+    bool key = false;
+    for (Waiting& waiting : m_waiting) {
+        key = key || (waiting.coded && waiting.kind == QCodedFrame::Key);
+        if (!key && waiting.coded && waiting.kind == QCodedFrame::Delta)
+            dropped->push_back(std::move(waiting));
+        else
+            kept.push_back(std::move(waiting));
+    }
+    m_waiting.swap(kept);
+    if (!key)
+        m_waitForKey = true;
 }
 
 void QAsyncDecoder::run()

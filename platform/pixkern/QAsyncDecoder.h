@@ -24,6 +24,10 @@ class QCodecDecoder;
 // The decoder never builds up latency: with more than a few coded frames
 // waiting it drops the oldest ones up to the newest key frame, or all
 // waiting delta frames and every following one up to the next key frame.
+// Nor does it build up memory: whatever waits beyond MaxWaiting frames or
+// MaxWaitingBytes bytes (stream headers, text and audio too) goes, oldest
+// first, the newest always staying; pictures that refer to a coded frame
+// that went are not decoded.
 // After `cancel` nothing more is decoded or delivered, the sink is released
 // and `process` refuses frames.
 class PIXKERN_EXPORT QAsyncDecoder final : public QCoreRefCounted<IfMediaObjectAsync>
@@ -33,6 +37,9 @@ class PIXKERN_EXPORT QAsyncDecoder final : public QCoreRefCounted<IfMediaObjectA
 public:
     // Coded frames that may wait for the decoder.
     static constexpr int MaxBacklog = 4;
+    // Frames of any kind that may wait, and their bytes.
+    static constexpr int MaxWaiting = 16;
+    static constexpr qint64 MaxWaitingBytes = 4 * 1024 * 1024;
 
     QAsyncDecoder(IfFrameAllocator* allocator, IfTaskQueue* queue, IfMediaObjectAsync* sink);
 
@@ -62,6 +69,8 @@ private:
     void run();
     // Drops what exceeds the backlog; under the lock.
     void limitBacklog(std::deque<Waiting>* dropped);
+    void limitPictures(std::deque<Waiting>* dropped);
+    void limitWaiting(std::deque<Waiting>* dropped);
     // After cancel, once no task runs: lets go of the sink and the codec.
     void releaseAfterCancel();
 

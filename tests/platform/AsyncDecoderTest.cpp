@@ -283,6 +283,64 @@ TEST_F(AsyncDecoderTest, FallingBehindOnMotionJpegKeepsOnlyTheNewestPictures)
         EXPECT_LT(meanDifference(frames[i].get(), clip.pictures[size_t(expected[i])]), 2.5) << expected[i];
 }
 
+// A peer that floods a stream with text, or with frames no picture is made
+// of (bytes without a start code count as stream headers): while the decoder
+// lags, what waits stays bounded in frames and in bytes, the newest kept;
+// afterwards pictures decode again from a key frame.
+TEST_F(AsyncDecoderTest, AFloodOfTextOrHeadersWaitsInBoundedMemory)
+{
+    const Codec codec = kH264;
+    const TestClip clip = encodeTestClip({codec.encoder, codec.width, codec.height, 20, 10});
+    QIfPtr<TestSink> sink(new TestSink);
+    QIfPtr<QAsyncDecoder> decoder = makeDecoder(&m_scheduler, sink.get());
+    feed(decoder.get(), sink.get(), clip, codec, 0, 3);
+
+    // Text: only the newest MaxWaiting come through. (The sink keeps what
+    // it was given.)
+    int kept = m_allocator.framesInUse();
+    auto gate = block();
+    for (int i = 0; i < 100; ++i) {
+        IfFrame* out = nullptr;
+        ASSERT_TRUE(m_allocator.allocText(&out, QStringLiteral("text %1").arg(i)));
+        QIfPtr<IfFrame> text;
+        text.adopt(out);
+        EXPECT_TRUE(decoder->process(text.get()));
+    }
+    EXPECT_EQ(QAsyncDecoder::MaxWaiting, m_allocator.framesInUse() - kept);
+    gate->release();
+    settle();
+    const size_t afterText = sink->count();
+    EXPECT_EQ(size_t(3 + QAsyncDecoder::MaxWaiting), afterText);
+    IfFrame* newest = sink->frames().back().get();
+    EXPECT_EQ(QStringLiteral("text 99"), QString::fromUtf16(reinterpret_cast<const char16_t*>(newest->data())));
+
+    // Headers of 3 MiB: only as many as fit the bytes wait.
+    const std::vector<uint8_t> noise(3 << 20, 0x5a);
+    kept = m_allocator.framesInUse();
+    gate = block();
+    for (int i = 0; i < 20; ++i) {
+        QIfPtr<IfFrame> frame;
+        frame.adopt(makeCodedFrame(&m_allocator, noise, codec.format, codec.width, codec.height, 5000 + i));
+        EXPECT_TRUE(decoder->process(frame.get()));
+    }
+    EXPECT_LE(qint64(m_allocator.framesInUse() - kept) * qint64(noise.size()),
+              QAsyncDecoder::MaxWaitingBytes + qint64(noise.size()));
+    // A delta frame behind them may refer to what went: not decoded.
+    EXPECT_TRUE(decoder->process(coded(clip, 3, codec).get()));
+    gate->release();
+    settle();
+
+    feed(decoder.get(), sink.get(), clip, codec, 10, 20);
+    std::vector<int> pictures;
+    const auto frames = sink->frames();
+    for (size_t i = afterText; i < frames.size(); ++i)
+        pictures.push_back(int(frames[i]->meta()->time() - 1000));
+    std::vector<int> expected;
+    for (int i = 10; i < 20; ++i)
+        expected.push_back(i);
+    EXPECT_EQ(expected, pictures);
+}
+
 TEST_F(AsyncDecoderTest, WaitsForAKeyFrameAtTheStart)
 {
     const Codec codec = kMpeg4;

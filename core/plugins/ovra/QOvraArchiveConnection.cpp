@@ -13,6 +13,7 @@
 #include "QObjectProxyObserver.h"
 #include "QOvraArchive.h"
 #include "QOvraArchiveRecords.h"
+#include "QOvraLinkLimits.h"
 #include "QOvraArchiveStream.h"
 #include "QOvraPackets.h"
 #include "QOvraRecords.h"
@@ -43,6 +44,8 @@ QOvraArchiveConnection::QOvraArchiveConnection(QOvraArchive* archive, int stream
     : m_streamIndex(streamIndex)
     , m_archive(archive)
     , m_reconnect(archive->scheduler())
+    , m_loginTimeout(archive->scheduler())
+    , m_stallTimeoutMs(QOvraLinkLimits::stallTimeoutMs(archive->app()))
     , m_callbacks(archive->scheduler())
 {
     const QString device = archive->device() ? archive->device()->name() : QString();
@@ -73,6 +76,7 @@ QOvraArchiveConnection::~QOvraArchiveConnection()
     }
     m_closed.reset();
     m_reconnect.stop();
+    m_loginTimeout.stop();
     m_callbacks.disconnectAll();
 }
 
@@ -101,6 +105,7 @@ void QOvraArchiveConnection::connectSocket()
     IfMsgSocket* socket = nullptr;
     if (sockets && sockets->create(0, this, &socket, false) && socket) {
         m_socket.adopt(socket);
+        QOvraLinkLimits::guard(socket, m_stallTimeoutMs);
         const QOvraServerItem& login = m_archive->loginItem();
         const quint16 port = quint16(quint16(login.port) + 1);
         m_socket->connect(login.address.toLocal8Bit().constData(), port);
@@ -111,6 +116,7 @@ void QOvraArchiveConnection::connectSocket()
 
 void QOvraArchiveConnection::closeSocket()
 {
+    m_loginTimeout.stop();
     m_proxyObserver->detach();
     m_loggedIn = false;
     // A closed connection delivers nothing: the stream says so, and seeks
@@ -153,8 +159,18 @@ QString QOvraArchiveConnection::logId() const
     return QStringLiteral("ovra archive connection %1").arg(m_streamIndex);
 }
 
+void QOvraArchiveConnection::scheduleReconnect()
+{
+    closeSocket();
+    m_reconnect.stop();
+    m_reconnect.setMethod(this, &QOvraArchiveConnection::connectSocket);
+    m_reconnect.start(QOvraArchive::kReconnectDelayMs);
+}
+
 void QOvraArchiveConnection::onState(int, int state)
 {
+    // Whatever the connection does now, the wait for a login reply is over.
+    m_loginTimeout.stop();
     switch (state) {
     case IfMsgSocket::Idle:
         m_statusText = QStringLiteral("Ready");
@@ -165,6 +181,8 @@ void QOvraArchiveConnection::onState(int, int state)
     case IfMsgSocket::Connected: {
         const QOvraServerItem& login = m_archive->loginItem();
         send(kLogin, QOvraRecords::eventLoginRecord(login.login, login.password));
+        m_loginTimeout.setMethod(this, &QOvraArchiveConnection::loginTimedOut);
+        m_loginTimeout.start(m_stallTimeoutMs);
         m_statusText = QStringLiteral("Connected");
         break;
     }
@@ -174,15 +192,24 @@ void QOvraArchiveConnection::onState(int, int state)
     case IfMsgSocket::Error: {
         const char* error = m_socket ? m_socket->errorText() : nullptr;
         m_statusText = error ? QOvraPackets::decodeServerText(error, int(qstrlen(error)) + 1) : QString();
-        closeSocket();
-        m_reconnect.stop();
-        m_reconnect.setMethod(this, &QOvraArchiveConnection::connectSocket);
-        m_reconnect.start(QOvraArchive::kReconnectDelayMs);
+        scheduleReconnect();
         break;
     }
     default:
         return;
     }
+    showStatus();
+    addLog();
+}
+
+void QOvraArchiveConnection::loginTimedOut()
+{
+    if (!m_socket)
+        return;
+    // Closed without a word more from it: the time-out is what it shows.
+    m_socket->setObserver(nullptr, 0);
+    m_statusText = QOvraLinkLimits::loginTimedOutText();
+    scheduleReconnect();
     showStatus();
     addLog();
 }
@@ -203,8 +230,10 @@ void QOvraArchiveConnection::onData(int, quint32 type, const void* data, quint32
 
 void QOvraArchiveConnection::onLoginReply(const uchar* data, quint32 length)
 {
+    // A reply too short to read leaves the wait running: the login times out.
     if (length < quint32(kLoginReplyReadSize))
         return;
+    m_loginTimeout.stop();
     const qint32 result = qFromLittleEndian<qint32>(data + kLoginResultOffset);
     if (result == 0) {
         m_statusText = QStringLiteral("Connected");

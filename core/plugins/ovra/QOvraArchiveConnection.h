@@ -53,6 +53,11 @@ private:
     void onReaderChanged();
     void connectSocket();
     void closeSocket();
+    // Closes the connection and rebuilds it after the reconnect delay.
+    void scheduleReconnect();
+    // No login reply in time: shown and logged, then the connection is
+    // rebuilt like one that failed.
+    void loginTimedOut();
     bool send(quint32 type, const QByteArray& record);
     void showStatus();
     void addLog();
@@ -76,6 +81,9 @@ private:
     std::unique_ptr<QObjectProxyObserver> m_proxyObserver;
     std::unique_ptr<QOvraArchiveStream> m_stream;
     QCoreTask m_reconnect;
+    // Runs from the login record until its reply.
+    QCoreTask m_loginTimeout;
+    qint64 m_stallTimeoutMs;
     QCoreCallback m_callbacks;
     bool m_loggedIn = false;
     qint64 m_lastRefresh = 0;

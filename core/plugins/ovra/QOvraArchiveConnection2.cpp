@@ -12,6 +12,7 @@
 #include "QCoreTime.h"
 #include "QOvraArchive.h"
 #include "QOvraArchiveRecords.h"
+#include "QOvraLinkLimits.h"
 #include "QOvraMapReply.h"
 #include "QOvraPackets.h"
 #include "QOvraRecords.h"
@@ -29,6 +30,8 @@ const QString kLogId = QStringLiteral("ovra archive connection2");
 QOvraArchiveConnection2::QOvraArchiveConnection2(QOvraArchive* archive)
     : m_archive(archive)
     , m_reconnect(archive->scheduler())
+    , m_loginTimeout(archive->scheduler())
+    , m_stallTimeoutMs(QOvraLinkLimits::stallTimeoutMs(archive->app()))
     , m_callbacks(archive->scheduler())
 {
     if (IfArchiveReader* reader = archive->reader())
@@ -44,6 +47,7 @@ QOvraArchiveConnection2::~QOvraArchiveConnection2()
     }
     m_closed.reset();
     m_reconnect.stop();
+    m_loginTimeout.stop();
     m_callbacks.disconnectAll();
 }
 
@@ -73,12 +77,14 @@ void QOvraArchiveConnection2::connectSocket()
     if (!sockets || !sockets->create(0, this, &socket, false) || !socket)
         return;
     m_socket.adopt(socket);
+    QOvraLinkLimits::guard(socket, m_stallTimeoutMs);
     const QOvraServerItem& login = m_archive->loginItem();
     m_socket->connect(login.address.toLocal8Bit().constData(), quint16(login.port));
 }
 
 void QOvraArchiveConnection2::closeSocket()
 {
+    m_loginTimeout.stop();
     m_loggedIn = false;
     if (m_socket) {
         // An error may be reported from inside one of the socket's own calls,
@@ -111,8 +117,18 @@ void QOvraArchiveConnection2::addLog(const QString& text)
         log->add(text, kLogId, m_archive->loginItem().address);
 }
 
+void QOvraArchiveConnection2::scheduleReconnect()
+{
+    closeSocket();
+    m_reconnect.stop();
+    m_reconnect.setMethod(this, &QOvraArchiveConnection2::connectSocket);
+    m_reconnect.start(QOvraArchive::kReconnectDelayMs);
+}
+
 void QOvraArchiveConnection2::onState(int, int state)
 {
+    // Whatever the connection does now, the wait for a login reply is over.
+    m_loginTimeout.stop();
     switch (state) {
     case IfMsgSocket::Idle:
         m_statusText = QStringLiteral("Ready");
@@ -123,6 +139,8 @@ void QOvraArchiveConnection2::onState(int, int state)
     case IfMsgSocket::Connected: {
         const QOvraServerItem& login = m_archive->loginItem();
         send(kMapLogin, mapLoginRecord(login.login, login.password));
+        m_loginTimeout.setMethod(this, &QOvraArchiveConnection2::loginTimedOut);
+        m_loginTimeout.start(m_stallTimeoutMs);
         m_statusText = QStringLiteral("Connected");
         break;
     }
@@ -132,15 +150,23 @@ void QOvraArchiveConnection2::onState(int, int state)
     case IfMsgSocket::Error: {
         const char* error = m_socket ? m_socket->errorText() : nullptr;
         m_statusText = error ? QOvraPackets::decodeServerText(error, int(qstrlen(error)) + 1) : QString();
-        closeSocket();
-        m_reconnect.stop();
-        m_reconnect.setMethod(this, &QOvraArchiveConnection2::connectSocket);
-        m_reconnect.start(QOvraArchive::kReconnectDelayMs);
+        scheduleReconnect();
         break;
     }
     default:
         return;
     }
+    addLog(m_statusText);
+}
+
+void QOvraArchiveConnection2::loginTimedOut()
+{
+    if (!m_socket)
+        return;
+    // Closed without a word more from it: the time-out is what it shows.
+    m_socket->setObserver(nullptr, 0);
+    m_statusText = QOvraLinkLimits::loginTimedOutText();
+    scheduleReconnect();
     addLog(m_statusText);
 }
 
@@ -157,8 +183,10 @@ void QOvraArchiveConnection2::onData(int, quint32 type, const void* data, quint3
 
 void QOvraArchiveConnection2::onLoginReply(const uchar* data, quint32 length)
 {
+    // A reply too short to read leaves the wait running: the login times out.
     if (length < quint32(kLoginReplyReadSize))
         return;
+    m_loginTimeout.stop();
     const qint32 result = qFromLittleEndian<qint32>(data + kLoginResultOffset);
     if (result == 0) {
         m_loggedIn = true;

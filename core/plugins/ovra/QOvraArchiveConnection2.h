@@ -36,6 +36,11 @@ private:
     void onReaderChanged();
     void connectSocket();
     void closeSocket();
+    // Closes the connection and rebuilds it after the reconnect delay.
+    void scheduleReconnect();
+    // No login reply in time: shown and logged, then the connection is
+    // rebuilt like one that failed.
+    void loginTimedOut();
     bool send(quint32 type, const QByteArray& record);
     void sendMapRequest();
     void addLog(const QString& text);
@@ -49,6 +54,9 @@ private:
     // The last closed socket, kept until the next one is made.
     QIfPtr<IfMsgSocket> m_closed;
     QCoreTask m_reconnect;
+    // Runs from the login record until its reply.
+    QCoreTask m_loginTimeout;
+    qint64 m_stallTimeoutMs;
     QCoreCallback m_callbacks;
     bool m_loggedIn = false;
 };

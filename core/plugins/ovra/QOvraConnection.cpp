@@ -16,6 +16,7 @@
 #include "QObjectProxyObserver.h"
 #include "QOutputServiceObserver.h"
 #include "QOvraArchive.h"
+#include "QOvraLinkLimits.h"
 #include "QOvraPackets.h"
 #include "QOvraPtzPanoramaCreatorObserver.h"
 #include "QOvraRecords.h"
@@ -69,6 +70,9 @@ QOvraConnection::QOvraConnection(IfDeviceInfo* device, IfApp* app, const QOvraSe
     , m_settings(settings)
     , m_reconnect0(scheduler)
     , m_reconnect1(scheduler)
+    , m_loginTimeout0(scheduler)
+    , m_loginTimeout1(scheduler)
+    , m_stallTimeoutMs(QOvraLinkLimits::stallTimeoutMs(app))
     , m_loginItem(item)
     , m_configItem(item)
 {
@@ -132,6 +136,8 @@ QOvraConnection::~QOvraConnection()
 {
     m_reconnect0.stop();
     m_reconnect1.stop();
+    m_loginTimeout0.stop();
+    m_loginTimeout1.stop();
     m_archives.clear();
     m_ownObserver->detach();
     for (int link = 0; link < 2; ++link) {
@@ -179,6 +185,7 @@ void QOvraConnection::connectLink(int link)
     if (m_loginItem.address.isEmpty())
         return;
     m_loggedIn[link] = false;
+    stopLoginTimeout(link);
     if (m_links[link]) {
         m_links[link]->close();
         m_ownObserver->detach();
@@ -192,6 +199,7 @@ void QOvraConnection::connectLink(int link)
         return;
     }
     m_links[link].adopt(socket);
+    QOvraLinkLimits::guard(socket, m_stallTimeoutMs);
     const quint16 port = quint16(quint16(m_loginItem.port) + quint16(link));
     m_links[link]->connect(m_loginItem.address.toLocal8Bit().constData(), port);
 }
@@ -205,6 +213,31 @@ void QOvraConnection::scheduleReconnect(int link)
     else
         task.setMethod(this, &QOvraConnection::connectLink1);
     task.start(kReconnectDelayMs);
+}
+
+void QOvraConnection::startLoginTimeout(int link)
+{
+    QCoreTask& task = link == 0 ? m_loginTimeout0 : m_loginTimeout1;
+    if (link == 0)
+        task.setMethod(this, &QOvraConnection::loginTimedOut0);
+    else
+        task.setMethod(this, &QOvraConnection::loginTimedOut1);
+    task.start(m_stallTimeoutMs);
+}
+
+void QOvraConnection::stopLoginTimeout(int link)
+{
+    (link == 0 ? m_loginTimeout0 : m_loginTimeout1).stop();
+}
+
+void QOvraConnection::loginTimedOut0()
+{
+    failLogin(0, QOvraLinkLimits::loginTimedOutText(), true);
+}
+
+void QOvraConnection::loginTimedOut1()
+{
+    failLogin(1, QOvraLinkLimits::loginTimedOutText(), true);
 }
 
 bool QOvraConnection::send(int link, quint32 type, const QByteArray& record)
@@ -226,16 +259,19 @@ void QOvraConnection::updateOwnObserver()
         m_ownObserver->attach(m_app->objectManager(), m_device->name());
 }
 
-void QOvraConnection::failLogin(int link)
+void QOvraConnection::failLogin(int link, const QString& text, bool logLink1)
 {
     // Its fields cannot be trusted: shown and logged as a refusal is, then
     // the link is given up without a word more from it and rebuilt like one
     // that failed.
+    stopLoginTimeout(link);
     m_loggedIn[link] = false;
-    m_statusText[link] = invalidLoginReplyText();
+    m_statusText[link] = text;
     if (link == 0) {
         statusToCameras();
         addLog(m_statusText[0]);
+    } else if (logLink1) {
+        addLog(QStringLiteral("%1 (link 1)").arg(text));
     }
     if (m_links[link]) {
         m_links[link]->setObserver(nullptr, link);
@@ -264,8 +300,10 @@ void QOvraConnection::onState(int socketId, int state)
         return;
     const int link = socketId;
     QString& text = m_statusText[link];
-    // Whatever the link does now, a login it had is over.
+    // Whatever the link does now, a login it had is over, and so is the
+    // wait for one.
     m_loggedIn[link] = false;
+    stopLoginTimeout(link);
     updateOwnObserver();
     switch (state) {
     case IfMsgSocket::Idle:
@@ -283,6 +321,7 @@ void QOvraConnection::onState(int socketId, int state)
             send(0, kLogin, loginRecord(m_loginItem.login, m_loginItem.password));
         else
             send(1, kEventLogin, eventLoginRecord(m_loginItem.login, m_loginItem.password));
+        startLoginTimeout(link);
         break;
     case IfMsgSocket::Closed:
         text = QStringLiteral("Closed");
@@ -295,8 +334,17 @@ void QOvraConnection::onState(int socketId, int state)
         const char* error = m_links[link] ? m_links[link]->errorText() : nullptr;
         text = error ? QOvraPackets::decodeServerText(error, int(qstrlen(error)) + 1) : QString();
         scheduleReconnect(link);
-        if (link == 0) {
+        if (link == 0)
             statusToCameras();
+        if (QOvraLinkLimits::recordTimedOut(m_links[link].get())) {
+            // A server that stalls in a record is named, whichever link it
+            // stalled on.
+            addLog(QStringLiteral("%1 on link %2 of %3:%4")
+                       .arg(text)
+                       .arg(link)
+                       .arg(m_loginItem.address)
+                       .arg(quint16(quint16(m_loginItem.port) + quint16(link))));
+        } else if (link == 0) {
             addLog(text);
         }
         break;
@@ -346,9 +394,10 @@ void QOvraConnection::onLink1(quint32 type, const void* data, quint32 length)
 
 void QOvraConnection::onEventLoginReply(const void* data, quint32 length)
 {
+    stopLoginTimeout(1);
     qint32 result = 0;
     if (!readLoginResult(data, length, &result)) {
-        failLogin(1);
+        failLogin(1, invalidLoginReplyText());
         return;
     }
     const QString text = loginResultText(result);
@@ -366,9 +415,10 @@ void QOvraConnection::onEventLoginReply(const void* data, quint32 length)
 
 void QOvraConnection::onLoginReply(const void* data, quint32 length)
 {
+    stopLoginTimeout(0);
     qint32 result = 0;
     if (!readLoginResult(data, length, &result)) {
-        failLogin(0);
+        failLogin(0, invalidLoginReplyText());
         return;
     }
     const QByteArray record = fixedRecord(data, length, kLoginReplySize);

@@ -79,12 +79,17 @@ private:
     void connectLink1();
     void connectLink(int link);
     void scheduleReconnect(int link);
+    void startLoginTimeout(int link);
+    void stopLoginTimeout(int link);
+    void loginTimedOut0();
+    void loginTimedOut1();
     bool send(int link, quint32 type, const QByteArray& record);
     // Attaches the own proxy observer while both links are logged in and
     // detaches it otherwise.
     void updateOwnObserver();
-    // A login reply too short to be one: the link's login failed.
-    void failLogin(int link);
+    // A login reply too short to be one, or none in time: the link's login
+    // failed with `text`. Logged on link 0 always, on link 1 when `logLink1`.
+    void failLogin(int link, const QString& text, bool logLink1 = false);
     void statusToCameras();
     void addLog(const QString& text);
 
@@ -158,6 +163,10 @@ private:
     QIfPtr<IfSettings> m_settings;
     QCoreTask m_reconnect0;
     QCoreTask m_reconnect1;
+    // Runs from a link's login record until its reply.
+    QCoreTask m_loginTimeout0;
+    QCoreTask m_loginTimeout1;
+    qint64 m_stallTimeoutMs;
     QString m_serverName;
     // The entry the links log in with: the configured one with an empty login
     // or password replaced by the core connection's.

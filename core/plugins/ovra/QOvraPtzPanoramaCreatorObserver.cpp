@@ -13,6 +13,7 @@
 #include "QFramePlanes.h"
 #include "QFrameResizer.h"
 #include "QOvraConnection.h"
+#include "QOvraLinkLimits.h"
 #include "QOvraPackets.h"
 #include "QOvraRecords.h"
 #include "QPtzPanoramaCreator.h"
@@ -172,6 +173,8 @@ void QOvraPtzPanoramaCreatorObserver::create(int columns, int rows, int width, i
     IfMsgSocket* socket = nullptr;
     if (m_sockets && m_sockets->create(0, this, &socket, false) && socket) {
         m_socket.adopt(socket);
+        // A record stalled in the middle ends the creation as a socket error.
+        QOvraLinkLimits::guard(socket, QOvraLinkLimits::stallTimeoutMs(m_app));
         m_socket->connect(m_loginItem.address.toLocal8Bit().constData(), quint16(m_loginItem.port));
     }
 

@@ -7,6 +7,7 @@
 #include "IfMsgSocket.h"
 #include "IfMsgSocketFactory.h"
 #include "IfOvraMessages.h"
+#include "QOvraLinkLimits.h"
 #include "QOvraPackets.h"
 #include "QOvraRecords.h"
 #include "QVideoChannelObserver1.h"
@@ -25,6 +26,8 @@ QOvraVideoDirectStream::QOvraVideoDirectStream(IfApp* app, IfTaskScheduler* sche
     , m_closeDelayMs(10000)
     , m_closeTask(scheduler)
     , m_retryTask(scheduler)
+    , m_loginTimeout(scheduler)
+    , m_stallTimeoutMs(QOvraLinkLimits::stallTimeoutMs(app))
 {
     if (IfCmdLine* cmdLine = m_app ? m_app->cmdLine() : nullptr) {
         bool ok = false;
@@ -40,6 +43,7 @@ QOvraVideoDirectStream::~QOvraVideoDirectStream()
 {
     m_closeTask.stop();
     m_retryTask.stop();
+    m_loginTimeout.stop();
     m_closePending = false;
     dropSocket();
 }
@@ -98,6 +102,7 @@ void QOvraVideoDirectStream::connectSocket()
     if (!m_sockets || !m_sockets->create(m_camera, this, &socket, false) || !socket)
         return;
     m_socket.adopt(socket);
+    QOvraLinkLimits::guard(socket, m_stallTimeoutMs);
     m_socket->connect(m_loginItem.address.toLocal8Bit().constData(), quint16(m_loginItem.port));
 }
 
@@ -120,6 +125,7 @@ void QOvraVideoDirectStream::retry()
 void QOvraVideoDirectStream::dropSocket(bool quiet)
 {
     m_loggedIn = false;
+    m_loginTimeout.stop();
     if (!m_socket)
         return;
     // Holding our own reference while closing: close reports its state
@@ -161,8 +167,10 @@ void QOvraVideoDirectStream::showStatus()
 void QOvraVideoDirectStream::onState(int socketId, int state)
 {
     Q_UNUSED(socketId)
-    // Whatever the connection does now, a login it had is over.
+    // Whatever the connection does now, a login it had is over, and so is
+    // the wait for one.
     m_loggedIn = false;
+    m_loginTimeout.stop();
     switch (state) {
     case IfMsgSocket::Idle:
         m_statusText = QStringLiteral("Ready");
@@ -172,6 +180,8 @@ void QOvraVideoDirectStream::onState(int socketId, int state)
         break;
     case IfMsgSocket::Connected:
         send(kLogin, loginRecord(m_loginItem.login, m_loginItem.password, kLoginStream));
+        m_loginTimeout.setMethod(this, &QOvraVideoDirectStream::loginTimedOut);
+        m_loginTimeout.start(m_stallTimeoutMs);
         m_statusText = QStringLiteral("Connected");
         break;
     case IfMsgSocket::Closed:
@@ -204,14 +214,11 @@ void QOvraVideoDirectStream::onData(int socketId, quint32 type, const void* data
 
 void QOvraVideoDirectStream::onLoginReply(const void* data, quint32 length)
 {
+    m_loginTimeout.stop();
     qint32 result = 0;
     if (!readLoginResult(data, length, &result)) {
-        // Too short to be a reply: a failed login. The connection is given up
-        // without a word more from it, and rebuilt like one that failed.
-        m_statusText = invalidLoginReplyText();
-        showStatus();
-        dropSocket(true);
-        scheduleRetry();
+        // Too short to be a reply: a failed login.
+        failLogin(invalidLoginReplyText());
         return;
     }
     if (result == 0) {
@@ -230,6 +237,22 @@ void QOvraVideoDirectStream::onLoginReply(const void* data, quint32 length)
     if (!text.isNull())
         m_statusText = text;
     showStatus();
+}
+
+void QOvraVideoDirectStream::failLogin(const QString& text)
+{
+    // The connection is given up without a word more from it, and rebuilt
+    // like one that failed.
+    m_statusText = text;
+    showStatus();
+    dropSocket(true);
+    scheduleRetry();
+}
+
+void QOvraVideoDirectStream::loginTimedOut()
+{
+    if (m_socket)
+        failLogin(QOvraLinkLimits::loginTimedOutText());
 }
 
 void QOvraVideoDirectStream::onVideoFrame(const uchar* data, quint32 length)

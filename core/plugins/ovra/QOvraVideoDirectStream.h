@@ -64,6 +64,10 @@ private:
     void showStatus();
     QString logId() const;
     void onLoginReply(const void* data, quint32 length);
+    // The login failed with `text`: shown, logged, the connection given up
+    // and rebuilt like one that failed.
+    void failLogin(const QString& text);
+    void loginTimedOut();
     void onVideoFrame(const uchar* data, quint32 length);
 
     IfMsgSocketFactory* m_sockets;
@@ -84,4 +88,7 @@ private:
     // The last rate code set, -1 before any.
     int m_frameRateCode = -1;
     QCoreTask m_retryTask;
+    // Runs from the login record until its reply.
+    QCoreTask m_loginTimeout;
+    qint64 m_stallTimeoutMs;
 };

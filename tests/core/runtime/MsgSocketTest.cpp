@@ -392,6 +392,95 @@ TEST_F(MsgSocketTest, ReconnectAfterAPartWrittenFrameStartsWithAWholeFrame)
     EXPECT_EQ((std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 3}, {7, 1}, {7, 2}}), recorder.statesWithIds());
 }
 
+// A peer that stalls in a frame: half of it and then nothing, or one byte
+// at a time for longer than the deadline. Either ends the stream at the
+// deadline; the next connect starts afresh.
+struct StallCase
+{
+    const char* name;
+    size_t piece;
+    std::chrono::milliseconds pause;
+};
+
+void PrintTo(const StallCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MsgSocketRecordTimeout : public MsgSocketTest, public ::testing::WithParamInterface<StallCase>
+{
+protected:
+    static constexpr qint64 kTimeoutMs = 1000;
+
+    void setTimeout()
+    {
+        net.call([this] {
+            static_cast<QMsgSocket*>(socket.get())->setRecordTimeout(kTimeoutMs);
+            return 0;
+        });
+    }
+};
+
+TEST_P(MsgSocketRecordTimeout, AFrameNotCompleteByTheDeadlineEndsTheStream)
+{
+    const StallCase& c = GetParam();
+    RawPeer peer;
+    connectPeer(peer);
+    setTimeout();
+    // A whole frame first: the deadline belongs to each frame, not to the
+    // connection.
+    peer.write(encode({{1, "whole"}}));
+    ASSERT_TRUE(recorder.waitForFrames(1));
+
+    const std::string bytes = encode({{7, pattern(1000, 3)}});
+    try {
+        peer.write(bytes.substr(0, 20), c.piece, c.pause);
+    } catch (const boost::system::system_error&) {
+        // The client closed while the peer was still trickling.
+    }
+    ASSERT_TRUE(recorder.waitForState(IfMsgSocket::Error));
+    EXPECT_EQ((std::vector<int>{IfMsgSocket::Connecting, IfMsgSocket::Connected, IfMsgSocket::Error}),
+              recorder.states());
+    EXPECT_EQ("No complete frame within 1000 ms", socketError());
+    EXPECT_EQ(1u, recorder.frames().size());
+    EXPECT_TRUE(net.call([this] { return static_cast<QMsgSocket*>(socket.get())->recordTimedOut(); }));
+    EXPECT_TRUE(peer.readEof());
+
+    // Connected again, the socket reads whole frames as before.
+    RawPeer next;
+    connectTo(next.port());
+    ASSERT_TRUE(next.accept());
+    next.write(encode({{2, "again"}}));
+    ASSERT_TRUE(recorder.waitForFrames(2));
+    EXPECT_EQ((Frame{2, "again"}), recorder.frames()[1]);
+    EXPECT_FALSE(net.call([this] { return static_cast<QMsgSocket*>(socket.get())->recordTimedOut(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stalls, MsgSocketRecordTimeout,
+    ::testing::Values(StallCase{"HalfAFrameThenSilence", std::string::npos, std::chrono::milliseconds(0)},
+                      StallCase{"OneByteAtATime", 1, std::chrono::milliseconds(100)}),
+    [](const ::testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
+
+// Silence between whole frames is no stall, and frames that each arrive
+// within the deadline pass however long the connection lasts.
+TEST_F(MsgSocketRecordTimeout, SilenceBetweenWholeFramesKeepsTheConnection)
+{
+    RawPeer peer;
+    connectPeer(peer);
+    setTimeout();
+    peer.write(encode({{1, "a"}}));
+    ASSERT_TRUE(recorder.waitForFrames(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * kTimeoutMs));
+    // Each frame in two pieces, a tenth of the deadline apart.
+    for (int i = 0; i < 4; ++i)
+        peer.write(encode({{quint32(2 + i), pattern(100, i)}}), 60, std::chrono::milliseconds(kTimeoutMs / 10));
+    ASSERT_TRUE(recorder.waitForFrames(5));
+    drain();
+    EXPECT_EQ(IfMsgSocket::Connected, socketState());
+    EXPECT_EQ((std::vector<int>{IfMsgSocket::Connecting, IfMsgSocket::Connected}), recorder.states());
+}
+
 TEST_F(MsgSocketTest, FactoryRefusesTlsAndANullOut)
 {
     net.call([this] {

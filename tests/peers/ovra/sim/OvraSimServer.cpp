@@ -123,6 +123,7 @@ void OvraSimServer::accept(int link)
             auto session = std::make_shared<OvraSimSession>(std::move(socket), m_nextConnection++, link, handler);
             m_sessions->add(session);
             addEntry(*session, OvraSimLogEntry::Opened, 0, {});
+            applyStall(*session);
             session->start();
         }
         accept(link);
@@ -168,8 +169,37 @@ void OvraSimServer::onRecord(OvraSimSession& session, uint32_t type, std::vector
     if (session.state().role == OvraSimRole::Stream && session.state().loggedIn)
         m_streams->handle(session, type, payload);
     m_control->handle(session, type, payload);
+    const uint32_t loginType = session.link() == 0 ? RecordLogin : RecordEventLogin;
+    if (type == loginType)
+        applyStall(session);
     // Logged once acted on, so that a test that saw the entry sees its effect.
     addEntry(session, OvraSimLogEntry::Record, type, payload);
+}
+
+void OvraSimServer::applyStall(OvraSimSession& session)
+{
+    using Output = OvraSimSession::Output;
+    const bool loggedIn = session.state().loggedIn;
+    switch (m_stall[session.link() == 0 ? 0 : 1]) {
+    case OvraSimStall::None:
+        break;
+    case OvraSimStall::NoLoginReply:
+        if (!loggedIn)
+            session.setOutput(Output::Silent);
+        break;
+    case OvraSimStall::SilentAfterLogin:
+        if (loggedIn)
+            session.setOutput(Output::Silent);
+        break;
+    case OvraSimStall::MidRecord:
+        if (loggedIn && session.output() == Output::Normal)
+            session.setOutput(Output::Cut);
+        break;
+    case OvraSimStall::Trickle:
+        if (loggedIn && session.output() == Output::Normal)
+            session.setOutput(Output::Trickle);
+        break;
+    }
 }
 
 void OvraSimServer::onClosed(OvraSimSession& session)
@@ -274,6 +304,16 @@ void OvraSimServer::renameCamera(int index, const std::string& name)
 {
     const uint8_t flags = index >= 0 && size_t(index) < m_config.cameras.size() ? m_config.cameras[size_t(index)].flags : 0;
     sendRecord(0, RecordCameraName, OvraSimRecords::cameraName(index, flags, name));
+}
+
+void OvraSimServer::setStall(int link, OvraSimStall stall)
+{
+    inThread([this, link, stall] {
+        m_stall[link == 0 ? 0 : 1] = stall;
+        for (const auto& session : m_sessions->list())
+            if (session->link() == link)
+                applyStall(*session);
+    });
 }
 
 void OvraSimServer::setTruncation(uint32_t type, int length)

@@ -5,6 +5,7 @@
 #include "OvraSimRecording.h"
 #include "OvraSimRecordLog.h"
 #include "OvraSimSession.h"
+#include "OvraSimStall.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -88,6 +89,11 @@ public:
     // Records of the type that the server sends leave with at most `length`
     // payload bytes (short records); a negative length ends the cut.
     void setTruncation(uint32_t type, int length);
+    // How the link stalls from now on, with its connections left open:
+    // NoLoginReply for connections not logged in yet, the others for
+    // connections once logged in (those already logged in at once). None
+    // lets new connections behave again; one stalled stays stalled.
+    void setStall(int link, OvraSimStall stall);
 
 private:
     void onRecord(OvraSimSession& session, uint32_t type, std::vector<uint8_t>& payload) override;
@@ -98,6 +104,9 @@ private:
                   std::vector<uint8_t> payload);
     template <typename Function>
     void inThread(Function&& function);
+    // Sets the session's output for the link's stall, as far as it applies
+    // to a session in its state.
+    void applyStall(OvraSimSession& session);
 
     const OvraSimConfig m_config;
     OvraSimRecordLog m_log;
@@ -116,6 +125,7 @@ private:
     bool m_stopped = false;
     uint16_t m_port = 0;
     int m_nextConnection = 1;
+    OvraSimStall m_stall[2] = {OvraSimStall::None, OvraSimStall::None};
 };
 
 } // namespace ovrasim

@@ -5,6 +5,8 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 
+#include <algorithm>
+
 namespace ovrasim {
 
 namespace asio = boost::asio;
@@ -15,6 +17,7 @@ OvraSimSession::OvraSimSession(asio::ip::tcp::socket socket, int id, int link,
     , m_id(id)
     , m_link(link)
     , m_handler(handler)
+    , m_trickleTimer(m_socket.get_executor())
 {
     boost::system::error_code ignored;
     m_socket.set_option(asio::ip::tcp::no_delay(true), ignored);
@@ -70,6 +73,8 @@ bool OvraSimSession::send(uint32_t type, const std::vector<uint8_t>& payload)
 {
     if (m_finished)
         return false;
+    if (m_output == Output::Silent || m_stalled)
+        return true;
     std::vector<uint8_t> frame;
     frame.reserve(8 + payload.size());
     OvraSimRecords::putU32(frame, 0, type);
@@ -81,12 +86,39 @@ bool OvraSimSession::send(uint32_t type, const std::vector<uint8_t>& payload)
     return true;
 }
 
+void OvraSimSession::setOutput(Output output)
+{
+    m_output = output;
+    m_wholeFrames = m_queue.size();
+}
+
 void OvraSimSession::writeNext()
 {
-    if (m_writing || m_queue.empty() || m_finished)
+    if (m_writing || m_queue.empty() || m_finished || m_stalled)
         return;
+    const bool whole = m_wholeFrames > 0 || m_output == Output::Normal || m_output == Output::Silent;
+    if (!whole && m_output == Output::Trickle) {
+        writeTrickleByte();
+        return;
+    }
     m_writing = true;
     auto self = shared_from_this();
+    if (!whole) {
+        // Up to the middle of the frame (at least a byte of it, never all),
+        // then silence with the connection open.
+        const std::vector<uint8_t>& frame = m_queue.front();
+        const size_t half = std::max<size_t>(1, frame.size() / 2);
+        asio::async_write(m_socket, asio::buffer(frame.data(), half),
+                          [self](const boost::system::error_code& error, size_t) {
+                              self->m_writing = false;
+                              self->m_stalled = true;
+                              self->m_queue.clear();
+                              self->m_queuedBytes = 0;
+                              if (error)
+                                  self->finish();
+                          });
+        return;
+    }
     asio::async_write(m_socket, asio::buffer(m_queue.front()),
                       [self](const boost::system::error_code& error, size_t) {
                           self->m_writing = false;
@@ -96,7 +128,36 @@ void OvraSimSession::writeNext()
                           }
                           self->m_queuedBytes -= self->m_queue.front().size();
                           self->m_queue.pop_front();
+                          if (self->m_wholeFrames > 0)
+                              --self->m_wholeFrames;
                           self->writeNext();
+                      });
+}
+
+void OvraSimSession::writeTrickleByte()
+{
+    m_writing = true;
+    auto self = shared_from_this();
+    const std::vector<uint8_t>& frame = m_queue.front();
+    asio::async_write(m_socket, asio::buffer(frame.data() + m_trickled, 1),
+                      [self](const boost::system::error_code& error, size_t) {
+                          if (error || self->m_finished) {
+                              self->m_writing = false;
+                              self->finish();
+                              return;
+                          }
+                          if (++self->m_trickled == self->m_queue.front().size()) {
+                              self->m_trickled = 0;
+                              self->m_queuedBytes -= self->m_queue.front().size();
+                              self->m_queue.pop_front();
+                          }
+                          self->m_trickleTimer.expires_after(std::chrono::seconds(1));
+                          self->m_trickleTimer.async_wait([self](const boost::system::error_code& waited) {
+                              self->m_writing = false;
+                              if (waited || self->m_finished)
+                                  return;
+                              self->writeNext();
+                          });
                       });
 }
 
@@ -110,6 +171,7 @@ void OvraSimSession::finish()
     if (m_finished)
         return;
     m_finished = true;
+    m_trickleTimer.cancel();
     boost::system::error_code ignored;
     m_socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     // The queue stays: a write under way still owns its buffer until its

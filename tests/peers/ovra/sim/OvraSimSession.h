@@ -3,6 +3,7 @@
 #include "OvraSimLinkState.h"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <array>
 #include <cstdint>
@@ -45,6 +46,13 @@ public:
     // Ends the connection from the server's side.
     void close();
 
+    // How the frames queued from now on leave; frames queued before still
+    // go out whole. Silent drops them; Cut writes the first one up to the
+    // middle and nothing after it; Trickle writes them a byte a second.
+    enum class Output { Normal, Silent, Cut, Trickle };
+    void setOutput(Output output);
+    Output output() const { return m_output; }
+
     int id() const { return m_id; }
     int link() const { return m_link; }
     bool isOpen() const { return !m_finished; }
@@ -57,6 +65,7 @@ private:
     void readHeader();
     void readPayload();
     void writeNext();
+    void writeTrickleByte();
     void finish();
 
     boost::asio::ip::tcp::socket m_socket;
@@ -71,6 +80,14 @@ private:
     size_t m_queuedBytes = 0;
     bool m_writing = false;
     bool m_finished = false;
+    Output m_output = Output::Normal;
+    // Frames at the head of the queue that still go out whole.
+    size_t m_wholeFrames = 0;
+    // Cut: the cut frame went out; nothing more is written.
+    bool m_stalled = false;
+    // Trickle: bytes of the front frame already written.
+    size_t m_trickled = 0;
+    boost::asio::steady_timer m_trickleTimer;
 };
 
 } // namespace ovrasim
