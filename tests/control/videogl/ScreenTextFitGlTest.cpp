@@ -36,14 +36,17 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -52,6 +55,21 @@ namespace {
 // What the host program puts around the control: its menu line and its
 // status line.
 constexpr int kHostLine = 22;
+
+// Relative luminance and contrast ratio of two colours, as the web's
+// accessibility guidelines reckon them.
+double screenLuminance(const QColor& colour)
+{
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double screenContrast(const QColor& a, const QColor& b)
+{
+    const double la = screenLuminance(a);
+    const double lb = screenLuminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
 
 class ScreenTextFitGl : public ::testing::Test
 {
@@ -235,6 +253,69 @@ TEST_F(ScreenTextFitGl, TheSmallDialogsShowTheirTextsWhole)
         check(QString::fromLatin1(row.first), dialog.get());
     }
     expectAllFit();
+}
+
+TEST_F(ScreenTextFitGl, TheHeaderTabTitlesStandApartAndReadClearly)
+{
+    auto* tabs = m_control->findChild<QTabBar*>("MainViewTabBar");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_GE(tabs->count(), 3);
+    mainView()->setCurrentTab(0);
+    QCoreApplication::processEvents();
+    const QPoint origin = tabs->mapToGlobal(QPoint(0, 0));
+    QImage shot;
+    // The title texts lie above the tabs' bottom lines.
+    const int textBottom = tabs->height() - 6;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shot = QGuiApplication::primaryScreen()
+                       ->grabWindow(0, origin.x(), origin.y(), tabs->width(), tabs->height())
+                       .toImage()
+                       .convertToFormat(QImage::Format_RGB32);
+            return !shot.isNull() && shot.width() == tabs->width();
+        },
+        5000));
+    saveTestImageOnFailure(shot, "header-tabs");
+
+    // The ground is the commonest colour; ink is what differs from it.
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < textBottom; ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            ++counts[shot.pixel(x, y)];
+    QRgb ground = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(ground))
+            ground = it.key();
+    const auto ink = [&](int x, int y) {
+        const QRgb p = shot.pixel(x, y);
+        return qAbs(qGray(p) - qGray(ground)) > 40;
+    };
+
+    QList<QPair<int, int>> inkSpans; // first and last ink column of each tab's title
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QRect r = tabs->tabRect(i).intersected(QRect(0, 0, shot.width(), textBottom));
+        int first = -1;
+        int last = -1;
+        QColor darkest(Qt::white);
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                if (ink(x, y)) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    if (qGray(shot.pixel(x, y)) < qGray(darkest.rgb()))
+                        darkest = QColor(shot.pixel(x, y));
+                }
+        ASSERT_GE(first, 0) << "tab " << i << " shows its title";
+        inkSpans << qMakePair(first, last);
+        if (i != tabs->currentIndex()) {
+            EXPECT_GE(screenContrast(darkest, QColor(ground)), 4.5)
+                << "inactive tab " << i << ": title " << darkest.name().toStdString() << " on "
+                << QColor(ground).name().toStdString();
+        }
+    }
+    for (int i = 1; i < inkSpans.size(); ++i)
+        EXPECT_GE(inkSpans.at(i).first - inkSpans.at(i - 1).second, 16)
+            << "the titles of tabs " << i - 1 << " and " << i << " run together";
 }
 
 } // namespace
