@@ -46,7 +46,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -55,21 +54,6 @@ namespace {
 // What the host program puts around the control: its menu line and its
 // status line.
 constexpr int kHostLine = 22;
-
-// Relative luminance and contrast ratio of two colours, as the web's
-// accessibility guidelines reckon them.
-double screenLuminance(const QColor& colour)
-{
-    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
-
-double screenContrast(const QColor& a, const QColor& b)
-{
-    const double la = screenLuminance(a);
-    const double lb = screenLuminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
-}
 
 class ScreenTextFitGl : public ::testing::Test
 {
@@ -308,7 +292,7 @@ TEST_F(ScreenTextFitGl, TheHeaderTabTitlesStandApartAndReadClearly)
         ASSERT_GE(first, 0) << "tab " << i << " shows its title";
         inkSpans << qMakePair(first, last);
         if (i != tabs->currentIndex()) {
-            EXPECT_GE(screenContrast(darkest, QColor(ground)), 4.5)
+            EXPECT_GE(contrastRatio(darkest, QColor(ground)), 4.5)
                 << "inactive tab " << i << ": title " << darkest.name().toStdString() << " on "
                 << QColor(ground).name().toStdString();
         }
