@@ -52,6 +52,9 @@ struct SimPictureLuma
         }
         if (c < '0' || c > '9')
             return 0;
+        // A one is narrow: its right-hand segments start where it starts.
+        if (c == '1')
+            x -= w - t;
         const uint8_t on = kSimPictureSegments[c - '0'];
         const int half = (size / 2) & ~1;
         const struct
@@ -63,7 +66,7 @@ struct SimPictureLuma
         for (int k = 0; k < 7; ++k)
             if (on & (1u << k))
                 box(x + segments[k].x, y + segments[k].y, segments[k].w, segments[k].h, value);
-        return w + t + 2;
+        return c == '1' ? 2 * t + 2 : w + t + 2;
     }
 
     int text(const std::string& characters, int x, int y, int size, uint8_t value) const
