@@ -53,7 +53,7 @@ namespace {
 
 // What the host program puts around the control: its menu line and its
 // status line.
-constexpr int kHostLine = 22;
+constexpr int ScreenTextFitHostLine = 22;
 
 class ScreenTextFitGl : public ::testing::Test
 {
@@ -64,7 +64,7 @@ protected:
         m_host = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
         m_host->setGeometry(0, 0, 1280, 800);
         auto* layout = new QVBoxLayout(m_host.get());
-        layout->setContentsMargins(0, kHostLine, 0, kHostLine);
+        layout->setContentsMargins(0, ScreenTextFitHostLine, 0, ScreenTextFitHostLine);
         m_control = new KOVViewerControl(m_host.get());
         layout->addWidget(m_control);
         m_host->show();
