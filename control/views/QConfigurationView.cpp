@@ -230,8 +230,12 @@ void QConfigurationView::setConfigurationWidget(const QString& object)
     if (old) {
         old->hide();
         // A page on its way out never applies again, though it is deleted
-        // only later.
+        // only later; the scroll area lets go of it, so the view keeps it
+        // until then, and a view that goes first takes it along (its timers
+        // must not outlive the root).
         disconnect(this, nullptr, old, nullptr);
+        old->setParent(this);
+        old->hide();
     }
     m_applyWidget->hide();
 

@@ -102,6 +102,7 @@ protected:
     {
         for (int round = 0; round < 3; ++round) {
             QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCoreApplication::processEvents();
         }
         const QStringList found = m_check.clipped(root);

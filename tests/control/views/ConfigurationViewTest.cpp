@@ -247,6 +247,21 @@ TEST_F(ConfigurationViewTest, OpensOnTheFirstPageAndKeepsThePageOnShowWhenTheLis
     EXPECT_EQ("General settings", title(*view));
 }
 
+TEST_F(ConfigurationViewTest, APageOnItsWayOutGoesWithTheView)
+{
+    ASSERT_TRUE(m_admin.logIn(QString()));
+    auto view = makeView();
+    view->show();
+    tree(*view)->setCurrentObject("GeneralConfigView");
+    QPointer<QWidget> general = view->page();
+    ASSERT_FALSE(general.isNull());
+    tree(*view)->setCurrentObject("ShortcutConfigView");
+    ASSERT_FALSE(general.isNull()) << "deleted only later";
+    EXPECT_FALSE(general->isVisible());
+    view.reset();
+    EXPECT_TRUE(general.isNull()) << "no page outlives its view, and with it the root";
+}
+
 TEST_F(ConfigurationViewTest, APageAsksForTheApplyBarUntilAnotherPageIsChosen)
 {
     ASSERT_TRUE(m_admin.logIn(QString()));
