@@ -46,6 +46,8 @@ QActionShortcutConfigSubView::QActionShortcutConfigSubView(QWidget* parent)
 {
     m_tree->setColumnCount(2);
     m_tree->setHeaderLabels({tr("Available actions"), tr("Shortcut")});
+    // The actions' column is as wide as its header and its names need.
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_info->setTextFormat(Qt::RichText);
     m_info->setWordWrap(true);
     m_info->setText(QStringLiteral("<img src=\":/icons/info.png\"> ") +

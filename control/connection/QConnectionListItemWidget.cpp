@@ -174,11 +174,15 @@ void QConnectionListItemWidget::paintEvent(QPaintEvent* event)
     const QRectF inner = QRectF(rect()).adjusted(5, 5, -5, -5);
 
     if (m_isAddItem) {
-        painter.setOpacity(qMin(m_buttonAlpha + 0.2, 1.0));
+        // The dark ground fades in with the hover; the light plus and caption
+        // are drawn over it at full strength, so that they read on the
+        // screen's grey at rest as well as on the dark ground.
+        painter.setOpacity(qMin(m_buttonAlpha + 0.5, 1.0));
         painter.fillRect(inner, QColor(32, 32, 32));
-        painter.drawPixmap(QRect(30, 30, 96, 96), m_picture);
         painter.fillRect(inner, QColor(0, 0, 0, 160));
-        painter.setPen(QColor(80, 80, 80));
+        painter.setOpacity(1.0);
+        painter.drawPixmap(QRect(30, 30, 96, 96), m_picture);
+        painter.setPen(Qt::white);
         painter.drawText(inner.adjusted(115, 5, -15, -5), Qt::AlignCenter | Qt::TextWordWrap,
                          tr("Add new profile ..."));
         return;

@@ -51,6 +51,11 @@ QConnectionLoginErrorDialog::QConnectionLoginErrorDialog(QWidget* parent)
     m_retryButton->setText(tr("Retry"));
     m_cancelButton->setText(tr("Cancel"));
     m_skipButton->setText(tr("Skip"));
+    // 268 x 67 holds the message in the face it was laid out for; where a
+    // wider face stands in, the fixed size grows to what the texts need.
+    const QSize fitted = kSize.expandedTo(sizeHint());
+    setMaximumSize(fitted);
+    resize(fitted);
 
     // On press: letting go of the mouse elsewhere does not take the choice back.
     connect(m_retryButton, &QPushButton::pressed, this, &QConnectionLoginErrorDialog::retry);

@@ -257,7 +257,9 @@ void QOvraCameraConfigurationView::buildWidgets()
     int row = 0;
     for (const auto& r : correctionRows) {
         QLabel* label = caption(r.name, r.text);
-        label->setFixedWidth(72);
+        // 72 pixels hold the caption in the narrow face it was laid out
+        // for; a wider stand-in face gets the width of its text.
+        label->setFixedWidth(qMax(72, label->sizeHint().width()));
         label->setParent(corrections);
         r.edit->setParent(corrections);
         r.slider->setParent(corrections);

@@ -2,6 +2,7 @@
 
 #include <QBitmap>
 #include <QPainter>
+#include <QtMath>
 
 namespace {
 
@@ -19,23 +20,33 @@ QBalloonToolTip::QBalloonToolTip(QWidget* parent)
     : QWidget(parent, Qt::Popup)
     , m_textRect(10, 40, 230, 60)
 {
-    resize(Width, Height);
+    setShape(Height);
+    m_text.setTextFormat(Qt::RichText);
+    m_text.setTextWidth(m_textRect.width());
+}
+
+void QBalloonToolTip::setShape(int height)
+{
+    resize(Width, height);
+    m_textRect.setHeight(height - 50);
 
     // A body from y 30 to the bottom with corners of radius 5, and a tail
     // whose tip is the top right corner.
+    const int bottom = height;
+    m_outline = QPainterPath();
     m_outline.moveTo(250, 0);
     m_outline.lineTo(240, 30);
     m_outline.arcTo(QRectF(240, 30, 10, 10), 90, -90);
-    m_outline.lineTo(250, 100);
-    m_outline.arcTo(QRectF(240, 100, 10, 10), 0, -90);
-    m_outline.lineTo(10, 110);
-    m_outline.arcTo(QRectF(0, 100, 10, 10), -90, -90);
+    m_outline.lineTo(250, bottom - 10);
+    m_outline.arcTo(QRectF(240, bottom - 10, 10, 10), 0, -90);
+    m_outline.lineTo(10, bottom);
+    m_outline.arcTo(QRectF(0, bottom - 10, 10, 10), -90, -90);
     m_outline.lineTo(0, 40);
     m_outline.arcTo(QRectF(0, 30, 10, 10), -180, -90);
     m_outline.lineTo(220, 30);
     m_outline.closeSubpath();
 
-    QBitmap mask(Width, Height);
+    QBitmap mask(Width, height);
     mask.fill(Qt::color0);
     {
         QPainter painter(&mask);
@@ -44,9 +55,6 @@ QBalloonToolTip::QBalloonToolTip(QWidget* parent)
         painter.drawPath(m_outline);
     }
     setMask(mask);
-
-    m_text.setTextFormat(Qt::RichText);
-    m_text.setTextWidth(m_textRect.width());
 }
 
 QBalloonToolTip::~QBalloonToolTip() = default;
@@ -54,6 +62,11 @@ QBalloonToolTip::~QBalloonToolTip() = default;
 void QBalloonToolTip::setText(const QString& text)
 {
     m_text.setText(text);
+    // The body grows downwards until every line of the text fits, with the
+    // margin it has at the top; it never shrinks below its usual size.
+    m_text.prepare(QTransform(), font());
+    const int needed = m_textRect.top() + qCeil(m_text.size().height()) + 10;
+    setShape(qMax(Height, needed));
 }
 
 void QBalloonToolTip::showAt(const QPoint& globalPoint)

@@ -25,6 +25,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Outline, mask and text room for a balloon of the height.
+    void setShape(int height);
+
     QStaticText m_text;
     QRect m_textRect;
     QPainterPath m_outline;

@@ -4,14 +4,19 @@
 #include "QCoreTime.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QLocale>
 #include <QPainter>
+
+#include <climits>
 
 namespace {
 
 constexpr qint64 kSecond = 1000;
 constexpr qint64 kMinute = 60 * kSecond;
 constexpr qint64 kDay = 24 * 60 * kMinute;
+// The least room between two tick labels.
+constexpr int ArchMapScaleLabelGap = 8;
 
 QDateTime local(qint64 time)
 {
@@ -82,6 +87,52 @@ QString QArchMapScale::formatTickLabel(qint64 time, qint64 step)
     return timeText(time);
 }
 
+QList<QArchMapScale::Label> QArchMapScale::labels(const QFontMetrics& metrics, qint64 begin, qint64 end) const
+{
+    QList<Label> shown;
+    const qint64 span = end - begin;
+    if (m_rect.isEmpty() || span <= 0)
+        return shown;
+    const qint64 step = chooseStep(span, m_rect.width());
+    qint64 tick = firstTick(begin, step);
+    const int line = metrics.height();
+    const int tickTop = m_rect.y() + 6;
+
+    // The start label sits 5 px in, below the tick labels' row as far as the
+    // ruler's height allows.
+    const QString start = formatStartLabel(tick, step);
+    QRect startInk;
+    if (!start.isEmpty()) {
+        const int top = qMin(m_rect.y() + 20, m_rect.bottom() + 1 - line);
+        const int width = qMin(metrics.horizontalAdvance(start), m_rect.width() - 5);
+        startInk = metrics.tightBoundingRect(start).translated(5, top + metrics.ascent()).intersected(
+            QRect(5, top, width, line));
+        shown.append({QRect(5, top, width, line), startInk, start});
+    }
+
+    const int pixStep = qRound(double(m_rect.width()) * double(step) / double(span));
+    if (pixStep <= 0)
+        return shown;
+    int x = qRound(double(m_rect.width()) * double(tick - begin) / double(span));
+    int lastRight = INT_MIN;
+    for (; x < m_rect.width(); x += pixStep, tick += step) {
+        const QString text = formatTickLabel(tick, step);
+        const int width = metrics.horizontalAdvance(text);
+        if (width > m_rect.width())
+            continue;
+        // Centred under its tick, but kept inside the ruler.
+        const int left = qBound(0, x - width / 2, m_rect.width() - width);
+        if (left < lastRight + ArchMapScaleLabelGap)
+            continue;
+        const QRect ink = metrics.tightBoundingRect(text).translated(left, tickTop + metrics.ascent());
+        if (!startInk.isNull() && ink.adjusted(-2, -1, 2, 1).intersects(startInk))
+            continue;
+        shown.append({QRect(left, tickTop, width, line), ink, text});
+        lastRight = left + width;
+    }
+    return shown;
+}
+
 void QArchMapScale::paint(QPainter* painter, qint64 begin, qint64 end) const
 {
     if (m_rect.isEmpty())
@@ -96,27 +147,18 @@ void QArchMapScale::paint(QPainter* painter, qint64 begin, qint64 end) const
     if (span <= 0)
         return;
     const qint64 step = chooseStep(span, m_rect.width());
-    qint64 tick = firstTick(begin, step);
-    painter->drawText(QRect(5, m_rect.y() + 20, m_rect.width(), m_rect.height() - 20),
-                      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, formatStartLabel(tick, step));
-
+    const qint64 tick = firstTick(begin, step);
     const int pixStep = qRound(double(m_rect.width()) * double(step) / double(span));
-    int x = qRound(double(m_rect.width()) * double(tick - begin) / double(span));
-    const int half = pixStep / 2;
-    int mx = half < x ? x - half : x + half;
-    QRect label(0, m_rect.y() + 6, 70, m_rect.height() - 6);
-    if (pixStep < 70)
-        label.setWidth(pixStep);
     // A range narrower than a pixel per step would never advance.
     if (pixStep <= 0)
         return;
-    while (x < m_rect.width()) {
+    int x = qRound(double(m_rect.width()) * double(tick - begin) / double(span));
+    const int half = pixStep / 2;
+    int mx = half < x ? x - half : x + half;
+    for (; x < m_rect.width(); x += pixStep, mx += pixStep) {
         painter->drawLine(x, m_rect.y(), x, m_rect.y() + 5);
         painter->drawLine(mx, m_rect.y(), mx, m_rect.y() + 2);
-        label.moveCenter(QPoint(x, label.center().y()));
-        painter->drawText(label, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, formatTickLabel(tick, step));
-        tick += step;
-        x += pixStep;
-        mx += pixStep;
     }
+    for (const Label& label : labels(painter->fontMetrics(), begin, end))
+        painter->drawText(label.box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, label.text);
 }

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 
+class QFontMetrics;
 class QPainter;
 
 // The ruler of the archive timeline: ticks on whole local seconds, minutes,
@@ -17,6 +18,22 @@ public:
     QRect rect() const { return m_rect; }
     // Draws the range [begin, end] (ms since 1970 UTC) into the rectangle.
     void paint(QPainter* painter, qint64 begin, qint64 end) const;
+
+    // A text of the ruler: the box it is drawn in, one line high, and the
+    // part of it the glyphs cover.
+    struct Label
+    {
+        QRect box;
+        QRect ink;
+        QString text;
+    };
+    // The labels drawn for the range, in the font of the metrics: the start
+    // label first (when the step has one), at the ruler's bottom left, then
+    // the tick labels from left to right in the row under the ticks. Each box
+    // is as wide as its text and lies inside the rectangle: a label at an edge
+    // is shifted in, and a tick label that would touch the one before it or
+    // the start label's glyphs is left out.
+    QList<Label> labels(const QFontMetrics& metrics, qint64 begin, qint64 end) const;
 
     // The tick step (ms) for `span` ms over `width` px: the step nearest to
     // span / max(2, width / 150), the smaller one on a tie.

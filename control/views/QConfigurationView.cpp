@@ -24,7 +24,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QSpacerItem>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
@@ -191,13 +193,50 @@ void QConfigurationView::setConfigTreeWidget(const QString& device)
     fillPageTree(device);
     m_configTreeWidget->setContent(m_pageTreeRoot, false);
     m_configTreeWidget->expandAll();
+    choosePageInTree();
+}
+
+void QConfigurationView::choosePageInTree()
+{
+    // The page on show stays when the new tree holds it (a rebuilt list of
+    // the same device): it is only marked, so edits in it survive.
+    if (!m_currentPage.isEmpty() && m_configTreeWidget->itemByObject(m_currentPage)) {
+        const QSignalBlocker quiet(m_configTreeWidget);
+        m_configTreeWidget->setCurrentObject(m_currentPage);
+        return;
+    }
+    // Otherwise the device's first page, rather than an empty area.
+    QString first;
+    for (QTreeWidgetItemIterator it(m_configTreeWidget); *it && first.isEmpty(); ++it) {
+        if (const auto* item = dynamic_cast<const QXmlTreeWidgetItem*>(*it))
+            first = item->object();
+    }
+    if (first.isEmpty())
+        return;
+    AdminManagerInterface* admin = m_kov ? m_kov->adminManager() : nullptr;
+    if (admin && admin->isLoggedIn()) {
+        m_configTreeWidget->setCurrentObject(first);
+        return;
+    }
+    // Locked: the page is made when the view unlocks.
+    const QSignalBlocker quiet(m_configTreeWidget);
+    m_configTreeWidget->setCurrentObject(first);
+    m_currentPage = first;
 }
 
 void QConfigurationView::setConfigurationWidget(const QString& object)
 {
     QWidget* old = m_configurationWidget->takeWidget();
-    if (old)
+    if (old) {
         old->hide();
+        // A page on its way out never applies again, though it is deleted
+        // only later; the scroll area lets go of it, so the view keeps it
+        // until then, and a view that goes first takes it along (its timers
+        // must not outlive the root).
+        disconnect(this, nullptr, old, nullptr);
+        old->setParent(this);
+        old->hide();
+    }
     m_applyWidget->hide();
 
     QWidget* page = nullptr;

@@ -63,6 +63,8 @@ private:
     void buildForm();
     void fillDevices();
     void fillPageTree(const QString& device);
+    // Marks the page on show in a new tree, or shows the tree's first page.
+    void choosePageInTree();
     void dropPage();
     void onDevicesChanged(IfUnknownObject* object, void* data, int value);
 

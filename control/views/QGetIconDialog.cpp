@@ -43,7 +43,8 @@ void QGetIconDialog::buildWidgets()
     iconRow->setSpacing(6);
     auto* label = new QLabel(tr("Icon:"), this);
     label->setObjectName(QStringLiteral("label"));
-    label->setMaximumWidth(25);
+    // Kept narrow, but never narrower than its caption in the face at hand.
+    label->setMaximumWidth(qMax(25, label->sizeHint().width()));
     iconRow->addWidget(label);
     m_comboBox = new QComboBox(this);
     m_comboBox->setObjectName(QStringLiteral("comboBox"));

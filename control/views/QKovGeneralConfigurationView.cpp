@@ -78,10 +78,11 @@ void QKovGeneralConfigurationView::buildForm()
     line("line_2", QRect(34, 363, 934, 16));
     auto* delayLabel = new QLabel(formText("Auto-apply action after (ms) :"), this);
     delayLabel->setObjectName(QStringLiteral("quickActionDelayLabel"));
-    delayLabel->setGeometry(66, 396, 188, 23);
+    delayLabel->setGeometry(QRect(QPoint(66, 396), QSize(188, 23)).united(QRect(QPoint(66, 396), delayLabel->sizeHint())));
     m_quickActionDelaySpinBox = new QSpinBox(this);
     m_quickActionDelaySpinBox->setObjectName(QStringLiteral("quickActionDelaySpinBox"));
-    m_quickActionDelaySpinBox->setGeometry(253, 396, 69, 24);
+    // The box follows its label, however wide the label's font makes it.
+    m_quickActionDelaySpinBox->setGeometry(qMax(253, delayLabel->geometry().right() + 6), 396, 69, 24);
     m_quickActionDelaySpinBox->setRange(0, MaxQuickAccessDelay);
 
     // The tone starts on the press, not on the release.
@@ -92,9 +93,11 @@ QLabel* QKovGeneralConfigurationView::sectionLabel(const char* objectName, const
 {
     auto* label = new QLabel(text, this);
     label->setObjectName(QString::fromLatin1(objectName));
-    label->setGeometry(geometry);
     label->setFont(sectionFont());
     label->setFrameShape(QFrame::NoFrame);
+    // The heading's face may be missing and stand in by a wider one: the
+    // label grows to its text from the given corner, never shrinks.
+    label->setGeometry(QRect(geometry.topLeft(), geometry.size().expandedTo(label->sizeHint())));
     return label;
 }
 

@@ -11,6 +11,8 @@
 #include <QContextMenuEvent>
 #include <QInputDialog>
 #include <QMenu>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QPalette>
 #include <QStringList>
 
@@ -93,6 +95,15 @@ void QLogView::onCallback()
         if (!m_filter.isEmpty() && !line.contains(m_filter, Qt::CaseInsensitive))
             continue;
         appendPlainText(line.endsWith(LineEnd) ? line.left(line.size() - LineEnd.size()) : line);
+    }
+    // A cursor at the very end travels with every line appended and drags the
+    // view sideways to the end of the newest line when it shows. Parked at the
+    // start of the last line, it keeps the view at the lines' starts (the time
+    // stamps); a cursor or selection the operator placed is left alone.
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection() && cursor.atEnd() && !document()->isEmpty()) {
+        cursor.movePosition(QTextCursor::StartOfBlock);
+        setTextCursor(cursor);
     }
 }
 

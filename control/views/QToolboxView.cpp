@@ -52,6 +52,8 @@ constexpr int ChannelKinds = 3;
 constexpr int PlaceableFlags = 2;
 constexpr int LayoutsPage = 0;
 constexpr int DevicesPage = 1;
+// How far down the device list a first device is looked for.
+constexpr int ToolboxMaxListedDevices = 50;
 
 QXmlTreeWidget* makeTree(QWidget* parent, const char* name)
 {
@@ -102,6 +104,8 @@ QToolboxView::QToolboxView(KovInterface* kov, const QString& viewName, LocalSett
     refreshDeviceList();
 
     connect(m_devicesBox, &QXmlComboBox::currentItemChanged, this, &QToolboxView::setDeviceInfo);
+    // The device chosen while the list was filled, before the connection.
+    setDeviceInfo(m_devicesBox->currentObject());
     connect(m_devicesWidget, &QXmlTreeWidget::itemRightClicked, this, &QToolboxView::contextMenuForItem);
     connect(m_addServer, &QToolButton::clicked, this, &QToolboxView::addServer);
     connect(m_delServer, &QToolButton::clicked, this, &QToolboxView::delServer);
@@ -261,6 +265,13 @@ void QToolboxView::refreshDeviceList()
         own.parentNode().removeChild(own);
     m_devicesBox->setContent(root, true);
     m_devicesBox->setSelectedObject(device);
+    // Nothing chosen yet, or the chosen device went: the first device listed
+    // is shown rather than an empty box.
+    for (int n = 0; m_devicesBox->currentObject().isEmpty() && n < ToolboxMaxListedDevices; ++n) {
+        const QString listed = m_devicesBox->objectAt(n);
+        if (!listed.isEmpty())
+            m_devicesBox->setSelectedObject(listed);
+    }
 }
 
 void QToolboxView::setDeviceInfo(const QString& device)

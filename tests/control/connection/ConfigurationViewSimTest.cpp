@@ -14,6 +14,7 @@
 #include "QXmlTreeWidget.h"
 #include "TestWait.h"
 
+#include <QLabel>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,10 @@ TEST_F(ConfigurationViewSim, ServersJoinTheListAndRenamedCamerasTheTree)
     ASSERT_EQ("ovra.001", box->currentObject());
     ASSERT_SOON(treeHolds(view, "Camera 2"), 10000);
     EXPECT_TRUE(anyExpanded(view));
+    // The server's first page, its first camera's, shows at once.
+    auto* tree = view.findChild<QXmlTreeWidget*>("configTreeWidget");
+    EXPECT_EQ(tree->currentObject(), tree->objectAt(1)) << "the first entry under the cameras' folder";
+    EXPECT_EQ(view.findChild<QLabel*>("configurationTitle")->text(), "Camera 1");
 
     ASSERT_SOON(notice.arrived, 10000);
     m_sim->renameCamera(1, "Back door");

@@ -43,9 +43,12 @@ TEST(QConnectionLoginErrorDialog, EscapeGivesNoChoiceAndTheSizeIsFixed)
     EXPECT_EQ("Unable to connect with remote server!", label->text());
     dialog.open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QSize opened = dialog.size();
+    EXPECT_GE(opened.width(), 268);
+    EXPECT_GE(opened.height(), 67);
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << "the message shows whole";
     dialog.resize(900, 600);
-    EXPECT_LE(dialog.width(), 268);
-    EXPECT_LE(dialog.height(), 67);
+    EXPECT_EQ(dialog.size(), opened) << "the size is fixed";
     dialog.setResult(7);
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());

@@ -1,5 +1,6 @@
 // The start screen and its profile list without core: geometry, tiles,
 // clicks, the editor for missing data, removal, reordering and the lock.
+#include "ControlResources.h"
 #include "QAdminLoginDialog.h"
 #include "QAdminManager.h"
 #include "QConnectionAddressBook.h"
@@ -8,6 +9,7 @@
 #include "QConnectionListWidget.h"
 #include "QConnectionManager.h"
 #include "QConnectionView.h"
+#include "QIconManager.h"
 #include "QSettingsManager.h"
 #include "TestKov.h"
 #include "TestPixels.h"
@@ -15,6 +17,7 @@
 #include "TestWait.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -448,4 +451,31 @@ TEST_F(StartScreen, TheExitButtonIsThereOnlyInAWindowFullScreenAtTheStart)
     QConnectionView inPlain(&m_kov, QString(), nullptr, nullptr, QVariantHash(), &plain);
     plain.showFullScreen();
     EXPECT_TRUE(inPlain.findChild<QToolButton*>("connectExitButton")->isHidden());
+}
+
+TEST_F(StartScreen, TheAddTileReadsAtRestAndWhileHovered)
+{
+    // The tile's plus is the control's built-in icon.
+    registerControlResources();
+    QDir::setSearchPaths("icons", {":/icons"});
+    QIconManager icons;
+    m_kov.parts.iconManager = &icons;
+    makeView(QSize(1200, 900));
+    QConnectionListItemWidget* add = tile(0);
+    ASSERT_TRUE(add && add->isAddItem());
+    const QRect tileRect(add->mapTo(m_view.get(), QPoint(0, 0)), add->size());
+    const QRect inner = tileRect.adjusted(5, 5, -5, -5);
+    const QRect caption = inner.adjusted(115, 5, -15, -5);
+    const QRect plus(tileRect.topLeft() + QPoint(30, 30), QSize(96, 96));
+
+    for (const qreal hover : {0.0, 1.0}) {
+        add->setButtonAlpha(hover);
+        const QImage shot = m_view->grab().toImage();
+        const std::string state = hover > 0 ? "hovered" : "at rest";
+        EXPECT_GE(strongestContrast(shot, caption), 4.5) << "the caption reads " << state;
+        EXPECT_GE(strongestContrast(shot, plus), 3.0) << "the plus shows " << state;
+        saveTestImageOnFailure(shot, QString::fromStdString("add-tile-" + state));
+    }
+    m_view.reset();
+    m_kov.parts.iconManager = nullptr;
 }

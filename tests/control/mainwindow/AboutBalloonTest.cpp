@@ -8,7 +8,9 @@
 #include "TestPixels.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QStaticText>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -98,5 +100,73 @@ TEST(BalloonToolTip, LongTextWrapsInsideTheBalloon)
         for (int x = 241; x < 247; ++x)
             ASSERT_FALSE(dark(x, y)) << "text right of the 230-pixel width at " << x << "," << y;
     }
+    balloon.close();
+}
+
+namespace {
+
+// The text lines (runs of rows holding dark pixels) of an image between two
+// rows and two columns.
+int balloonTextLines(const QImage& image, int top, int bottom, int left, int right)
+{
+    int lines = 0;
+    bool inLine = false;
+    for (int y = top; y < bottom; ++y) {
+        bool any = false;
+        for (int x = left; x < right && !any; ++x)
+            any = qGray(image.pixel(x, y)) < 100;
+        lines += any && !inLine;
+        inLine = any;
+    }
+    return lines;
+}
+
+// The lowest row with a dark pixel, -1 when none.
+int balloonLastTextRow(const QImage& image, int top, int bottom, int left, int right)
+{
+    for (int y = bottom - 1; y >= top; --y)
+        for (int x = left; x < right; ++x)
+            if (qGray(image.pixel(x, y)) < 100)
+                return y;
+    return -1;
+}
+
+} // namespace
+
+TEST(BalloonToolTip, EveryLineOfALongHintShowsInsideTheBody)
+{
+    // The hint the toolbar shows after the first log-out.
+    const QString hint = "Choose <b>Enter administrator mode</b> from the main menu to switch to administrator "
+                         "mode. You can modify application settings only when in administrator mode.";
+    QBalloonToolTip balloon(nullptr);
+    balloon.setText(hint);
+    balloon.showAt(QPoint(700, 200));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&balloon));
+    const QImage image = balloon.grab().toImage();
+    saveTestImageOnFailure(image, "long-hint");
+
+    // The same text laid out on its own, with no balloon to cut it.
+    QStaticText reference;
+    reference.setTextFormat(Qt::RichText);
+    reference.setTextWidth(230);
+    reference.setText(hint);
+    QImage free(240, 600, QImage::Format_RGB32);
+    free.fill(Qt::white);
+    {
+        QPainter painter(&free);
+        painter.setFont(balloon.font());
+        painter.drawStaticText(QPoint(0, 0), reference);
+    }
+    const int expected = balloonTextLines(free, 0, free.height(), 0, free.width());
+    ASSERT_GE(expected, 4);
+
+    EXPECT_EQ(balloonTextLines(image, 32, balloon.height() - 3, 10, 240), expected);
+    // The text starts 40 pixels down: its last row is there in full, above
+    // the outline.
+    EXPECT_EQ(balloonLastTextRow(image, 32, balloon.height() - 3, 10, 240),
+              40 + balloonLastTextRow(free, 0, free.height(), 0, free.width()));
+    EXPECT_TRUE(balloon.mask().contains(QPoint(125, balloon.height() - 5))) << "the body reaches the bottom";
+    EXPECT_TRUE(pixelNear(image, QPoint(125, balloon.height() - 1), Qt::black, 60)) << "the outline's bottom edge";
+    EXPECT_EQ(balloon.width(), 250);
     balloon.close();
 }

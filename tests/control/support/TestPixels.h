@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -19,3 +20,12 @@ QString saveTestImage(const QImage& image, const QString& tag);
 
 // saveTestImage when the running test has failed so far.
 void saveTestImageOnFailure(const QImage& image, const QString& tag);
+
+// The contrast ratio of two colours (1 to 21), as the web's accessibility
+// guidelines reckon it: 4.5 reads as text, 3 as a symbol.
+double contrastRatio(const QColor& a, const QColor& b);
+
+// The commonest colour of a part of the picture, and the contrast ratio of
+// the pixel there that stands out most from it.
+QColor commonestColour(const QImage& image, const QRect& area);
+double strongestContrast(const QImage& image, const QRect& area);

@@ -9,6 +9,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLocale>
 #include <QSignalSpy>
@@ -198,4 +200,60 @@ TEST_F(ArchTimeline, ClicksChooseADayOrARangeAndTheDialogReturnsWholeDays)
     EXPECT_EQ(QDate(2026, 1, 21), calendar->maximumDate());
     dialog.setRange(0, berlin(2026, 2, 1));
     EXPECT_EQ(QDate(2026, 1, 21), calendar->maximumDate());
+}
+
+TEST_F(ArchTimeline, LabelsStayWholeInsideTheRulerAndNeverOverlap)
+{
+    // In a locale whose long dates and midnight labels are wide.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const QFontMetrics metrics{QFont()};
+    const struct
+    {
+        const char* name;
+        qint64 begin;
+        qint64 end;
+    } ranges[] = {
+        {"a day across the new year", berlin(2025, 12, 31, 0, 7), berlin(2026, 1, 1, 23, 55)},
+        {"a day starting just before a tick", berlin(2026, 12, 14, 1, 59, 50), berlin(2026, 12, 15, 1, 59, 50)},
+        {"two days", berlin(2026, 3, 1), berlin(2026, 3, 3)},
+        {"ten minutes", berlin(2026, 3, 1, 12, 0, 3), berlin(2026, 3, 1, 12, 10, 3)},
+        {"three seconds in milliseconds", berlin(2026, 3, 1, 12, 0, 0, 5), berlin(2026, 3, 1, 12, 0, 3, 5)},
+        {"sixty days", berlin(2026, 3, 1), berlin(2026, 4, 30)},
+    };
+    for (const int width : {300, 700, 1060, 1221}) {
+        QArchMapScale ruler;
+        ruler.setRect(QRect(0, 0, width, 35));
+        for (const auto& range : ranges) {
+            const QString where = QStringLiteral("%1 on %2 px").arg(range.name).arg(width);
+            const QList<QArchMapScale::Label> labels = ruler.labels(metrics, range.begin, range.end);
+            const qint64 step = ruler.chooseStep(range.end - range.begin, width);
+            const bool hasStart = !QArchMapScale::formatStartLabel(QArchMapScale::firstTick(range.begin, step), step).isEmpty();
+            ASSERT_GE(labels.size(), hasStart ? 2 : 1) << where.toStdString();
+            for (int i = 0; i < labels.size(); ++i) {
+                const QArchMapScale::Label& label = labels.at(i);
+                const std::string what = (where + ": \"" + label.text + "\"").toStdString();
+                EXPECT_GE(label.box.left(), 0) << what;
+                EXPECT_LE(label.box.right(), width - 1) << what;
+                EXPECT_TRUE(QRect(0, 2, width, 33).contains(label.ink)) << what;
+                if (!(hasStart && i == 0))
+                    EXPECT_GE(label.box.width(), metrics.horizontalAdvance(label.text)) << what;
+                for (int j = 0; j < i; ++j) {
+                    const QArchMapScale::Label& other = labels.at(j);
+                    const bool sameRow = label.box.top() == other.box.top();
+                    EXPECT_FALSE(sameRow ? label.box.adjusted(-2, 0, 2, 0).intersects(other.box)
+                                         : label.ink.adjusted(-1, -1, 1, 1).intersects(other.ink))
+                        << what << " touches \"" << other.text.toStdString() << "\"";
+                }
+            }
+        }
+    }
+
+    // The first tick just right of the left edge keeps its label, shifted in.
+    QArchMapScale ruler;
+    ruler.setRect(QRect(0, 0, 1060, 35));
+    const qint64 begin = berlin(2026, 12, 14, 1, 59, 50);
+    const QList<QArchMapScale::Label> labels = ruler.labels(metrics, begin, begin + kDay);
+    ASSERT_GE(labels.size(), 2);
+    EXPECT_EQ(labels.at(1).box.left(), 0);
+    EXPECT_EQ(labels.at(1).text, QArchMapScale::formatTickLabel(berlin(2026, 12, 14, 2), 2 * kHour));
 }

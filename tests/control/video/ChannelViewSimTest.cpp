@@ -43,7 +43,8 @@ bool lowerHalfShows(const QImage& image, const QColor& colour)
 {
     if (image.isNull())
         return false;
-    for (int y = image.height() / 2 + 10; y < image.height() - 30; y += 40) {
+    // Above the picture's caption band, its bottom eighth.
+    for (int y = image.height() / 2 + 10; y < image.height() * 7 / 8 - 20; y += 40) {
         for (int x = 10; x < image.width() - 10; x += 60) {
             if (!pixelNear(image, QPoint(x, y), colour, 14))
                 return false;

@@ -190,8 +190,8 @@ TEST_F(ConfigurationViewTest, LockedUntilLoginThenPagesLiveWhileTheViewIsShown)
     EXPECT_TRUE(tree(*view)->isVisible());
     EXPECT_EQ("kov", devices(*view)->currentObject());
     EXPECT_EQ((QStringList{"Apply page", "General settings", "Task scheduler", "Keyboard shortcuts"}), treeTexts(*view));
-    EXPECT_FALSE(isLockedNotice(view->page())) << "the last page chosen: none yet";
-    EXPECT_EQ(QString(), title(*view));
+    EXPECT_EQ("Apply page", title(*view)) << "the first page, chosen while locked";
+    EXPECT_NE(nullptr, qobject_cast<ApplyingPage*>(view->page()));
 
     tree(*view)->setCurrentObject("GeneralConfigView");
     EXPECT_NE(nullptr, qobject_cast<QKovGeneralConfigurationView*>(view->page()));
@@ -222,6 +222,44 @@ TEST_F(ConfigurationViewTest, LockedUntilLoginThenPagesLiveWhileTheViewIsShown)
     EXPECT_NE(nullptr, qobject_cast<QKovGeneralConfigurationView*>(view->page()));
     // The window goes while the view shows a page: its hide must not build
     // anything under a window being destroyed.
+}
+
+TEST_F(ConfigurationViewTest, OpensOnTheFirstPageAndKeepsThePageOnShowWhenTheListIsRebuilt)
+{
+    device("kov")->addExtraItem("ZzLastPage", "Last page", "config");
+    ASSERT_TRUE(m_admin.logIn(QString()));
+    auto view = makeView();
+    view->resize(900, 600);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    EXPECT_EQ("ApplyPage", tree(*view)->currentObject());
+    EXPECT_EQ("Apply page", title(*view));
+    EXPECT_NE(nullptr, qobject_cast<ApplyingPage*>(view->page()));
+
+    // A rebuilt device list keeps the chosen page itself, not a new one.
+    tree(*view)->setCurrentObject("GeneralConfigView");
+    QPointer<QWidget> general = view->page();
+    ASSERT_NE(nullptr, qobject_cast<QKovGeneralConfigurationView*>(general.data()));
+    view->refreshDevices(nullptr, 8);
+    EXPECT_EQ("kov", devices(*view)->currentObject());
+    EXPECT_EQ("GeneralConfigView", tree(*view)->currentObject());
+    EXPECT_EQ(general.data(), view->page());
+    EXPECT_EQ("General settings", title(*view));
+}
+
+TEST_F(ConfigurationViewTest, APageOnItsWayOutGoesWithTheView)
+{
+    ASSERT_TRUE(m_admin.logIn(QString()));
+    auto view = makeView();
+    view->show();
+    tree(*view)->setCurrentObject("GeneralConfigView");
+    QPointer<QWidget> general = view->page();
+    ASSERT_FALSE(general.isNull());
+    tree(*view)->setCurrentObject("ShortcutConfigView");
+    ASSERT_FALSE(general.isNull()) << "deleted only later";
+    EXPECT_FALSE(general->isVisible());
+    view.reset();
+    EXPECT_TRUE(general.isNull()) << "no page outlives its view, and with it the root";
 }
 
 TEST_F(ConfigurationViewTest, APageAsksForTheApplyBarUntilAnotherPageIsChosen)

@@ -217,6 +217,9 @@ TEST_F(LayoutToolboxSimTest, TheToolboxOffersTheServersCameras)
     }
     EXPECT_TRUE(listed.contains(Server)) << listed.join(",").toStdString();
     EXPECT_FALSE(listed.contains("kov"));
+    // The one server is chosen from the start, its cameras listed.
+    EXPECT_EQ(box->currentObject(), Server);
+    EXPECT_NE(tree->itemByObject("video.live.0.ovra.001.0"), nullptr);
 
     box->setSelectedObject(Server);
     ASSERT_EQ(box->currentObject(), Server);

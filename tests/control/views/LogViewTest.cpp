@@ -24,6 +24,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 #include <QThread>
@@ -308,4 +309,31 @@ TEST(LogViewMetaObject, ItsThreeSlotsAreInTheirPublishedOrder)
     });
     EXPECT_EQ(meta.propertyCount(), meta.propertyOffset());
     EXPECT_EQ(meta.superClass(), &QPlainTextEdit::staticMetaObject);
+}
+
+TEST_F(LogViewTest, OpensAndStaysScrolledToTheLineStarts)
+{
+    startCore({});
+    const QString wide = QString("wide ").repeated(60);
+    writeFromWorker(m_log, {wide + "1", wide + "2", wide + "3"});
+    std::unique_ptr<QLogView> view = makeView();
+    ASSERT_TRUE(view);
+    view->resize(680, 300);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QScrollBar* sideways = view->horizontalScrollBar();
+    ASSERT_SOON(sideways->maximum() > 0, 5000) << "the lines are wider than the view";
+    EXPECT_EQ(sideways->value(), sideways->minimum()) << "the time stamps at the lines' starts show";
+
+    // Lines that arrive while it is open keep it there, and so does a
+    // sideways scroll of the operator's: it is left where it was put.
+    writeFromWorker(m_log, {wide + "4"});
+    ASSERT_SOON(blocks(view.get()).last().endsWith(wide + "4"), 5000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sideways->value(), sideways->minimum());
+    sideways->setValue(40);
+    writeFromWorker(m_log, {wide + "5"});
+    ASSERT_SOON(blocks(view.get()).last().endsWith(wide + "5"), 5000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sideways->value(), 40);
 }

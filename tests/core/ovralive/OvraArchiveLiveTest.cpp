@@ -92,7 +92,7 @@ bool showsFrame(IfVideoStream* stream, qint64 time, int clipIndex, QString* why)
     const ovrasim::OvraSimRect marker = ovrasim::OvraSimPicture::markerRect(clipIndex, kWidth, kHeight);
     const int centre = luma[(marker.height / 2) * stride + marker.x + marker.width / 2];
     const int background = ovrasim::OvraSimPicture::background(0).y;
-    const int below = luma[(kHeight - 4) * stride + 4];
+    const int below = luma[(ovrasim::OvraSimPicture::captionTop(kWidth, kHeight) - 4) * stride + 4];
     *why = QStringLiteral("marker centre %1, below the band %2 (camera colour %3)").arg(centre).arg(below).arg(background);
     if (centre < 200 || std::abs(below - background) > 8)
         *why = QStringLiteral("wrong picture: ") + *why;

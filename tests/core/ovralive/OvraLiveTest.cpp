@@ -65,7 +65,8 @@ bool showsCamera(IfVideoStream* stream, int camera, QString* why)
     const ovrasim::OvraSimColour colour = ovrasim::OvraSimPicture::background(camera);
     const int band = ovrasim::OvraSimPicture::bandHeight(kWidth, kHeight);
     const int tolerance = 6;
-    for (int y = band + 8; y < kHeight; y += 37) {
+    const int caption = ovrasim::OvraSimPicture::captionTop(kWidth, kHeight);
+    for (int y = band + 8; y < caption; y += 37) {
         for (int x = 4; x < kWidth; x += 41) {
             const int luma = plane[0][y * stride[0] + x];
             const int u = plane[1][(y / 2) * stride[1] + x / 2];

@@ -161,7 +161,7 @@ OvraSimClip OvraSimClipEncoder::encode(int camera, int codec, int width, int hei
         rc = av_frame_make_writable(frame.get());
         if (rc < 0)
             throw failure("frame not writable", camera, rc);
-        OvraSimPicture::render(camera, i, width, height,
+        OvraSimPicture::render(camera, i, frameRate, width, height,
                                frame->data[0], frame->linesize[0],
                                frame->data[1], frame->linesize[1],
                                frame->data[2], frame->linesize[2]);

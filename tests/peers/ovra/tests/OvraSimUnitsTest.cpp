@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -69,19 +71,61 @@ TEST(OvraSimPicture, CamerasHaveDistinctColoursAndTheMarkerStaysInItsBand)
         }
     }
 
-    // A drawn frame: the marker inside its rectangle, the background elsewhere.
+    // A drawn frame: the marker inside its rectangle, the caption band's
+    // light digits on their dark ground at the bottom, the background
+    // everywhere else.
     const int w = 96, h = 64, camera = 13;
     std::vector<uint8_t> y(size_t(w * h)), u(size_t(w * h / 4)), v(size_t(w * h / 4));
-    OvraSimPicture::render(camera, 7, w, h, y.data(), w, u.data(), w / 2, v.data(), w / 2);
+    OvraSimPicture::render(camera, 7, 25, w, h, y.data(), w, u.data(), w / 2, v.data(), w / 2);
     const OvraSimRect r = OvraSimPicture::markerRect(7, w, h);
+    const int caption = OvraSimPicture::captionTop(w, h);
+    EXPECT_EQ(caption, h - OvraSimPicture::bandHeight(w, h));
     for (int row = 0; row < h; ++row) {
         for (int col = 0; col < w; ++col) {
+            const uint8_t luma = y[size_t(row * w + col)];
+            const uint8_t blue = u[size_t(row / 2 * w / 2 + col / 2)];
+            if (row >= caption) {
+                ASSERT_TRUE(luma == OvraSimPicture::caption().y || luma == OvraSimPicture::captionText().y)
+                    << col << "," << row;
+                ASSERT_EQ(128, blue) << col << "," << row;
+                continue;
+            }
             const bool inMarker = col >= r.x && col < r.x + r.width && row >= r.y && row < r.y + r.height;
             const OvraSimColour c = inMarker ? OvraSimPicture::marker() : OvraSimPicture::background(camera);
-            ASSERT_EQ(c.y, y[size_t(row * w + col)]) << col << "," << row;
-            ASSERT_EQ(c.u, u[size_t(row / 2 * w / 2 + col / 2)]) << col << "," << row;
+            ASSERT_EQ(c.y, luma) << col << "," << row;
+            ASSERT_EQ(c.u, blue) << col << "," << row;
         }
     }
+}
+
+TEST(OvraSimPicture, TheCaptionShowsTheCameraAndAClockThatMovesWithTheStreamTime)
+{
+    const struct
+    {
+        int frame;
+        int rate;
+        const char* clock;
+    } clocks[] = {{0, 25, "00.00"}, {1, 25, "00.04"}, {49, 25, "01.96"}, {25 * 61 + 5, 25, "01.20"},
+                  {7, 30, "00.23"}, {-3, 25, "00.00"}, {5, 0, "05.00"}};
+    for (const auto& c : clocks)
+        EXPECT_EQ(c.clock, OvraSimPicture::clockText(c.frame, c.rate)) << c.frame << " at " << c.rate;
+
+    const int w = 352, h = 288;
+    const int caption = OvraSimPicture::captionTop(w, h);
+    const auto band = [&](int camera, int frame) {
+        std::vector<uint8_t> y(size_t(w * h)), u(size_t(w * h / 4)), v(size_t(w * h / 4));
+        OvraSimPicture::render(camera, frame, 25, w, h, y.data(), w, u.data(), w / 2, v.data(), w / 2);
+        return std::vector<uint8_t>(y.begin() + caption * w, y.end());
+    };
+    const auto white = [](const std::vector<uint8_t>& pixels) {
+        return std::count(pixels.begin(), pixels.end(), OvraSimPicture::captionText().y);
+    };
+    // Digits and the second's bar are there, and both the clock and the
+    // bar change from one frame to the next; the number tells cameras apart.
+    EXPECT_GT(white(band(0, 0)), 200);
+    EXPECT_NE(band(0, 3), band(0, 4));
+    EXPECT_LT(white(band(0, 0)), white(band(0, 24))) << "the bar grows through the second";
+    EXPECT_NE(band(0, 3), band(1, 3));
 }
 
 TEST(OvraSimRecords, CodecWordCarriesCodecAndSize)

@@ -171,9 +171,11 @@ TEST_F(OvraSimVideo, FramesCarryEachCameraClipAndDecodeToItsPicture)
             const OvraTestPicture& picture = it->second;
             ASSERT_EQ(kWidth, picture.width);
             ASSERT_EQ(kHeight, picture.height);
-            // Below the marker's band the picture is the camera's colour.
+            // Between the marker's band and the caption the picture is the
+            // camera's colour.
             const int band = OvraSimPicture::bandHeight(kWidth, kHeight);
-            for (int y : {band + 8, kHeight / 2, kHeight - 4}) {
+            const int caption = OvraSimPicture::captionTop(kWidth, kHeight);
+            for (int y : {band + 8, kHeight / 2, caption - 4}) {
                 for (int x : {4, kWidth / 2, kWidth - 4}) {
                     EXPECT_TRUE(near(picture.lumaAt(x, y), back.y, 8)) << x << "," << y << " " << int(picture.lumaAt(x, y));
                     EXPECT_TRUE(near(picture.uAt(x, y), back.u, 8)) << x << "," << y;

@@ -1,0 +1,306 @@
+// Every screen an operator meets, as the host program shows the control
+// (a 1280x800 window with a menu line above and a status line below), must
+// show its texts whole: the main view's tabs, every configuration page of the
+// control and of the simulated recording server, the views that can be placed
+// in a window, and the small dialogs. Each screen is checked with
+// TextFitCheck; what it finds is listed with the screen's name.
+#include "KOVViewerControl.h"
+#include "QAboutDialog.h"
+#include "QActionShortcutConfigView.h"
+#include "QActionShortcutDialog.h"
+#include "QAdminLoginDialog.h"
+#include "QAdminManager.h"
+#include "QArchiveCalendarDialog.h"
+#include "QBrowserFavoritesDialog.h"
+#include "QCmdDialog.h"
+#include "QConfigurationView.h"
+#include "QConnectionEditWidget.h"
+#include "QConnectionLoginErrorDialog.h"
+#include "QConnectionManager.h"
+#include "QGetIconDialog.h"
+#include "QGridLayoutManager.h"
+#include "QGridLayoutSettings.h"
+#include "QKov.h"
+#include "QMainApplicationView.h"
+#include "QMainViewWidget.h"
+#include "QSetPresetNameDialog.h"
+#include "QToolboxAddServerDialog.h"
+#include "QViewManager.h"
+#include "QWindowManager.h"
+#include "QWindowState.h"
+#include "QXmlComboBox.h"
+#include "QXmlTreeWidget.h"
+#include "TestPixels.h"
+#include "TestSimHome.h"
+#include "TextFitCheck.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// What the host program puts around the control: its menu line and its
+// status line.
+constexpr int ScreenTextFitHostLine = 22;
+
+class ScreenTextFitGl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.prepare());
+        m_host = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
+        m_host->setGeometry(0, 0, 1280, 800);
+        auto* layout = new QVBoxLayout(m_host.get());
+        layout->setContentsMargins(0, ScreenTextFitHostLine, 0, ScreenTextFitHostLine);
+        m_control = new KOVViewerControl(m_host.get());
+        layout->addWidget(m_control);
+        m_host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+        m_kov = m_control->app();
+        ASSERT_NE(m_kov->app(), nullptr);
+        m_frame = m_control->findChild<QMainApplicationView*>("MainApplicationWindow");
+        ASSERT_NE(m_frame, nullptr);
+
+        ASSERT_TRUE(m_kov->connection()->connect(QString(), "Here", QString(), 0, "op", "pw"));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_kov->connection()->isConnected(); }, 10000));
+        ASSERT_TRUE(m_kov->admin()->logIn(QString()));
+        QGridLayoutManager* layouts = m_kov->layouts();
+        const QString hall = layouts->addLayout("hall", "layout.grid2x2c4", "Hall", 0, "");
+        ASSERT_FALSE(hall.isEmpty());
+        for (int i = 0; i < 4; ++i)
+            layouts->layout(hall)->setView(i, QStringLiteral("video.live.0.ovra.001.%1").arg(i));
+        m_kov->windows()->windowState("window1")->setView(hall);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return mainView() != nullptr; }, 10000));
+
+        // The status line of the main view's archive tab shortens its
+        // messages to the room it has.
+        m_check.exempt(QStringLiteral("statusLabel"));
+    }
+
+    void TearDown() override
+    {
+        m_host.reset();
+    }
+
+    QMainViewWidget* mainView() const { return qobject_cast<QMainViewWidget*>(m_frame->hostedView()); }
+
+    // Lets layouts and queued page changes settle, then checks the widget.
+    void check(const QString& screen, QWidget* root)
+    {
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+        const QStringList found = m_check.clipped(root);
+        if (!found.isEmpty()) {
+            m_clipped << screen + ":\n    " + found.join("\n    ");
+            saveTestImageOnFailure(root->grab().toImage(), screen.toLatin1().constData());
+        }
+        ++m_screens;
+    }
+
+    void expectAllFit()
+    {
+        EXPECT_TRUE(m_clipped.isEmpty()) << "clipped texts on " << m_clipped.size() << " of " << m_screens
+                                         << " screens:\n"
+                                         << m_clipped.join("\n").toStdString();
+    }
+
+    TestSimHome m_home;
+    std::unique_ptr<QWidget> m_host;
+    KOVViewerControl* m_control = nullptr;
+    QKov* m_kov = nullptr;
+    QMainApplicationView* m_frame = nullptr;
+    TextFitCheck m_check;
+    QStringList m_clipped;
+    int m_screens = 0;
+};
+
+TEST_F(ScreenTextFitGl, TheMainTabsAndEveryConfigurationPageShowTheirTextsWhole)
+{
+    QMainViewWidget* main = mainView();
+    QConfigurationView* config = nullptr;
+    for (int tab = 0; tab < main->pages()->count(); ++tab) {
+        main->setCurrentTab(tab);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main->pages()->currentIndex() == tab; }, 5000));
+        check(QStringLiteral("tab %1 (%2)").arg(tab).arg(main->pages()->currentWidget()->metaObject()->className()),
+              m_host.get());
+        if (!config)
+            config = qobject_cast<QConfigurationView*>(main->pages()->currentWidget());
+        if (config)
+            break;
+    }
+    ASSERT_NE(config, nullptr) << "the main view has an application settings tab";
+    ASSERT_TRUE(config->isVisible());
+
+    auto* devices = config->findChild<QXmlComboBox*>("devicesComboBox");
+    auto* tree = config->findChild<QXmlTreeWidget*>("configTreeWidget");
+    auto* area = config->findChild<QScrollArea*>("configurationWidget");
+    ASSERT_TRUE(devices && tree && area);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (int n = 0; n < 20; ++n)
+                if (devices->objectAt(n) == "ovra.001")
+                    return true;
+            return false;
+        },
+        10000));
+    QStringList deviceNames;
+    for (int n = 0; n < 20; ++n)
+        if (!devices->objectAt(n).isEmpty())
+            deviceNames << devices->objectAt(n);
+
+    QStringList pagesSeen;
+    for (const QString& device : deviceNames) {
+        devices->setSelectedObject(device);
+        QStringList pages;
+        for (int n = 0; n < 200; ++n)
+            if (!tree->objectAt(n).isEmpty())
+                pages << tree->objectAt(n);
+        for (const QString& page : pages) {
+            ASSERT_TRUE(tree->setCurrentObject(page));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return area->widget() && area->widget()->isVisible(); }, 5000));
+            pagesSeen << page;
+            const QString screen = QStringLiteral("page %1 of %2").arg(page, device);
+            if (auto* shortcuts = qobject_cast<QActionShortcutConfigView*>(area->widget())) {
+                for (int t = 0; t < shortcuts->tabs()->count(); ++t) {
+                    shortcuts->tabs()->setCurrentIndex(t);
+                    check(screen + QStringLiteral(", tab %1").arg(t), m_host.get());
+                }
+            } else {
+                check(screen, m_host.get());
+            }
+        }
+    }
+    // The control's own pages and at least one camera page were seen.
+    EXPECT_GE(pagesSeen.size(), 6) << pagesSeen.join(", ").toStdString();
+    expectAllFit();
+}
+
+TEST_F(ScreenTextFitGl, ThePlaceableViewsShowTheirTextsWhole)
+{
+    // The web browser's view is left out: its engine draws the page itself,
+    // and its start costs seconds of its own test program.
+    for (const char* type : {"ToolAreaView", "EmapView", "LogView", "GridLayoutManager", "ToolboxView", "ArchPlayerView"}) {
+        QWidget window(nullptr, Qt::FramelessWindowHint);
+        window.setGeometry(0, 0, 1280, 800);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QWidget* view = m_kov->views()->createView(&window, type, nullptr, nullptr,
+                                                   {{QStringLiteral("window"), QStringLiteral("window1")}});
+        ASSERT_NE(view, nullptr) << type;
+        layout->addWidget(view);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        check(QString::fromLatin1(type), &window);
+    }
+    expectAllFit();
+}
+
+TEST_F(ScreenTextFitGl, TheSmallDialogsShowTheirTextsWhole)
+{
+    const std::vector<std::pair<const char*, std::function<QDialog*()>>> dialogs = {
+        {"about", [this] { return new QAboutDialog(m_kov, nullptr); }},
+        {"administrator login", [this] { return new QAdminLoginDialog(m_kov, nullptr); }},
+        {"add server", [this] { return new QToolboxAddServerDialog(m_kov, nullptr); }},
+        {"profile editor",
+         [] {
+             auto* editor = new QConnectionEditWidget(nullptr);
+             editor->setEditMode(true);
+             return editor;
+         }},
+        {"login error", [] { return new QConnectionLoginErrorDialog(nullptr); }},
+        {"preset name", [] { return new QSetPresetNameDialog(nullptr); }},
+        {"archive calendar", [] { return new QArchiveCalendarDialog(nullptr); }},
+        {"icon chooser", [this] { return new QGetIconDialog(m_kov->iconManager(), nullptr, "layout.hall"); }},
+        {"shortcut key", [this] { return new QActionShortcutDialog(m_kov, nullptr); }},
+        {"bookmarks", [] { return new QBrowserFavoritesDialog(nullptr); }},
+        {"command", [] { return new QCmdDialog(nullptr); }},
+    };
+    for (const auto& row : dialogs) {
+        std::unique_ptr<QDialog> dialog(row.second());
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get())) << row.first;
+        check(QString::fromLatin1(row.first), dialog.get());
+    }
+    expectAllFit();
+}
+
+TEST_F(ScreenTextFitGl, TheHeaderTabTitlesStandApartAndReadClearly)
+{
+    auto* tabs = m_control->findChild<QTabBar*>("MainViewTabBar");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_GE(tabs->count(), 3);
+    mainView()->setCurrentTab(0);
+    QCoreApplication::processEvents();
+    const QPoint origin = tabs->mapToGlobal(QPoint(0, 0));
+    QImage shot;
+    // The title texts lie above the tabs' bottom lines.
+    const int textBottom = tabs->height() - 6;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shot = QGuiApplication::primaryScreen()
+                       ->grabWindow(0, origin.x(), origin.y(), tabs->width(), tabs->height())
+                       .toImage()
+                       .convertToFormat(QImage::Format_RGB32);
+            return !shot.isNull() && shot.width() == tabs->width();
+        },
+        5000));
+    saveTestImageOnFailure(shot, "header-tabs");
+
+    // The ground is the commonest colour; ink is what differs from it.
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < textBottom; ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            ++counts[shot.pixel(x, y)];
+    QRgb ground = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(ground))
+            ground = it.key();
+    const auto ink = [&](int x, int y) {
+        const QRgb p = shot.pixel(x, y);
+        return qAbs(qGray(p) - qGray(ground)) > 40;
+    };
+
+    QList<QPair<int, int>> inkSpans; // first and last ink column of each tab's title
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QRect r = tabs->tabRect(i).intersected(QRect(0, 0, shot.width(), textBottom));
+        int first = -1;
+        int last = -1;
+        QColor darkest(Qt::white);
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                if (ink(x, y)) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    if (qGray(shot.pixel(x, y)) < qGray(darkest.rgb()))
+                        darkest = QColor(shot.pixel(x, y));
+                }
+        ASSERT_GE(first, 0) << "tab " << i << " shows its title";
+        inkSpans << qMakePair(first, last);
+        if (i != tabs->currentIndex()) {
+            EXPECT_GE(contrastRatio(darkest, QColor(ground)), 4.5)
+                << "inactive tab " << i << ": title " << darkest.name().toStdString() << " on "
+                << QColor(ground).name().toStdString();
+        }
+    }
+    for (int i = 1; i < inkSpans.size(); ++i)
+        EXPECT_GE(inkSpans.at(i).first - inkSpans.at(i - 1).second, 16)
+            << "the titles of tabs " << i - 1 << " and " << i << " run together";
+}
+
+} // namespace
