@@ -1,6 +1,7 @@
 #include "QActionManager.h"
 
 #include "ActionFactoryInterface.h"
+#include "HeldAction.h"
 #include "ObjectIdPrefix.h"
 
 #include <QAction>
@@ -112,7 +113,19 @@ bool QActionManager::invokeAction(const QString& actionName)
         return false;
     // A handler of the trigger may have deleted the action already.
     QPointer<QAction> guard(action);
-    action->trigger();
+    // Disabled: what the operator may not do, a container may not either.
+    const bool enabled = action->isEnabled();
+    if (enabled) {
+        // An action that runs while held (a PTZ move) is pressed and let go,
+        // as a button would be: it never outlives its start.
+        if (isHeldAction(action)) {
+            action->setChecked(true);
+            if (guard)
+                action->setChecked(false);
+        } else {
+            action->trigger();
+        }
+    }
     delete guard.data();
-    return true;
+    return enabled;
 }

@@ -49,8 +49,10 @@ public:
     QString itemIcon(const QString& object) const;
 
 public slots:
-    // Makes the action of the id, triggers it once and deletes it. False when
-    // no factory is registered for the id or the factory made no action.
+    // Makes the action of the id, triggers it once (an action held while its
+    // key is down is checked and unchecked) and deletes it. False when no
+    // factory is registered for the id, the factory made no action or the
+    // action is disabled.
     Q_INVOKABLE bool invokeAction(const QString& actionName);
 
 private:

@@ -96,6 +96,9 @@ void QActionShortcutConfigSubView::init(KovInterface* root)
         item.setAttribute(QStringLiteral("object"), item.attribute(QStringLiteral("category")));
     m_categories->setContent(categories, false);
     m_categories->setSelectedObject(m_categories->objectAt(0));
+    // Selecting the entry that loading already made current announces
+    // nothing: the first group's actions are shown here.
+    refreshShortcutTree();
 }
 
 void QActionShortcutConfigSubView::setContext(InputContext context)

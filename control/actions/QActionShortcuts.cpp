@@ -2,6 +2,7 @@
 
 #include "ActionManagerInterface.h"
 #include "GlobalSettingsInterface.h"
+#include "HeldAction.h"
 #include "InputDeviceContextInterface.h"
 #include "KovInterface.h"
 #include "SettingsManagerInterface.h"
@@ -14,7 +15,6 @@ namespace {
 
 const char* const ActionsKey = "actions";
 const char* const ModifiedKey = "modified";
-const char* const HoldProperty = "uncheckAfterRelease";
 
 struct BuiltInShortcut
 {
@@ -53,11 +53,14 @@ const BuiltInShortcut BuiltInTable[] = {
     {Qt::ShiftModifier | Qt::Key_F10, "PtzPreset.save.9"},
 };
 
-// An action checked for as long as its key is held down.
-bool isHeld(const QAction* action)
+// Keys whose Shift is part of what they mean: Shift+A and Shift+F1 are keys
+// of their own. For the others Shift only reaches the character ("+" on
+// many keyboards).
+bool shortcutsShiftMatters(int key)
 {
-    const QVariant hold = action->property(HoldProperty);
-    return action->isCheckable() && hold.isValid() && hold.toBool();
+    const int bare = key & ~int(Qt::KeyboardModifierMask);
+    return (bare >= Qt::Key_A && bare <= Qt::Key_Z) || (bare >= Qt::Key_0 && bare <= Qt::Key_9) ||
+           (bare >= Qt::Key_F1 && bare <= Qt::Key_F35);
 }
 
 // The stored table, written as a hash; a map read from an older writer is
@@ -112,7 +115,7 @@ void QActionShortcuts::removeShortcut(int key)
 bool QActionShortcuts::hasShortcut(int key)
 {
     // The tables outlive a disconnection; an inactive set swallows nothing.
-    return m_activated && m_keys.contains(key);
+    return m_activated && boundKey(key, nullptr);
 }
 
 QString QActionShortcuts::actionId(int key)
@@ -133,11 +136,12 @@ QAction* QActionShortcuts::action(int key)
 bool QActionShortcuts::keyPressed(int key)
 {
     QAction* action = ensureAction(key);
-    if (!action)
+    // A disabled action's key goes on as if it had no shortcut.
+    if (!action || !action->isEnabled())
         return false;
     if (!action->isCheckable())
         action->trigger();
-    else if (isHeld(action))
+    else if (isHeldAction(action))
         action->setChecked(true);
     else
         action->toggle();
@@ -149,9 +153,13 @@ bool QActionShortcuts::keyReleased(int key)
     QAction* action = ensureAction(key);
     if (!action)
         return false;
-    if (isHeld(action))
+    // What the press checked ends, even when the action was disabled
+    // meanwhile (a camera must not go on turning).
+    if (isHeldAction(action) && action->isChecked()) {
         action->setChecked(false);
-    return true;
+        return true;
+    }
+    return action->isEnabled();
 }
 
 bool QActionShortcuts::isActivated()
@@ -275,9 +283,26 @@ void QActionShortcuts::save()
     m_settings->unlock();
 }
 
-QAction* QActionShortcuts::ensureAction(int key)
+bool QActionShortcuts::boundKey(int key, int* bound) const
 {
-    if (!m_activated || !m_keys.contains(key))
+    int candidates[3] = {key, key & ~int(Qt::KeypadModifier), 0};
+    int count = 2;
+    if (!shortcutsShiftMatters(key) && (key & Qt::ShiftModifier))
+        candidates[count++] = key & ~int(Qt::KeypadModifier | Qt::ShiftModifier);
+    for (int i = 0; i < count; ++i) {
+        if (m_keys.contains(candidates[i])) {
+            if (bound)
+                *bound = candidates[i];
+            return true;
+        }
+    }
+    return false;
+}
+
+QAction* QActionShortcuts::ensureAction(int pressed)
+{
+    int key = 0;
+    if (!m_activated || !boundKey(pressed, &key))
         return nullptr;
     QAction* action = m_actions.value(key);
     if (action)

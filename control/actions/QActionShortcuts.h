@@ -58,8 +58,13 @@ private:
     void remove(int key);
     void discardAction(int key);
     void save();
-    // The key's action, made through the registry when there is none yet.
-    QAction* ensureAction(int key);
+    // The key of the table that a pressed key code runs: the code itself;
+    // else without the keypad bit; else, for keys other than letters, digits
+    // and function keys, without Shift as well. False when none is bound.
+    bool boundKey(int key, int* bound) const;
+    // The action of the pressed key's binding, made through the registry
+    // when there is none yet.
+    QAction* ensureAction(int pressed);
 
     QHash<int, QString> m_keys;
     QHash<QString, int> m_ids;

@@ -7,6 +7,8 @@
 #include "QConnectionAddress.h"
 #include "QConnectionManager.h"
 
+#include <QTimer>
+
 QConnectionAction::QConnectionAction(KovInterface* kov, const QString& id, const QVariantHash& params,
                                      QObject* parent)
     : QAction(parent)
@@ -15,8 +17,13 @@ QConnectionAction::QConnectionAction(KovInterface* kov, const QString& id, const
     Q_UNUSED(id)
     Q_UNUSED(params)
     // Queued: the question box must not open while the menu or button that
-    // triggered the action is still busy.
-    connect(this, &QAction::triggered, this, &QConnectionAction::connectToServer, Qt::QueuedConnection);
+    // triggered the action is still busy. The call is queued on the
+    // connection manager, not on the action: an action made for one call
+    // (invokeAction) is deleted right after its trigger.
+    connect(this, &QAction::triggered, this, [kov] {
+        if (QConnectionManager* connection = kov ? kov->connection() : nullptr)
+            QTimer::singleShot(0, connection, [kov] { toggleConnection(kov); });
+    });
     if (QConnectionManager* connection = kov ? kov->connection() : nullptr)
         connect(connection, QOverload<bool>::of(&QConnectionManager::connectionStateChanged), this,
                 &QConnectionAction::connectionStateChanged);
@@ -37,7 +44,12 @@ void QConnectionAction::connectionStateChanged()
 
 void QConnectionAction::connectToServer()
 {
-    QConnectionManager* connection = m_kov ? m_kov->connection() : nullptr;
+    toggleConnection(m_kov);
+}
+
+void QConnectionAction::toggleConnection(KovInterface* kov)
+{
+    QConnectionManager* connection = kov ? kov->connection() : nullptr;
     if (!connection)
         return;
     if (connection->isConnected()) {

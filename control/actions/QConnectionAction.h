@@ -21,5 +21,8 @@ public slots:
     void connectToServer();
 
 private:
+    // Connects, or disconnects after the operator confirmed.
+    static void toggleConnection(KovInterface* kov);
+
     KovInterface* m_kov;
 };

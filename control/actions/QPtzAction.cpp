@@ -52,6 +52,12 @@ void QPtzAction::markUnknown()
     setEnabled(false);
 }
 
+void QPtzAction::stopIfHeld()
+{
+    if (isChecked())
+        performAction(false);
+}
+
 PTZManagerInterface* QPtzAction::ptz() const
 {
     return m_kov ? m_kov->ptzManager() : nullptr;

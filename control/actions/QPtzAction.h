@@ -34,6 +34,11 @@ protected:
     int directionOf(const QString& plus, const QString& plusText, const QString& minus, const QString& minusText);
     // Leaves the action disabled and without text.
     void markUnknown();
+    // Sends the stop of a motion still held. Each motion calls it from its
+    // own destructor, where its performAction is still reachable: an action
+    // deleted while held (made for one call, or taken away with its key)
+    // must not leave the camera moving.
+    void stopIfHeld();
     // Null without a root or a PTZ manager.
     PTZManagerInterface* ptz() const;
     // Runs the manager's operation with direction x speed while held (ok)

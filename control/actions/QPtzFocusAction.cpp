@@ -10,6 +10,11 @@ QPtzFocusAction::QPtzFocusAction(KovInterface* kov, const QString& param, const 
                               QStringLiteral("focus_far"), tr("Focus far"));
 }
 
+QPtzFocusAction::~QPtzFocusAction()
+{
+    stopIfHeld();
+}
+
 void QPtzFocusAction::performAction(bool ok)
 {
     runDirected(&PTZManagerInterface::changeFocus, m_direction, ok);

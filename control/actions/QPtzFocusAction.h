@@ -11,6 +11,8 @@ class QPtzFocusAction : public QPtzAction
 public:
     // The parameter is "focus_near" or "focus_far".
     QPtzFocusAction(KovInterface* kov, const QString& param, const QVariantHash& params, QObject* parent);
+    // Stops the motion when deleted while held.
+    ~QPtzFocusAction() override;
 
     // +1, -1, or 0 for an unknown parameter.
     int direction() const { return m_direction; }

@@ -10,6 +10,11 @@ QPtzIrisAction::QPtzIrisAction(KovInterface* kov, const QString& param, const QV
                               QStringLiteral("iris_close"), tr("Close iris"));
 }
 
+QPtzIrisAction::~QPtzIrisAction()
+{
+    stopIfHeld();
+}
+
 void QPtzIrisAction::performAction(bool ok)
 {
     runDirected(&PTZManagerInterface::moveIris, m_direction, ok);

@@ -11,6 +11,8 @@ class QPtzIrisAction : public QPtzAction
 public:
     // The parameter is "iris_open" or "iris_close".
     QPtzIrisAction(KovInterface* kov, const QString& param, const QVariantHash& params, QObject* parent);
+    // Stops the motion when deleted while held.
+    ~QPtzIrisAction() override;
 
     // +1, -1, or 0 for an unknown parameter.
     int direction() const { return m_direction; }

@@ -40,6 +40,11 @@ QPtzMoveAction::QPtzMoveAction(KovInterface* kov, const QString& param, const QV
     markUnknown();
 }
 
+QPtzMoveAction::~QPtzMoveAction()
+{
+    stopIfHeld();
+}
+
 void QPtzMoveAction::performAction(bool ok)
 {
     PTZManagerInterface* manager = ptz();

@@ -13,6 +13,8 @@ class QPtzMoveAction : public QPtzAction
 public:
     // The parameter is a direction: "left", "up_right" ...
     QPtzMoveAction(KovInterface* kov, const QString& param, const QVariantHash& params, QObject* parent);
+    // Stops the motion when deleted while held.
+    ~QPtzMoveAction() override;
 
     double panFactor() const { return m_panFactor; }
     double tiltFactor() const { return m_tiltFactor; }

@@ -9,6 +9,11 @@ QPtzZoomAction::QPtzZoomAction(KovInterface* kov, const QString& param, const QV
                               QStringLiteral("zoom_out"), tr("Zoom out"));
 }
 
+QPtzZoomAction::~QPtzZoomAction()
+{
+    stopIfHeld();
+}
+
 void QPtzZoomAction::performAction(bool ok)
 {
     runDirected(&PTZManagerInterface::zoom, m_direction, ok);

@@ -11,6 +11,8 @@ class QPtzZoomAction : public QPtzAction
 public:
     // The parameter is "zoom_in" or "zoom_out".
     QPtzZoomAction(KovInterface* kov, const QString& param, const QVariantHash& params, QObject* parent);
+    // Stops the motion when deleted while held.
+    ~QPtzZoomAction() override;
 
     // +1, -1, or 0 for an unknown parameter.
     int direction() const { return m_direction; }

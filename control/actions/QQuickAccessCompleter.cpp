@@ -10,19 +10,30 @@
 
 namespace {
 
-bool completerKey(int key)
+// Keys that edit the number: typed into the field.
+bool quickAccessEditKey(int key)
 {
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
         return true;
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Keys the list itself handles: moving in it and applying its row.
+bool quickAccessListKey(int key)
+{
     switch (key) {
     case Qt::Key_Enter:
     case Qt::Key_Return:
     case Qt::Key_Up:
     case Qt::Key_Down:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
         return true;
     default:
         return false;
@@ -43,7 +54,16 @@ bool QQuickAccessCompleter::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress || watched != popup() || !popup()->isVisible())
         return QCompleter::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (completerKey(key->key()))
+    // Typed into the field here: the completer's own way hides the list
+    // whenever the field has no keyboard focus (the pop-up is not the active
+    // window yet), and Enter then reaches neither list nor field. The field
+    // reopens the list with the rows that match.
+    if (quickAccessEditKey(key->key())) {
+        if (QWidget* field = widget())
+            QCoreApplication::sendEvent(field, key);
+        return true;
+    }
+    if (quickAccessListKey(key->key()))
         return QCompleter::eventFilter(watched, event);
 
     // A copy: the dialog may hide the list, which ends this event's road.

@@ -89,6 +89,13 @@ QQuickAccessDialog::QQuickAccessDialog(QQuickAccessManager* manager, KovInterfac
     m_lineEdit->setValidator(m_validator);
     m_layout->addWidget(m_lineEdit);
     connect(m_lineEdit, &QLineEdit::textChanged, this, &QQuickAccessDialog::startTimeout);
+    // Enter in the field, with the list closed, applies the typed row at
+    // once as well. While the list is open the field sees Enter first and
+    // the list then applies its row.
+    connect(m_lineEdit, &QLineEdit::returnPressed, this, [this] {
+        if (m_open && !m_completer->popup()->isVisible())
+            chooseCurrentElement();
+    });
 
     if (manager)
         connect(manager, &QQuickAccessManager::startEdit, this, &QQuickAccessDialog::prepareItem);

@@ -6,7 +6,6 @@
 #include "IfAppLog.h"
 #include "KovRegistrations.h"
 #include "LocalSettingsFile.h"
-#include "QActionShortcutManager.h"
 #include "QAudioPlayer.h"
 #include "QLogView.h"
 #include "QPtzControlView.h"
@@ -15,13 +14,11 @@
 #include "QToolboxAddServerDialog.h"
 #include "QToolboxView.h"
 #include "SettingsManagerInterface.h"
-#include "TextInput.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragMoveEvent>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
@@ -216,40 +213,10 @@ bool QKov::eventFilter(QObject* watched, QEvent* event)
         return false;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-        return shortcutKey(watched, static_cast<QKeyEvent*>(event));
+        return m_keyFilter.eventFilter(watched, event);
     default:
         return false;
     }
-}
-
-bool QKov::shortcutKey(QObject* watched, QKeyEvent* event)
-{
-    // The window system's keys come to a top-level window first, which hands
-    // them on to its focus widget: they count only there, where a text field
-    // is told apart.
-    if (watched && watched->isWindowType()) {
-        m_textKey.clear();
-        return false;
-    }
-    // Typed text goes to the text field, whatever keys are bound; a key the
-    // field does not take travels on to its parents, and stays typed text there.
-    if (isTextInput(watched)) {
-        m_textKey.enter(event, watched);
-        return false;
-    }
-    if (m_textKey.isPassing(event, watched))
-        return false;
-    QActionShortcutManager* shortcuts = QActionShortcutManager::find(this);
-    if (!shortcuts)
-        return false;
-    const int code = int(event->modifiers()) | event->key();
-    // A held key runs its action once: the repeats are swallowed when the key
-    // is bound and are never dispatched.
-    if (event->isAutoRepeat())
-        return shortcuts->hasShortcut(code);
-    if (event->type() == QEvent::KeyPress)
-        return shortcuts->keyPressed(code);
-    return shortcuts->keyReleased(code);
 }
 
 void QKov::onConnectionStateChanged(bool connected)

@@ -23,14 +23,13 @@
 #include "QViewManager.h"
 #include "QWindowManager.h"
 #include "StyleSheetManager.h"
-#include "TextKeyPassage.h"
+#include "ShortcutKeyFilter.h"
 
 #include <QObject>
 #include <QString>
 
 class QDragMoveEvent;
 class QEvent;
-class QKeyEvent;
 class QLogView;
 class QMouseEvent;
 class QPtzControlView;
@@ -167,8 +166,6 @@ private:
     bool loadCore();
     void setUp(const QString& settingsPath);
     void deletePtzControlView();
-    // The key half of the event filter: true when a shortcut took the key.
-    bool shortcutKey(QObject* watched, QKeyEvent* event);
 
     QObject* m_application;
 
@@ -210,7 +207,8 @@ private:
     QToolboxView* m_toolbox = nullptr;
     // The PTZ control window, while connected.
     QPtzControlView* m_ptzControl = nullptr;
-    TextKeyPassage m_textKey;
+    // The key half of the event filter.
+    ShortcutKeyFilter m_keyFilter{this};
     bool m_filtering = false;
     bool m_closing = false;
 };

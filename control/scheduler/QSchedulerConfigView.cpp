@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QSet>
 #include <QSplitter>
 #include <QTabWidget>
@@ -564,8 +565,8 @@ void QSchedulerConfigView::addItem(const Family& family, const QString& type)
     const QString config = configName(family, type);
     QString itemId;
     if (family.add(m_kov, m_proxy.get(), this, family.addCommand, m_tasks.at(row).id, type, &itemId)
-        && m_kov && m_kov->views() && m_kov->views()->isRegistered(config))
-        openItemDialog(config, itemId);
+        && m_kov && m_kov->views() && m_kov->views()->isRegistered(config) && !openItemDialog(config, itemId))
+        return;
     refreshTask();
 }
 
@@ -578,8 +579,8 @@ void QSchedulerConfigView::modifyItem(const Family& family)
     if (itemId.isEmpty())
         return;
     const QString config = configName(family, itemId.section(QLatin1Char('.'), 0, -2));
-    if (m_kov && m_kov->views() && m_kov->views()->isRegistered(config))
-        openItemDialog(config, itemId);
+    if (m_kov && m_kov->views() && m_kov->views()->isRegistered(config) && !openItemDialog(config, itemId))
+        return;
     rowSelected(m_form.taskWidget->currentRow());
     tabChanged(m_form.tabWidget->currentIndex());
 }
@@ -596,22 +597,32 @@ void QSchedulerConfigView::removeItem(const Family& family)
         refreshTask();
 }
 
-void QSchedulerConfigView::openItemDialog(const QString& configName, const QString& itemId)
+bool QSchedulerConfigView::openItemDialog(const QString& configName, const QString& itemId)
 {
     QViewManager* views = m_kov ? m_kov->views() : nullptr;
     const int row = m_form.taskWidget->currentRow();
     if (!views || !validRow(row))
-        return;
-    std::unique_ptr<QWidget> view(views->createView(this, configName, nullptr, nullptr, QVariantHash()));
-    auto* dialog = qobject_cast<QSchedulerItemConfigView*>(view.get());
-    if (!dialog)
-        return;
+        return true;
+    // The dialog is the page's child: the page may be deleted while the
+    // dialog's loop runs (the configuration view replaces it when the
+    // administrator logs out), and the dialog goes with it.
+    QPointer<QSchedulerConfigView> page(this);
+    QPointer<QWidget> view(views->createView(this, configName, nullptr, nullptr, QVariantHash()));
+    auto* dialog = qobject_cast<QSchedulerItemConfigView*>(view.data());
+    if (!dialog) {
+        delete view.data();
+        return true;
+    }
     SchedulerItemConfigInterface* item = dialog;
     item->setTaskId(m_tasks.at(row).id);
     item->setItemId(itemId);
     item->setObjectId(m_objectId);
     item->loadConfig();
     dialog->exec();
+    if (!page)
+        return false;
+    delete view.data();
+    return true;
 }
 
 void QSchedulerConfigView::addEvent(const QString& ev)

@@ -80,7 +80,9 @@ private:
     QString nextTaskId() const;
     void refreshTask();
     bool ensureTaskDisabled(int row);
-    void openItemDialog(const QString& configName, const QString& itemId);
+    // Runs the item's dialog; false when the page was deleted meanwhile,
+    // and nothing of it may be touched any more.
+    bool openItemDialog(const QString& configName, const QString& itemId);
 
     bool validRow(int row) const;
     // Sends "SetTaskItem" with `info`; on success the row shows it.

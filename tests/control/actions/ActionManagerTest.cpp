@@ -43,7 +43,13 @@ public:
             return nullptr;
         auto* action = new QAction(id, parent);
         made = action;
+        action->setEnabled(!disabled);
+        if (held) {
+            action->setCheckable(true);
+            action->setProperty("uncheckAfterRelease", true);
+        }
         QObject::connect(action, &QAction::triggered, [this] { ++triggered; });
+        QObject::connect(action, &QAction::toggled, [this](bool on) { toggles << on; });
         return action;
     }
     bool hasItems() override
@@ -63,6 +69,10 @@ public:
     QVariantHash lastParams;
     QPointer<QAction> made;
     int triggered = 0;
+    QList<bool> toggles;
+    // Makes disabled actions, or actions held while their key is down.
+    bool disabled = false;
+    bool held = false;
     bool* deleted = nullptr;
     bool listsNothing = false;
 
@@ -247,6 +257,10 @@ TEST_F(ActionManagerTest, InvokeActionTriggersOnceDeletesAndReportsWhetherItActe
     RecordingFactory* plain = add("Logs", "Server", 3);
     auto* barren = new RecordingFactory(3, {}, false);
     ASSERT_TRUE(m_manager.registerAction("Barren", "", "", "", barren));
+    RecordingFactory* locked = add("Locked", "", 3);
+    locked->disabled = true;
+    RecordingFactory* held = add("Held", "", 3);
+    held->held = true;
 
     // The way containers call it: by name through the published surface.
     QAxDynamicCall call(&m_manager);
@@ -254,7 +268,7 @@ TEST_F(ActionManagerTest, InvokeActionTriggersOnceDeletesAndReportsWhetherItActe
     {
         const char* id;
         bool result;
-    } cases[] = {{"Logs.x", true}, {"Nope.x", false}, {"Barren", false}, {"", false}};
+    } cases[] = {{"Logs.x", true}, {"Nope.x", false}, {"Barren", false}, {"", false}, {"Locked", false}, {"Held.x", true}};
     for (const auto& c : cases) {
         QVariant result;
         ASSERT_TRUE(call.invoke({"invokeAction"}, {QString(c.id)}, &result)) << call.errorString().toStdString();
@@ -264,4 +278,11 @@ TEST_F(ActionManagerTest, InvokeActionTriggersOnceDeletesAndReportsWhetherItActe
     EXPECT_EQ(plain->triggered, 1);
     EXPECT_TRUE(plain->made.isNull()) << "deleted right after the trigger";
     EXPECT_EQ(barren->ids, QStringList{"Barren"});
+    // What the operator may not do, the container may not either.
+    EXPECT_EQ(locked->ids, QStringList{"Locked"});
+    EXPECT_EQ(locked->triggered, 0);
+    EXPECT_TRUE(locked->made.isNull());
+    // A held action is pressed and let go, never left running.
+    EXPECT_EQ(held->toggles, QList<bool>({true, false}));
+    EXPECT_TRUE(held->made.isNull());
 }

@@ -1,7 +1,8 @@
 // The keyboard shortcut sets and their manager: dispatch per input context,
-// held, toggled and plain actions, activation with the connection, the
-// built-in keys, moving keys between actions, and what is written to the
-// server's settings.
+// held, toggled and plain actions, disabled actions, keys found without
+// their keypad bit or Shift, activation with the connection, the built-in
+// keys, moving keys between actions, and what is written to the server's
+// settings.
 #include "GlobalSettingsInterface.h"
 #include "QActionShortcutManager.h"
 #include "QActionShortcuts.h"
@@ -285,6 +286,91 @@ TEST(ActionShortcutsTest, WhileNoServerIsConnectedChangesStayInMemory)
     set->setShortcut(Qt::Key_W, QStringLiteral("Probe.w"));
     EXPECT_EQ((QVariantHash{{"86", "Probe.v"}, {"87", "Probe.w"}}), rig.storedActions("view"));
     EXPECT_EQ(QStringLiteral("keyboard"), set->deviceName());
+}
+
+TEST(ActionShortcutsTest, KeysFindTheBareBindingWithoutKeypadBitOrAShiftThatOnlyMakesTheCharacter)
+{
+    ShortcutRig rig;
+    ProbeActionFactory* probe = rig.addProbe(QStringLiteral("Probe"));
+    rig.connectServer();
+    QActionShortcuts* set = rig.set(InputContextPtz);
+    set->setShortcut(Qt::Key_Plus, QStringLiteral("Probe.plus"));
+    set->setShortcut(Qt::Key_Minus, QStringLiteral("Probe.minus"));
+    set->setShortcut(Qt::Key_Left, QStringLiteral("Probe.left"));
+    set->setShortcut(Qt::Key_5, QStringLiteral("Probe.five"));
+    set->setShortcut(Qt::Key_F2, QStringLiteral("Probe.f2"));
+    set->setShortcut(Qt::Key_A, QStringLiteral("Probe.a"));
+    set->setShortcut(Qt::ShiftModifier | Qt::Key_Minus, QStringLiteral("Probe.shiftminus"));
+
+    const int shift = Qt::ShiftModifier;
+    const int keypad = Qt::KeypadModifier;
+    const struct
+    {
+        int key;
+        const char* runs; // empty: the key has no shortcut
+    } cases[] = {
+        {shift | Qt::Key_Plus, "Probe.plus"},
+        {keypad | Qt::Key_Plus, "Probe.plus"},
+        {shift | keypad | Qt::Key_Plus, "Probe.plus"},
+        {keypad | Qt::Key_Minus, "Probe.minus"},
+        {shift | Qt::Key_Minus, "Probe.shiftminus"}, // its own binding first
+        {keypad | Qt::Key_Left, "Probe.left"},
+        {shift | Qt::Key_Left, "Probe.left"},
+        {keypad | Qt::Key_5, "Probe.five"},
+        {shift | Qt::Key_5, ""},
+        {shift | Qt::Key_F2, ""},
+        {shift | Qt::Key_A, ""},
+        {Qt::ControlModifier | Qt::Key_Plus, ""},
+        {shift | Qt::ControlModifier | Qt::Key_Plus, ""},
+    };
+    for (const auto& c : cases) {
+        const QString runs = QString::fromLatin1(c.runs);
+        probe->triggers.clear();
+        EXPECT_EQ(!runs.isEmpty(), set->hasShortcut(c.key)) << std::hex << c.key;
+        EXPECT_EQ(!runs.isEmpty(), set->keyPressed(c.key)) << std::hex << c.key;
+        EXPECT_EQ(!runs.isEmpty(), set->keyReleased(c.key)) << std::hex << c.key;
+        EXPECT_EQ(runs.isEmpty() ? 0 : 1, probe->triggers.value(runs)) << std::hex << c.key;
+        EXPECT_EQ(runs.isEmpty() ? 0 : 1, probe->triggers.size()) << std::hex << c.key;
+    }
+
+    // The manager asks with the same lookup, so the repeats of a shifted "+"
+    // are swallowed as well; the built-in "+" of the default set serves it.
+    rig.input.setContext(InputContextDefault);
+    EXPECT_TRUE(rig.manager->hasShortcut(shift | Qt::Key_Plus));
+    EXPECT_TRUE(rig.manager->hasShortcut(keypad | Qt::Key_Minus));
+    EXPECT_FALSE(rig.manager->hasShortcut(shift | Qt::Key_F11));
+}
+
+TEST(ActionShortcutsTest, ADisabledActionsKeyGoesOnButWhatItsPressCheckedEndsOnRelease)
+{
+    ShortcutRig rig;
+    ProbeActionFactory* probe = rig.addProbe(QStringLiteral("Probe"));
+    probe->disabled << QStringLiteral("Probe.locked") << QStringLiteral("Probe.locked_hold");
+    rig.connectServer();
+    QActionShortcuts* set = rig.set(InputContextDefault);
+    set->setShortcut(Qt::Key_L, QStringLiteral("Probe.locked"));
+    set->setShortcut(Qt::Key_K, QStringLiteral("Probe.locked_hold"));
+    set->setShortcut(Qt::Key_H, QStringLiteral("Probe.hold"));
+
+    for (int key : {Qt::Key_L, Qt::Key_K}) {
+        EXPECT_FALSE(set->keyPressed(key)) << key;
+        EXPECT_FALSE(set->keyReleased(key)) << key;
+        EXPECT_FALSE(rig.manager->keyPressed(key)) << key << ": passed on as if unbound";
+        ASSERT_NE(nullptr, set->action(key));
+        EXPECT_FALSE(set->action(key)->isChecked()) << key;
+    }
+    EXPECT_EQ(0, probe->triggers.value(QStringLiteral("Probe.locked")));
+
+    // Disabled while held: the release still unchecks; after that the key
+    // runs nothing.
+    ASSERT_TRUE(set->keyPressed(Qt::Key_H));
+    QAction* held = set->action(Qt::Key_H);
+    ASSERT_TRUE(held->isChecked());
+    held->setEnabled(false);
+    EXPECT_TRUE(set->keyReleased(Qt::Key_H));
+    EXPECT_FALSE(held->isChecked());
+    EXPECT_FALSE(set->keyPressed(Qt::Key_H));
+    EXPECT_FALSE(held->isChecked());
 }
 
 } // namespace

@@ -178,6 +178,23 @@ TEST_F(ShortcutConfigPageTest, TabsEditTheirContexts)
     EXPECT_TRUE(m_rig.storedActions("zoom").isEmpty());
 }
 
+TEST_F(ShortcutConfigPageTest, EachEditorOpensWithItsFirstGroupsActionsShown)
+{
+    // "Server" is the first group; the page made now lists its action at once.
+    m_rig.addProbe(QStringLiteral("Logs"), QStringLiteral("Server"), {{"Logs.view", "Logs"}});
+    m_rig.set(InputContextView)->setShortcut(Qt::Key_F6, QStringLiteral("Logs.view"));
+    QActionShortcutConfigView page(&m_rig.kov, QStringLiteral("ShortcutConfigView"), nullptr, nullptr,
+                                   QVariantHash(), nullptr);
+    for (int tab = 0; tab < 4; ++tab) {
+        auto* shown = qobject_cast<QActionShortcutConfigSubView*>(page.tabs()->widget(tab));
+        ASSERT_NE(nullptr, shown);
+        EXPECT_EQ(QStringLiteral("Server"), shown->findChild<QXmlComboBox*>("categoryCombo")->currentObject());
+        QTreeWidgetItem* logs = tree(shown)->itemByObject(QStringLiteral("Logs.view"));
+        ASSERT_NE(nullptr, logs) << "tab " << tab;
+        EXPECT_EQ(tab == 1 ? QStringLiteral("F6") : QString(), logs->text(1)) << "tab " << tab;
+    }
+}
+
 TEST_F(ShortcutConfigPageTest, ATakenKeyIsMovedOnlyWhenTheOperatorAgrees)
 {
     QActionShortcuts* set = m_rig.set(InputContextDefault);

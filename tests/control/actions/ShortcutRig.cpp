@@ -23,6 +23,7 @@ QAction* ProbeActionFactory::createAction(QObject* parent, const QString& id, co
     } else if (id.endsWith(QLatin1String("toggle"))) {
         action->setCheckable(true);
     }
+    action->setEnabled(!disabled.contains(id));
     QObject::connect(action, &QAction::triggered, [this, id] { ++triggers[id]; });
     return action;
 }

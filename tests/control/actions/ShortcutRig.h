@@ -22,8 +22,9 @@ class QActionShortcuts;
 // Makes the actions of one registered name as a user of keys sees them: an
 // id ending in "hold" gives a checkable action held by its key
 // ("uncheckAfterRelease"), "toggle" a checkable one without the property,
-// anything else a plain one; ids in `refused` give none. Lists `items` (id
-// -> text) as its own. Counts triggers per id.
+// anything else a plain one; ids in `refused` give none, ids in `disabled`
+// disabled actions. Lists `items` (id -> text) as its own. Counts triggers
+// per id.
 class ProbeActionFactory : public ActionFactoryInterface
 {
 public:
@@ -37,6 +38,7 @@ public:
     void listItems(QDomNode& parent) override;
 
     QStringList refused;
+    QStringList disabled;
     QStringList made;
     QHash<QString, int> triggers;
 

@@ -1,7 +1,8 @@
 // The application actions against the simulated recording server: the
 // connection action connects the local profile and asks before it
-// disconnects; the layout, camera and audio actions follow what the
-// connected server and the layout tree hold.
+// disconnects, also when a container invokes it by name; the layout, camera
+// and audio actions follow what the connected server and the layout tree
+// hold.
 #include "ConnectionState.h"
 #include "KovRegistrations.h"
 #include "ModalDriver.h"
@@ -132,6 +133,21 @@ TEST_F(AppActionsSim, TheConnectionActionConnectsTheLocalProfileAndAsksBeforeDis
     ASSERT_SOON(m_manager->state() == int(ConnectionState::Disconnected), WaitMs);
     EXPECT_EQ(ok.seen, 1);
     EXPECT_EQ(action->text(), "Connect");
+}
+
+TEST_F(AppActionsSim, TheConnectionActionInvokedByNameConnectsAndAsksBeforeDisconnecting)
+{
+    // A container's call makes the action for the call alone: what it
+    // queues outlives it.
+    startSim();
+    EXPECT_TRUE(m_actions.invokeAction("ConnectionAction"));
+    ASSERT_SOON(m_manager->isConnected(), WaitMs);
+    EXPECT_EQ(m_manager->connectionId(), "connection1");
+
+    ModalDriver<QMessageBox> ok([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
+    EXPECT_TRUE(m_actions.invokeAction("ConnectionAction"));
+    ASSERT_SOON(m_manager->state() == int(ConnectionState::Disconnected), WaitMs);
+    EXPECT_EQ(ok.seen, 1);
 }
 
 TEST_F(AppActionsSim, LayoutActionsFollowTheLayoutTreeAndShowTheLayoutInTheWindow)

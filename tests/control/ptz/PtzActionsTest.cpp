@@ -1,8 +1,9 @@
 // The PTZ actions made through the action registry, against the real core
 // and the simulated recording server: a held tool button moves the camera
 // while pressed, the speed actions scale every motion, presets fire once,
-// unknown parameters give actions that send nothing, and the built-in
-// keyboard shortcuts drive the same actions.
+// unknown parameters give actions that send nothing, a motion invoked by
+// name or deleted while held stops, and the built-in keyboard shortcuts
+// drive the same actions, also from shifted and keypad keys.
 #include "InputContext.h"
 #include "KovRegistrations.h"
 #include "PtzSite.h"
@@ -175,6 +176,53 @@ TEST_F(PtzActionsTest, UnknownParametersGiveDisabledActionsThatSendNothing)
     expectPtzRecords({}, m_site.ptzRecords(before, 0));
 }
 
+TEST_F(PtzActionsTest, AHeldMotionInvokedByNameOrDeletedWhileHeldStops)
+{
+    // A container's call is a press and a release: the stop follows the start.
+    const struct
+    {
+        const char* id;
+        std::vector<ExpectedPtzRecord> records;
+    } invoked[] = {
+        {"PtzMove.left", {{0, 1, {-0.4, 0.0}}, {0, 1, {0.0, 0.0}}}},
+        {"PtzZoom.zoom_in", {{0, 6, {0.4}}, {0, 6, {0.0}}}},
+    };
+    for (const auto& c : invoked) {
+        SCOPED_TRACE(c.id);
+        const uint64_t before = m_site.lastSeq();
+        EXPECT_TRUE(m_actions.invokeAction(c.id));
+        expectPtzRecords(c.records, m_site.ptzRecords(before, c.records.size()));
+    }
+
+    // Deleted while held (a toolbar or a key set going away), each motion stops.
+    const struct
+    {
+        const char* id;
+        ExpectedPtzRecord stop;
+    } deleted[] = {
+        {"PtzMove.up_left", {0, 1, {0.0, 0.0}}},
+        {"PtzZoom.zoom_out", {0, 6, {0.0}}},
+        {"PtzIris.iris_open", {0, 8, {0.0}}},
+        {"PtzFocus.focus_near", {0, 7, {0.0}}},
+    };
+    for (const auto& c : deleted) {
+        SCOPED_TRACE(c.id);
+        std::unique_ptr<QAction> action(m_actions.createAction(nullptr, c.id, {}));
+        ASSERT_TRUE(action);
+        uint64_t before = m_site.lastSeq();
+        action->setChecked(true);
+        ASSERT_EQ(1u, m_site.ptzRecords(before, 1).size()) << "the start";
+        before = m_site.lastSeq();
+        action.reset();
+        expectPtzRecords({c.stop}, m_site.ptzRecords(before, 1));
+    }
+    // One that is not held goes quietly.
+    const uint64_t before = m_site.lastSeq();
+    std::unique_ptr<QAction> idle(m_actions.createAction(nullptr, "PtzMove.right", {}));
+    idle.reset();
+    expectPtzRecords({}, m_site.ptzRecords(before, 0));
+}
+
 TEST_F(PtzActionsTest, AHeldArrowKeyTurnsTheCameraUntilReleased)
 {
     // The keyboard route of an operator with the built-in keys: the shortcut
@@ -209,6 +257,10 @@ TEST_F(PtzActionsTest, AHeldArrowKeyTurnsTheCameraUntilReleased)
         {Qt::Key_Left, {{0, 1, {-0.4, 0.0}}}, {{0, 1, {0.0, 0.0}}}},
         {Qt::Key_Up, {{0, 1, {0.0, 0.4}}}, {{0, 1, {0.0, 0.0}}}},
         {'+', {{0, 6, {0.4}}}, {{0, 6, {0.0}}}},
+        // "+" typed with Shift, and the keypad's keys, run the bare key's binding.
+        {Qt::ShiftModifier | '+', {{0, 6, {0.4}}}, {{0, 6, {0.0}}}},
+        {Qt::KeypadModifier | '+', {{0, 6, {0.4}}}, {{0, 6, {0.0}}}},
+        {Qt::KeypadModifier | '-', {{0, 6, {-0.4}}}, {{0, 6, {0.0}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -220,9 +272,25 @@ TEST_F(PtzActionsTest, AHeldArrowKeyTurnsTheCameraUntilReleased)
         expectPtzRecords(c.release, m_site.ptzRecords(before, c.release.size()));
     }
 
+    // A move whose action was disabled while its key was down still stops
+    // on release; then the key runs nothing.
+    uint64_t before = m_site.lastSeq();
+    ASSERT_TRUE(manager->keyPressed(Qt::Key_Right));
+    expectPtzRecords({{0, 1, {0.4, 0.0}}}, m_site.ptzRecords(before, 1));
+    QAction* right = manager->shortcuts(InputContextDefault)->action(Qt::Key_Right);
+    ASSERT_NE(nullptr, right);
+    right->setEnabled(false);
+    before = m_site.lastSeq();
+    EXPECT_TRUE(manager->keyReleased(Qt::Key_Right));
+    expectPtzRecords({{0, 1, {0.0, 0.0}}}, m_site.ptzRecords(before, 1));
+    before = m_site.lastSeq();
+    EXPECT_FALSE(manager->keyPressed(Qt::Key_Right));
+    EXPECT_FALSE(manager->keyReleased(Qt::Key_Right));
+    expectPtzRecords({}, m_site.ptzRecords(before, 0));
+
     // Keys go nowhere once shortcuts are switched off.
     manager->setEnabled(false);
-    const uint64_t before = m_site.lastSeq();
+    before = m_site.lastSeq();
     EXPECT_FALSE(manager->keyPressed(Qt::Key_Left));
     expectPtzRecords({}, m_site.ptzRecords(before, 0));
 

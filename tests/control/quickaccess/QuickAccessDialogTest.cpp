@@ -1,5 +1,6 @@
 // The quick access manager and its pop-up, driven by keys and the mouse: the
-// registry, the stored delay, choosing rows by Enter, by the timer and by a
+// registry, the stored delay, choosing rows by Enter (also while the pop-up is
+// not the active window, and with its list closed), by the timer and by a
 // key that is no digit (which then reaches the current window), and the
 // pop-up's place, kept across managers and pulled back onto the screen.
 #include "LocalSettingsInterface.h"
@@ -228,6 +229,44 @@ TEST_F(QuickAccessDialogTest, PopUpShowsTheNumberedRowsAndEnterAppliesTheTypedOn
     dialog->chooseCurrentElement();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(QList<int>({1, 10}), list->invoked);
+}
+
+TEST_F(QuickAccessDialogTest, EnterAppliesTheTypedRowAtOnceAlsoBeforeThePopUpIsActive)
+{
+    // The operator's main window has the focus, as when the quick access
+    // key was pressed; the window system has not made the pop-up active yet.
+    KeyTarget window;
+    window.setFocusPolicy(Qt::StrongFocus);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    window.setFocus();
+    auto manager = makeManager();
+    auto* list = new RowList(10);
+    ASSERT_TRUE(manager->registerItem("rows", list));
+    manager->edit("rows");
+    QQuickAccessDialog* dialog = manager->dialog();
+    QAbstractItemView* rows = dialog->completer()->popup();
+    ASSERT_SOON(rows->isVisible(), 2000);
+    QApplication::setActiveWindow(&window);
+
+    // Keys go where the window system sends them: to the open list.
+    QWidget* nowhere = nullptr;
+    QTest::keyClick(nowhere, Qt::Key_3);
+    EXPECT_EQ("3", dialog->lineEdit()->text());
+    EXPECT_TRUE(rows->isVisible()) << "the list stays open while typing";
+    QTest::keyClick(nowhere, Qt::Key_Return);
+    EXPECT_EQ(QList<int>({2}), list->invoked);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(window.keys.isEmpty());
+
+    // With the list closed, Enter in the number field applies the row.
+    open(*manager, "rows");
+    type(dialog, Qt::Key_4, "4");
+    rows->hide();
+    QTest::keyClick(dialog->lineEdit(), Qt::Key_Enter);
+    EXPECT_EQ(QList<int>({2, 3}), list->invoked);
+    EXPECT_FALSE(dialog->isOpen());
 }
 
 TEST_F(QuickAccessDialogTest, TheTimerAppliesTheRowAfterTheDelay)
