@@ -145,7 +145,8 @@ bool QVideoDisplay::startProcedure()
         layer->initialize(m_scheduler);
     m_startTime = wallClock();
     m_tickCount = 0;
-    m_rebuildNeeded = true;
+    // This rebuild takes whatever change came before it.
+    m_rebuildNeeded.store(false);
     rebuild();
     m_refreshTask->post();
     m_started = true;
@@ -182,7 +183,9 @@ void QVideoDisplay::tick()
     }
     if (m_relayoutNeeded)
         relayout();
-    if (m_rebuildNeeded)
+    // Taken before the layout is read: a change that lands while the items
+    // are made sets the flag again for the next tick.
+    if (m_rebuildNeeded.exchange(false))
         rebuild();
     for (VideoLayerInterface* layer : m_layers)
         layer->paint();
@@ -289,7 +292,6 @@ void QVideoDisplay::rebuild()
         onChannelFrame(last, item.stream, i);
         last->decRef();
     }
-    m_rebuildNeeded = false;
     m_rebuiltNotify.notify();
 }
 

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QVariantHash>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -140,7 +141,9 @@ private:
     QList<int> m_videoItems;
     QList<int> m_visibleItems;
     std::vector<std::unique_ptr<Item>> m_items;
-    bool m_rebuildNeeded = false;
+    // Set by the layout's signals in the GUI thread, taken by the display
+    // thread before it reads the layout.
+    std::atomic<bool> m_rebuildNeeded{false};
     bool m_relayoutNeeded = false;
     int m_refreshInterval = 17;
     qint64 m_startTime = 0;

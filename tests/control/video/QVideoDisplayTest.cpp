@@ -6,14 +6,17 @@
 #include "QInputDeviceContext.h"
 #include "QVideoDisplay.h"
 #include "TestCmdLine.h"
+#include "TestVideoLayer.h"
 #include "VideoLayerInterface.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QMutexLocker>
+#include <QSemaphore>
 #include <QTest>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -68,6 +71,29 @@ private:
     QString m_name;
     bool m_consumes;
     VideoDisplayInterfaceEx* m_display = nullptr;
+};
+
+// Holds the display thread inside the rebuild of the given number until the
+// test lets it go.
+class HoldingLayer : public TestVideoLayer
+{
+public:
+    explicit HoldingLayer(int holdAt) : m_holdAt(holdAt) {}
+
+    void rebuild() override
+    {
+        if (++m_rebuilds != m_holdAt)
+            return;
+        entered.release();
+        leave.acquire();
+    }
+
+    QSemaphore entered;
+    QSemaphore leave;
+
+private:
+    int m_holdAt;
+    std::atomic<int> m_rebuilds{0};
 };
 
 class VideoDisplay : public LayoutFixture
@@ -285,4 +311,24 @@ TEST_F(VideoDisplay, TakesTheRootsInputContextAndFollowsItsChanges)
     m_display.reset();
     m_kov.parts.input = nullptr;
     m_kov.parts.inputDeviceContext = nullptr;
+}
+
+TEST_F(VideoDisplay, ALayoutChangeLandingWhileTheDisplayRebuildsIsShownAfterIt)
+{
+    makeDisplay();
+    // The second rebuild, the first after the start, is held after it read
+    // the layout.
+    auto* holding = new HoldingLayer(2);
+    ASSERT_TRUE(m_display->addLayer(holding));
+    m_display->setSize(QSize(641, 481));
+    ASSERT_TRUE(m_display->start());
+    m_layout->setView(1, QStringLiteral("first"));
+    const bool entered = holding->entered.tryAcquire(1, 5000);
+    if (entered)
+        m_layout->setView(2, QStringLiteral("second"));
+    holding->leave.release();
+    ASSERT_TRUE(entered);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return locked([&] { return m_display->itemView(2) == QLatin1String("second"); }); }, 3000));
+    locked([&] { EXPECT_EQ(QStringLiteral("first"), m_display->itemView(1)); });
 }
