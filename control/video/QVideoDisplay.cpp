@@ -238,9 +238,14 @@ void QVideoDisplay::rebuild()
     m_gridSize = QSize();
     if (m_layoutSettings)
         m_layoutSettings->gridData(m_gridSize, rects);
+    // A grid has no more areas than cells. A stored list may name more; the
+    // work done here under the mutex, and by the layers at every tick, must
+    // not grow with it.
+    const qint64 cells = qint64(qMax(0, m_gridSize.width())) * qMax(0, m_gridSize.height());
+    const int count = int(qMin<qint64>(rects.size(), cells));
     IfObjectManager* objects = m_kov && m_kov->app() ? m_kov->app()->objectManager() : nullptr;
     const QVariantHash defaults = m_context.toHash();
-    for (int i = 0; i < rects.size(); ++i) {
+    for (int i = 0; i < count; ++i) {
         auto item = std::make_unique<Item>(&m_animationClock);
         item->context.setDefaults(defaults);
         item->context.setValues(m_layoutSettings->context(i));

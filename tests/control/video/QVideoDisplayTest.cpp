@@ -6,6 +6,7 @@
 #include "QInputDeviceContext.h"
 #include "QVideoDisplay.h"
 #include "TestCmdLine.h"
+#include "TestLayoutSettings.h"
 #include "TestVideoLayer.h"
 #include "VideoLayerInterface.h"
 
@@ -96,6 +97,27 @@ private:
     std::atomic<int> m_rebuilds{0};
 };
 
+// A stored grid of 2 x 2 cells whose list names far more areas than that.
+class OverlongLayout : public TestLayoutSettings
+{
+public:
+    explicit OverlongLayout(int entries) : TestLayoutSettings(entries)
+    {
+        m_rects = {QRect(0, 0, 1, 1), QRect(1, 0, 1, 1), QRect(0, 1, 1, 1), QRect(1, 1, 1, 1)};
+        while (m_rects.size() < entries)
+            m_rects << QRect(0, 0, 1, 1);
+    }
+
+    void gridData(QSize& size, QList<QRect>& rects) override
+    {
+        size = QSize(2, 2);
+        rects = m_rects;
+    }
+
+private:
+    QList<QRect> m_rects;
+};
+
 class VideoDisplay : public LayoutFixture
 {
 protected:
@@ -119,10 +141,12 @@ protected:
         LayoutFixture::TearDown();
     }
 
-    // A display with a bottom and a top recording layer.
-    void makeDisplay()
+    // A display with a bottom and a top recording layer, of the manager's
+    // layout unless another is given.
+    void makeDisplay(GridLayoutSettingsInterface* layout = nullptr)
     {
-        m_display = std::make_unique<QVideoDisplay>(&m_kov, &m_thread, nullptr, m_layout, &m_widget, QVariantHash());
+        m_display = std::make_unique<QVideoDisplay>(&m_kov, &m_thread, nullptr, layout ? layout : m_layout,
+                                                    &m_widget, QVariantHash());
         for (RecordingLayer* layer : {bottom, top}) {
             layer->attach(m_display.get());
             ASSERT_TRUE(m_display->addLayer(layer));
@@ -331,4 +355,21 @@ TEST_F(VideoDisplay, ALayoutChangeLandingWhileTheDisplayRebuildsIsShownAfterIt)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return locked([&] { return m_display->itemView(2) == QLatin1String("second"); }); }, 3000));
     locked([&] { EXPECT_EQ(QStringLiteral("first"), m_display->itemView(1)); });
+}
+
+TEST_F(VideoDisplay, AStoredListLongerThanTheGridMakesNoItemsBeyondItsCells)
+{
+    OverlongLayout layout(100000);
+    makeDisplay(&layout);
+    m_display->setSize(QSize(641, 481));
+    ASSERT_TRUE(m_display->start());
+    const QList<QRect> cells{QRect(1, 1, 319, 239), QRect(321, 1, 319, 239), QRect(1, 241, 319, 239),
+                             QRect(321, 241, 319, 239)};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= 2; }); }, 5000));
+    EXPECT_EQ(cells, m_display->areaRects());
+    locked([&] {
+        EXPECT_EQ(4, m_display->itemCount());
+        EXPECT_EQ((QList<int>{0, 1, 2, 3}), m_display->visibleItems());
+        EXPECT_EQ(QRect(), m_display->itemRect(4));
+    });
 }
