@@ -10,6 +10,7 @@
 #include "IfVideoStream.h"
 #include "KovInterface.h"
 #include "QAdminManager.h"
+#include "QCoreClock.h"
 #include "QCoreTask.h"
 #include "QCoreTaskScheduler.h"
 #include "QInputDeviceContext.h"
@@ -18,7 +19,6 @@
 #include "VideoLayerInterface.h"
 #include "VideoRendererInterface.h"
 
-#include <QDateTime>
 #include <QEvent>
 #include <QMutexLocker>
 #include <QThread>
@@ -31,11 +31,6 @@ constexpr int kDefaultRefreshInterval = 17;
 constexpr double kFadeFrom = 0.4;
 constexpr double kFadeTo = 1.0;
 constexpr double kFadeSpeed = 0.02;
-
-qint64 wallClock()
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}
 
 } // namespace
 
@@ -143,7 +138,7 @@ bool QVideoDisplay::startProcedure()
     QMutexLocker lock(&m_mutex);
     for (VideoLayerInterface* layer : m_layers)
         layer->initialize(m_scheduler);
-    m_startTime = wallClock();
+    m_startTime = QCoreClock::now();
     m_tickCount = 0;
     // This rebuild takes whatever change came before it.
     m_rebuildNeeded.store(false);
@@ -191,14 +186,17 @@ void QVideoDisplay::tick()
         layer->paint();
 
     // A fixed rate from the start: missed ticks are skipped, but each still
-    // moves the animation clock, so animations keep wall-clock speed.
-    const qint64 now = wallClock();
-    qint64 next;
-    do {
-        next = m_startTime + m_tickCount * m_refreshInterval;
-        ++m_tickCount;
-        ++m_animationClock;
-    } while (next < now);
+    // moves the animation clock, so animations keep real-time speed.
+    const qint64 now = QCoreClock::now();
+    qint64 next = m_startTime + m_tickCount * m_refreshInterval;
+    qint64 due = 1;
+    if (next < now) {
+        const qint64 missed = (now - next + m_refreshInterval - 1) / m_refreshInterval;
+        next += missed * m_refreshInterval;
+        due += missed;
+    }
+    m_tickCount += due;
+    m_animationClock += due;
     m_refreshTask->start(next - now);
 }
 

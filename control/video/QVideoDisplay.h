@@ -30,7 +30,9 @@ class QWidget;
 // frames into pixels, and a fixed-rate tick in the display thread that
 // presents, clears and lets the layers paint. Layout changes only set a
 // flag; the next tick makes the items anew. The GL context is used in the
-// display thread only, from start to destruction.
+// display thread only, from start to destruction. Intervals are measured on
+// the monotonic clock: setting the wall clock neither stalls nor rushes the
+// ticks.
 class QVideoDisplay : public QObject, public QVideoChannelHelperObserver, public VideoDisplayInterfaceEx
 {
     Q_OBJECT
@@ -146,6 +148,7 @@ private:
     std::atomic<bool> m_rebuildNeeded{false};
     bool m_relayoutNeeded = false;
     int m_refreshInterval = 17;
+    // Monotonic milliseconds (QCoreClock) of the start procedure.
     qint64 m_startTime = 0;
     qint64 m_tickCount = 0;
     qint64 m_animationClock = 0;

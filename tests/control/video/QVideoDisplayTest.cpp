@@ -9,8 +9,10 @@
 #include "TestLayoutSettings.h"
 #include "TestVideoLayer.h"
 #include "VideoLayerInterface.h"
+#include "WallClockShift.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QMutexLocker>
 #include <QSemaphore>
@@ -373,3 +375,38 @@ TEST_F(VideoDisplay, AStoredListLongerThanTheGridMakesNoItemsBeyondItsCells)
         EXPECT_EQ(QRect(), m_display->itemRect(4));
     });
 }
+
+TEST_F(VideoDisplay, TicksKeepTheirPaceWhenTheWallClockIsSetBackOrForward)
+{
+    makeDisplay();
+    m_display->setSize(QSize(100, 100));
+    ASSERT_TRUE(m_display->start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= 3; }); }, 2000));
+    const struct
+    {
+        const char* name;
+        qint64 step;
+    } cases[] = {
+        {"set forward by a day", 24LL * 3600 * 1000},
+        {"set back by an hour", -3600LL * 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int paintsBefore = 0;
+        qint64 clockBefore = 0;
+        locked([&] {
+            paintsBefore = top->paints;
+            clockBefore = *m_display->animationClock();
+        });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        WallClockShift step(c.step);
+        // The grid goes on being drawn...
+        EXPECT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= paintsBefore + 10; }); }, 5000));
+        // ...and its animations keep their speed: the clock moves by the
+        // ticks of the time that passed, not of the step.
+        const qint64 due = elapsed.elapsed() / 17 + 3;
+        locked([&] { EXPECT_LE(*m_display->animationClock() - clockBefore, due); });
+    }
+}
+
