@@ -96,10 +96,7 @@ QVideoDisplay::QVideoDisplay(KovInterface* kov, QCoreTaskScheduler* scheduler, V
 
 QVideoDisplay::~QVideoDisplay()
 {
-    if (m_scheduler && m_scheduler->isRunning())
-        m_call.call(this, &QVideoDisplay::stopProcedure);
-    else
-        stopProcedure();
+    stop();
     m_refreshTask.reset();
     m_streamCallbacks.reset();
     for (VideoLayerInterface* layer : m_layers)
@@ -108,6 +105,29 @@ QVideoDisplay::~QVideoDisplay()
     delete m_renderer;
     m_renderer = nullptr;
     m_items.clear();
+}
+
+void QVideoDisplay::dispose()
+{
+    if (m_inputWalks == 0) {
+        delete this;
+        return;
+    }
+    m_disposed = true;
+    stop();
+}
+
+void QVideoDisplay::stop()
+{
+    // A second stop procedure would hand back a GL context that the
+    // widget's next display holds by then.
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    if (m_scheduler && m_scheduler->isRunning())
+        m_call.call(this, &QVideoDisplay::stopProcedure);
+    else
+        stopProcedure();
 }
 
 bool QVideoDisplay::addLayer(VideoLayerInterface* layer)
@@ -217,7 +237,11 @@ void QVideoDisplay::relayout()
 
 void QVideoDisplay::dropItems()
 {
+    // Items with a helper hold a subscription; the stop procedure and the
+    // next rebuild both come here.
     for (const auto& item : m_items) {
+        if (!item->helper)
+            continue;
         if (IfVideoStream* stream = item->videoStream())
             stream->unsubscribeLive(item.get());
         item->helper.reset();
@@ -358,12 +382,18 @@ bool QVideoDisplay::event(QEvent* event)
     // anything else is the display's own (a queued call, a deferred delete).
     if (!isInputEvent(event))
         return QObject::event(event);
-    if (!m_started)
+    if (!m_started || m_disposed)
         return false;
-    for (auto it = m_layers.rbegin(); it != m_layers.rend(); ++it)
-        if ((*it)->event(event))
-            return true;
-    return false;
+    ++m_inputWalks;
+    bool taken = false;
+    // A layer may run an event loop of its own (a drag) in which the owner
+    // lets the display go: the walk ends there, and the display goes once
+    // the outermost walk returns.
+    for (size_t i = m_layers.size(); i-- > 0 && !taken && !m_disposed;)
+        taken = m_layers[i]->event(event);
+    if (--m_inputWalks == 0 && m_disposed)
+        delete this;
+    return taken;
 }
 
 QList<QRect> QVideoDisplay::areaRects()

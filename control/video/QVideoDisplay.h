@@ -30,8 +30,8 @@ class QWidget;
 // frames into pixels, and a fixed-rate tick in the display thread that
 // presents, clears and lets the layers paint. Layout changes only set a
 // flag; the next tick makes the items anew. The GL context is used in the
-// display thread only, from start to destruction. Intervals are measured on
-// the monotonic clock: setting the wall clock neither stalls nor rushes the
+// display thread only, from start to the stop. Intervals are measured on the
+// monotonic clock: setting the wall clock neither stalls nor rushes the
 // ticks.
 class QVideoDisplay : public QObject, public QVideoChannelHelperObserver, public VideoDisplayInterfaceEx
 {
@@ -46,6 +46,14 @@ public:
     // Stops in the display thread and waits; then deletes the layers and the
     // renderer.
     ~QVideoDisplay() override;
+
+    // How the owner lets the display go. A layer may be handling input in an
+    // event loop of its own (a drag), further up the stack, and goes on
+    // using itself and the display once that loop returns: then the display
+    // stops now, so that the widget's next display can take the GL context,
+    // ends that input walk, and deletes itself when the walk returns.
+    // Otherwise it is deleted at once.
+    void dispose();
 
     // On top of the stack, owned; false for null.
     bool addLayer(VideoLayerInterface* layer);
@@ -109,6 +117,8 @@ private:
     struct Item;
 
     bool startProcedure();
+    // Runs the stop procedure in the display thread, once.
+    void stop();
     bool stopProcedure();
     void tick();
     void relayout();
@@ -126,6 +136,11 @@ private:
     QColor m_background;
     QContextData m_context;
     bool m_started = false;
+    bool m_stopped = false;
+    // Input walks under way in the GUI thread, and whether the owner let
+    // the display go during one.
+    int m_inputWalks = 0;
+    bool m_disposed = false;
     bool m_adminMode = false;
     InputContext m_inputContext = InputContextDefault;
     std::unique_ptr<QCoreTask> m_refreshTask;

@@ -12,9 +12,13 @@
 #include "WallClockShift.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
+#include <QMouseEvent>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QSemaphore>
 #include <QTest>
 #include <QWidget>
@@ -97,6 +101,44 @@ public:
 private:
     int m_holdAt;
     std::atomic<int> m_rebuilds{0};
+};
+
+// Stands for a layer whose press starts a drag: like QDrag::exec it runs an
+// event loop of its own, in which whatever is queued runs, and then goes on
+// with the display.
+class NestedLoopLayer : public TestVideoLayer
+{
+public:
+    // What the layer saw after its loop; owned by the test, as the layer
+    // may be gone by the time the test reads it.
+    struct Record
+    {
+        bool displayOutlivedTheLoop = false;
+        int itemsAfterTheLoop = -1;
+    };
+
+    NestedLoopLayer(QVideoDisplay* display, Record* record) : m_display(display), m_record(record) {}
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress)
+            return false;
+        const QPointer<QVideoDisplay> display = m_display;
+        Record* record = m_record;
+        QEventLoop loop;
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+        loop.exec();
+        record->displayOutlivedTheLoop = !display.isNull();
+        if (display) {
+            QMutexLocker lock(display->mutex());
+            record->itemsAfterTheLoop = display->itemCount();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QVideoDisplay> m_display;
+    Record* m_record;
 };
 
 // A stored grid of 2 x 2 cells whose list names far more areas than that.
@@ -337,6 +379,39 @@ TEST_F(VideoDisplay, TakesTheRootsInputContextAndFollowsItsChanges)
     m_display.reset();
     m_kov.parts.input = nullptr;
     m_kov.parts.inputDeviceContext = nullptr;
+}
+
+TEST_F(VideoDisplay, LetGoDuringALayersOwnEventLoopItStopsAtOnceAndGoesWhenTheWalkReturns)
+{
+    makeDisplay();
+    NestedLoopLayer::Record record;
+    ASSERT_TRUE(m_display->addLayer(new NestedLoopLayer(m_display.get(), &record)));
+    m_display->setSize(QSize(641, 481));
+    ASSERT_TRUE(m_display->start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= 2; }); }, 2000));
+    locked([&] { m_calls.clear(); });
+
+    // The owner lets the display go from a call queued meanwhile, as a
+    // layout switch does.
+    QPointer<QVideoDisplay> display(m_display.release());
+    QStringList callsAtTheLetGo;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            display->dispose();
+            callsAtTheLetGo = m_calls;
+        },
+        Qt::QueuedConnection);
+    QMouseEvent press(QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(display->event(&press));
+    // Stopped at the let-go: the layers were cleared in the display thread.
+    EXPECT_EQ((QStringList{"bottom:clear", "top:clear"}), callsAtTheLetGo);
+    EXPECT_TRUE(record.displayOutlivedTheLoop);
+    EXPECT_EQ(4, record.itemsAfterTheLoop);
+    // The walk ended with the layer that ran the loop; the display went
+    // when it returned.
+    EXPECT_FALSE(m_calls.contains(QStringLiteral("top:event")));
+    EXPECT_TRUE(display.isNull());
 }
 
 TEST_F(VideoDisplay, ALayoutChangeLandingWhileTheDisplayRebuildsIsShownAfterIt)
