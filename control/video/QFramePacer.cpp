@@ -1,10 +1,9 @@
 #include "QFramePacer.h"
 
 #include "IfTaskScheduler.h"
+#include "QCoreClock.h"
 #include "QCoreTaskMethod.h"
 #include "QKovArchivePlayer.h"
-
-#include <QDateTime>
 
 QFramePacer::QFramePacer(QKovArchivePlayer* owner, IfTaskScheduler* scheduler)
     : m_owner(owner)
@@ -17,16 +16,16 @@ QFramePacer::~QFramePacer()
     dropTask();
 }
 
-void QFramePacer::anchor(qint64 streamTime, qint64 wallTime)
+void QFramePacer::anchor(qint64 streamTime, qint64 clockTime)
 {
     m_refStream = streamTime;
-    m_refWall = wallTime;
+    m_refClock = clockTime;
 }
 
 void QFramePacer::clearAnchor()
 {
     m_refStream = 0;
-    m_refWall = 0;
+    m_refClock = 0;
     m_heldBack = false;
 }
 
@@ -44,9 +43,9 @@ qint64 QFramePacer::delay(qint64 next, qint64 now) const
     if (m_divisor == 0)
         return 0;
     // Truncating toward zero: backward play turns falling stream times into
-    // growing wall-clock times.
+    // growing clock times.
     const qint64 elapsed = (next - m_refStream) / m_divisor;
-    const qint64 wait = m_refWall + elapsed - now;
+    const qint64 wait = m_refClock + elapsed - now;
     return qBound<qint64>(0, wait, kMaxDelayMs);
 }
 
@@ -75,5 +74,6 @@ bool QFramePacer::takeHeldBack()
 
 qint64 QFramePacer::now()
 {
-    return QDateTime::currentMSecsSinceEpoch();
+    // Intervals only: the wall clock may be set back or forward meanwhile.
+    return QCoreClock::now();
 }

@@ -8,8 +8,8 @@ template <class T>
 class QCoreTaskMethod;
 
 // Paces an archive player's ticks along a straight line through an anchor:
-// the wall-clock time at which a frame's stream time, scaled by the speed,
-// falls due. Used in the archive thread only.
+// the time at which a frame's stream time, scaled by the speed, falls due,
+// on the monotonic clock. Used in the archive thread only.
 class QFramePacer
 {
     Q_DISABLE_COPY(QFramePacer)
@@ -27,13 +27,13 @@ public:
     int divisor() const { return m_divisor; }
 
     bool hasAnchor() const { return m_refStream != 0; }
-    void anchor(qint64 streamTime, qint64 wallTime);
+    void anchor(qint64 streamTime, qint64 clockTime);
     void clearAnchor();
     // Cancels and forgets the pending tick.
     void dropTask();
 
-    // The wait before the frame of stream time `next` is due at wall-clock
-    // time `now`, within 0 .. kMaxDelayMs.
+    // The wait before the frame of stream time `next` is due at clock time
+    // `now`, within 0 .. kMaxDelayMs.
     qint64 delay(qint64 next, qint64 now) const;
     // Posts the owner's tick for the frame of stream time `next` (> 0):
     // at once without pacing, else when it falls due. False without anchor.
@@ -43,13 +43,14 @@ public:
     // so that after a gap the frames keep their recorded pace.
     bool takeHeldBack();
 
+    // Milliseconds of the monotonic clock.
     static qint64 now();
 
 private:
     QKovArchivePlayer* m_owner;
     int m_divisor = 1;
     qint64 m_refStream = 0;
-    qint64 m_refWall = 0;
+    qint64 m_refClock = 0;
     IfTaskScheduler* m_scheduler;
     QCoreTaskMethod<QKovArchivePlayer>* m_task = nullptr;
     bool m_heldBack = false;

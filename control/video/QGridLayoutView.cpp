@@ -229,8 +229,15 @@ void QGridLayoutView::createDisplay()
 void QGridLayoutView::destroyDisplay()
 {
     m_callbacks->disconnectAll();
-    delete m_display;
+    VideoDisplayInterfaceEx* display = m_display;
     m_display = nullptr;
+    // A layer of our display may be running a drag of this view further up
+    // the stack (a layout switch can come from a queued call meanwhile):
+    // the display then outlives the drag.
+    if (auto* video = dynamic_cast<QVideoDisplay*>(display))
+        video->dispose();
+    else
+        delete display;
 }
 
 void QGridLayoutView::areaUpdate()

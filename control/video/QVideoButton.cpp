@@ -79,9 +79,14 @@ void QVideoButton::setOpacities(double pressed, double hovered, double normal)
     m_normalOpacity = normal;
 }
 
-void QVideoButton::updateState()
+void QVideoButton::setToolTip(const QString& toolTip)
 {
     QMutexLocker lock(&m_mutex);
+    m_toolTip = toolTip;
+}
+
+void QVideoButton::updateState()
+{
     double opacity = 0;
     int margin = 0;
     if (m_active) {
@@ -95,74 +100,97 @@ void QVideoButton::updateState()
 
 void QVideoButton::setActive(bool active)
 {
-    if (active == m_active)
-        return;
-    m_active = active;
-    if (!active) {
-        // Leaving while hovered or held ends both.
-        setHovered(false);
-        if (m_pressed) {
+    bool unhovered = false;
+    bool released = false;
+    QString toolTip;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (active == m_active)
+            return;
+        m_active = active;
+        if (!active) {
+            // Leaving while hovered or held ends both.
+            unhovered = m_hovered;
+            released = m_pressed;
+            m_hovered = false;
             m_pressed = false;
-            updateState();
-            tellObserver(false);
         }
+        toolTip = m_toolTip;
+        updateState();
     }
-    updateState();
+    if (unhovered && !toolTip.isEmpty())
+        showToolTip(false, toolTip);
+    if (released)
+        tellObserver(false);
 }
 
 void QVideoButton::setPressed(bool pressed)
 {
-    if (!m_active)
-        pressed = false;
-    if (pressed == m_pressed)
-        return;
-    m_pressed = pressed;
-    updateState();
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_active)
+            pressed = false;
+        if (pressed == m_pressed)
+            return;
+        m_pressed = pressed;
+        updateState();
+    }
     tellObserver(pressed);
 }
 
 void QVideoButton::setHovered(bool hovered)
 {
-    if (!m_active)
-        hovered = false;
-    if (hovered == m_hovered)
-        return;
-    m_hovered = hovered;
-    if (!m_toolTip.isEmpty())
-        showToolTip(hovered);
-    updateState();
+    QString toolTip;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_active)
+            hovered = false;
+        if (hovered == m_hovered)
+            return;
+        m_hovered = hovered;
+        toolTip = m_toolTip;
+        updateState();
+    }
+    if (!toolTip.isEmpty())
+        showToolTip(hovered, toolTip);
 }
 
 bool QVideoButton::event(QEvent* event)
 {
-    if (!m_active || !event)
+    if (!event)
         return false;
-    const auto inside = [this](QEvent* e) {
-        return QRect(m_pos, m_size).contains(static_cast<QMouseEvent*>(e)->pos());
-    };
-    switch (event->type()) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
+        && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove)
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    QMutexLocker lock(&m_mutex);
+    if (!m_active)
+        return false;
+    const bool inside = QRect(m_pos, m_size).contains(mouse->pos());
+    switch (type) {
     case QEvent::MouseButtonPress:
-        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton || !inside(event))
+        if (mouse->button() != Qt::LeftButton || !inside)
             return false;
+        lock.unlock();
         setPressed(true);
         return true;
-    case QEvent::MouseButtonRelease: {
+    case QEvent::MouseButtonRelease:
+        // Taken and cleared in one step: a deactivation in the display
+        // thread meanwhile finds the press already ended.
         if (!m_pressed)
             return false;
         m_pressed = false;
         updateState();
+        lock.unlock();
         tellObserver(false);
-        return inside(event);
-    }
+        return inside;
     case QEvent::MouseButtonDblClick:
-        return inside(event);
-    case QEvent::MouseMove: {
-        const bool in = inside(event);
-        setHovered(in);
-        return in;
-    }
+        return inside;
     default:
-        return false;
+        lock.unlock();
+        setHovered(inside);
+        return inside;
     }
 }
 
@@ -191,6 +219,42 @@ QRectF QVideoButton::rect()
     return m_rect.value();
 }
 
+bool QVideoButton::isActive() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_active;
+}
+
+bool QVideoButton::isPressed() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_pressed;
+}
+
+bool QVideoButton::isHovered() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_hovered;
+}
+
+QPoint QVideoButton::pos() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_pos;
+}
+
+QSize QVideoButton::size() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_size;
+}
+
+QString QVideoButton::toolTip() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_toolTip;
+}
+
 void QVideoButton::tellObserver(bool pressed)
 {
     if (!m_observer)
@@ -205,9 +269,8 @@ void QVideoButton::tellObserver(bool pressed)
     });
 }
 
-void QVideoButton::showToolTip(bool show)
+void QVideoButton::showToolTip(bool show, const QString& text)
 {
-    const QString text = m_toolTip;
     inGuiThread([show, text] {
         if (show)
             QToolTip::showText(QCursor::pos(), text);

@@ -18,9 +18,11 @@ class VideoRendererTextureRGBInterface;
 
 // A small button drawn into the video picture as a texture: normal, hovered
 // and pressed show as animated opacity and, while pressed, a slightly larger
-// rectangle. Mouse events come from the GUI thread, painting from the
-// display thread. Observer calls and tool tips always happen in the GUI
-// thread: those caused elsewhere are posted there.
+// rectangle. Mouse events come from the GUI thread, painting and the
+// deactivation of a repaint from the display thread: every state change is
+// decided under the one mutex, so a held press ends exactly once. Observer
+// calls and tool tips always happen in the GUI thread: those caused
+// elsewhere are posted there.
 class QVideoButton
 {
     Q_DISABLE_COPY(QVideoButton)
@@ -39,7 +41,7 @@ public:
     void setPos(const QPoint& pos);
     void setGeometry(const QPoint& pos, const QSize& size);
     void setOpacities(double pressed, double hovered, double normal);
-    void setToolTip(const QString& toolTip) { m_toolTip = toolTip; }
+    void setToolTip(const QString& toolTip);
     void setActive(bool active);
     void setPressed(bool pressed);
     void setHovered(bool hovered);
@@ -49,12 +51,12 @@ public:
     void paint();
 
     int id() const { return m_id; }
-    bool isActive() const { return m_active; }
-    bool isPressed() const { return m_pressed; }
-    bool isHovered() const { return m_hovered; }
-    QPoint pos() const { return m_pos; }
-    QSize size() const { return m_size; }
-    QString toolTip() const { return m_toolTip; }
+    bool isActive() const;
+    bool isPressed() const;
+    bool isHovered() const;
+    QPoint pos() const;
+    QSize size() const;
+    QString toolTip() const;
     // For the owner's painting.
     VideoRendererTextureRGBInterface* texture() const { return m_texture.get(); }
     // Where the animations head.
@@ -64,14 +66,15 @@ public:
     QRectF rect();
 
 private:
+    // With the mutex held.
     void updateState();
     void tellObserver(bool pressed);
-    void showToolTip(bool show);
+    void showToolTip(bool show, const QString& text);
     // In the GUI thread: at once there, else posted, and dropped when the
     // button is gone by then.
     void inGuiThread(std::function<void()> work);
 
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
     int m_id = 0;
     bool m_active = false;
     bool m_pressed = false;

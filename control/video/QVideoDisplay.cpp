@@ -10,6 +10,7 @@
 #include "IfVideoStream.h"
 #include "KovInterface.h"
 #include "QAdminManager.h"
+#include "QCoreClock.h"
 #include "QCoreTask.h"
 #include "QCoreTaskScheduler.h"
 #include "QInputDeviceContext.h"
@@ -18,7 +19,6 @@
 #include "VideoLayerInterface.h"
 #include "VideoRendererInterface.h"
 
-#include <QDateTime>
 #include <QEvent>
 #include <QMutexLocker>
 #include <QThread>
@@ -31,11 +31,6 @@ constexpr int kDefaultRefreshInterval = 17;
 constexpr double kFadeFrom = 0.4;
 constexpr double kFadeTo = 1.0;
 constexpr double kFadeSpeed = 0.02;
-
-qint64 wallClock()
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}
 
 } // namespace
 
@@ -101,10 +96,7 @@ QVideoDisplay::QVideoDisplay(KovInterface* kov, QCoreTaskScheduler* scheduler, V
 
 QVideoDisplay::~QVideoDisplay()
 {
-    if (m_scheduler && m_scheduler->isRunning())
-        m_call.call(this, &QVideoDisplay::stopProcedure);
-    else
-        stopProcedure();
+    stop();
     m_refreshTask.reset();
     m_streamCallbacks.reset();
     for (VideoLayerInterface* layer : m_layers)
@@ -113,6 +105,29 @@ QVideoDisplay::~QVideoDisplay()
     delete m_renderer;
     m_renderer = nullptr;
     m_items.clear();
+}
+
+void QVideoDisplay::dispose()
+{
+    if (m_inputWalks == 0) {
+        delete this;
+        return;
+    }
+    m_disposed = true;
+    stop();
+}
+
+void QVideoDisplay::stop()
+{
+    // A second stop procedure would hand back a GL context that the
+    // widget's next display holds by then.
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    if (m_scheduler && m_scheduler->isRunning())
+        m_call.call(this, &QVideoDisplay::stopProcedure);
+    else
+        stopProcedure();
 }
 
 bool QVideoDisplay::addLayer(VideoLayerInterface* layer)
@@ -143,9 +158,10 @@ bool QVideoDisplay::startProcedure()
     QMutexLocker lock(&m_mutex);
     for (VideoLayerInterface* layer : m_layers)
         layer->initialize(m_scheduler);
-    m_startTime = wallClock();
+    m_startTime = QCoreClock::now();
     m_tickCount = 0;
-    m_rebuildNeeded = true;
+    // This rebuild takes whatever change came before it.
+    m_rebuildNeeded.store(false);
     rebuild();
     m_refreshTask->post();
     m_started = true;
@@ -182,20 +198,25 @@ void QVideoDisplay::tick()
     }
     if (m_relayoutNeeded)
         relayout();
-    if (m_rebuildNeeded)
+    // Taken before the layout is read: a change that lands while the items
+    // are made sets the flag again for the next tick.
+    if (m_rebuildNeeded.exchange(false))
         rebuild();
     for (VideoLayerInterface* layer : m_layers)
         layer->paint();
 
     // A fixed rate from the start: missed ticks are skipped, but each still
-    // moves the animation clock, so animations keep wall-clock speed.
-    const qint64 now = wallClock();
-    qint64 next;
-    do {
-        next = m_startTime + m_tickCount * m_refreshInterval;
-        ++m_tickCount;
-        ++m_animationClock;
-    } while (next < now);
+    // moves the animation clock, so animations keep real-time speed.
+    const qint64 now = QCoreClock::now();
+    qint64 next = m_startTime + m_tickCount * m_refreshInterval;
+    qint64 due = 1;
+    if (next < now) {
+        const qint64 missed = (now - next + m_refreshInterval - 1) / m_refreshInterval;
+        next += missed * m_refreshInterval;
+        due += missed;
+    }
+    m_tickCount += due;
+    m_animationClock += due;
     m_refreshTask->start(next - now);
 }
 
@@ -216,7 +237,11 @@ void QVideoDisplay::relayout()
 
 void QVideoDisplay::dropItems()
 {
+    // Items with a helper hold a subscription; the stop procedure and the
+    // next rebuild both come here.
     for (const auto& item : m_items) {
+        if (!item->helper)
+            continue;
         if (IfVideoStream* stream = item->videoStream())
             stream->unsubscribeLive(item.get());
         item->helper.reset();
@@ -235,9 +260,14 @@ void QVideoDisplay::rebuild()
     m_gridSize = QSize();
     if (m_layoutSettings)
         m_layoutSettings->gridData(m_gridSize, rects);
+    // A grid has no more areas than cells. A stored list may name more; the
+    // work done here under the mutex, and by the layers at every tick, must
+    // not grow with it.
+    const qint64 cells = qint64(qMax(0, m_gridSize.width())) * qMax(0, m_gridSize.height());
+    const int count = int(qMin<qint64>(rects.size(), cells));
     IfObjectManager* objects = m_kov && m_kov->app() ? m_kov->app()->objectManager() : nullptr;
     const QVariantHash defaults = m_context.toHash();
-    for (int i = 0; i < rects.size(); ++i) {
+    for (int i = 0; i < count; ++i) {
         auto item = std::make_unique<Item>(&m_animationClock);
         item->context.setDefaults(defaults);
         item->context.setValues(m_layoutSettings->context(i));
@@ -289,7 +319,6 @@ void QVideoDisplay::rebuild()
         onChannelFrame(last, item.stream, i);
         last->decRef();
     }
-    m_rebuildNeeded = false;
     m_rebuiltNotify.notify();
 }
 
@@ -353,12 +382,18 @@ bool QVideoDisplay::event(QEvent* event)
     // anything else is the display's own (a queued call, a deferred delete).
     if (!isInputEvent(event))
         return QObject::event(event);
-    if (!m_started)
+    if (!m_started || m_disposed)
         return false;
-    for (auto it = m_layers.rbegin(); it != m_layers.rend(); ++it)
-        if ((*it)->event(event))
-            return true;
-    return false;
+    ++m_inputWalks;
+    bool taken = false;
+    // A layer may run an event loop of its own (a drag) in which the owner
+    // lets the display go: the walk ends there, and the display goes once
+    // the outermost walk returns.
+    for (size_t i = m_layers.size(); i-- > 0 && !taken && !m_disposed;)
+        taken = m_layers[i]->event(event);
+    if (--m_inputWalks == 0 && m_disposed)
+        delete this;
+    return taken;
 }
 
 QList<QRect> QVideoDisplay::areaRects()

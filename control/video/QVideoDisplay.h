@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QVariantHash>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -29,7 +30,9 @@ class QWidget;
 // frames into pixels, and a fixed-rate tick in the display thread that
 // presents, clears and lets the layers paint. Layout changes only set a
 // flag; the next tick makes the items anew. The GL context is used in the
-// display thread only, from start to destruction.
+// display thread only, from start to the stop. Intervals are measured on the
+// monotonic clock: setting the wall clock neither stalls nor rushes the
+// ticks.
 class QVideoDisplay : public QObject, public QVideoChannelHelperObserver, public VideoDisplayInterfaceEx
 {
     Q_OBJECT
@@ -43,6 +46,14 @@ public:
     // Stops in the display thread and waits; then deletes the layers and the
     // renderer.
     ~QVideoDisplay() override;
+
+    // How the owner lets the display go. A layer may be handling input in an
+    // event loop of its own (a drag), further up the stack, and goes on
+    // using itself and the display once that loop returns: then the display
+    // stops now, so that the widget's next display can take the GL context,
+    // ends that input walk, and deletes itself when the walk returns.
+    // Otherwise it is deleted at once.
+    void dispose();
 
     // On top of the stack, owned; false for null.
     bool addLayer(VideoLayerInterface* layer);
@@ -106,6 +117,8 @@ private:
     struct Item;
 
     bool startProcedure();
+    // Runs the stop procedure in the display thread, once.
+    void stop();
     bool stopProcedure();
     void tick();
     void relayout();
@@ -123,6 +136,11 @@ private:
     QColor m_background;
     QContextData m_context;
     bool m_started = false;
+    bool m_stopped = false;
+    // Input walks under way in the GUI thread, and whether the owner let
+    // the display go during one.
+    int m_inputWalks = 0;
+    bool m_disposed = false;
     bool m_adminMode = false;
     InputContext m_inputContext = InputContextDefault;
     std::unique_ptr<QCoreTask> m_refreshTask;
@@ -140,9 +158,12 @@ private:
     QList<int> m_videoItems;
     QList<int> m_visibleItems;
     std::vector<std::unique_ptr<Item>> m_items;
-    bool m_rebuildNeeded = false;
+    // Set by the layout's signals in the GUI thread, taken by the display
+    // thread before it reads the layout.
+    std::atomic<bool> m_rebuildNeeded{false};
     bool m_relayoutNeeded = false;
     int m_refreshInterval = 17;
+    // Monotonic milliseconds (QCoreClock) of the start procedure.
     qint64 m_startTime = 0;
     qint64 m_tickCount = 0;
     qint64 m_animationClock = 0;

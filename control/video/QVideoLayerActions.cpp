@@ -83,6 +83,11 @@ void QVideoLayerActions::load()
     const QVariantList styles = layout->param(kStyles).toList();
     for (int i = 0; i < columns.size(); ++i) {
         const QPoint cell(columns[i].toInt(), rows[i].toInt());
+        // A button off the grid can be neither seen nor reached; taking
+        // every one a stored list names would make binding and painting,
+        // under the display's mutex, as long as the list.
+        if (cell.x() < 0 || cell.x() >= Columns || cell.y() < 0 || cell.y() >= Rows)
+            continue;
         // A second entry for a taken cell would be lost on the next save.
         if (m_buttons.contains(key(cell)))
             continue;

@@ -6,6 +6,7 @@
 #include "IfVideoChannel.h"
 #include "KovInterface.h"
 #include "MSecsTime.h"
+#include "QCoreClock.h"
 #include "QIfPtr.h"
 #include "QVideoPainter.h"
 #include "QVideoTextStyle.h"
@@ -14,7 +15,6 @@
 #include "VideoRendererInterface.h"
 #include "VideoRendererTextureRGBInterface.h"
 
-#include <QDateTime>
 #include <QEasingCurve>
 #include <QMutexLocker>
 
@@ -143,7 +143,8 @@ void QVideoLayerText::paintName(int item)
 bool QVideoLayerText::nameNeedsPainting(int item)
 {
     Entry& entry = *m_entries[size_t(item)];
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // An interval: the wall clock may be set meanwhile.
+    const qint64 now = QCoreClock::now();
     if (now - entry.lastNameCheck <= kNameCheckMsecs)
         return false;
     entry.lastNameCheck = now;

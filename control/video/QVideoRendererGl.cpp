@@ -71,8 +71,12 @@ QVideoRendererGl::QVideoRendererGl(QGLContext* context, QObject* /*widget*/, con
 QVideoRendererGl::~QVideoRendererGl()
 {
     // With the context current the GL objects go at once; otherwise Qt
-    // frees them when the context is next current or goes.
-    makeCurrent();
+    // frees them when the context is next current or goes. A display let go
+    // during a drag is deleted once the drag returns, when the widget's next
+    // display may hold the context in the display thread already.
+    const QOpenGLContext* handle = m_context && m_context->isValid() ? m_context->contextHandle() : nullptr;
+    if (!handle || handle->thread() == QThread::currentThread())
+        makeCurrent();
     m_program.reset();
     m_fragmentShader.reset();
     m_vertexShader.reset();

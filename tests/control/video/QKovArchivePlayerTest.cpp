@@ -7,6 +7,7 @@
 #include "QKovArchivePlayer.h"
 #include "QKovTaskScheduler.h"
 #include "ArchiveTestSupport.h"
+#include "WallClockShift.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -122,6 +123,19 @@ TEST(FramePacer, TheDelayFollowsTheAnchorScaledBySpeedAndIsBounded)
     }
     QFramePacer pacer(nullptr, nullptr);
     EXPECT_FALSE(pacer.schedule(1040)) << "no anchor, no tick";
+}
+
+TEST(FramePacer, AWallClockStepNeitherHoldsBackNorRushesTheFramesDue)
+{
+    // Half a second of recorded time after the anchor, at recorded speed.
+    for (const qint64 step : {-3600LL * 1000, 3600LL * 1000}) {
+        QFramePacer pacer(nullptr, nullptr);
+        pacer.anchor(1000, QFramePacer::now());
+        WallClockShift shift(step);
+        const qint64 wait = pacer.delay(1500, QFramePacer::now());
+        EXPECT_LE(wait, 500) << step;
+        EXPECT_GE(wait, 400) << step;
+    }
 }
 
 TEST_F(ArchivePlayer, OnePlayerPerReaderFreshAndNamedLikeItsInterfaces)

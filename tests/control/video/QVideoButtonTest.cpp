@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QThread>
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -137,4 +139,60 @@ TEST(VideoButton, ObserverCallsCausedInTheDisplayThreadArriveInTheGuiThread)
     button.reset();
     QCoreApplication::processEvents();
     EXPECT_EQ(QStringLiteral("PR"), observer.calls);
+}
+
+TEST(VideoButton, AHeldButtonIsReleasedOnceWhenTheDisplayThreadDeactivatesItMeanwhile)
+{
+    // A release toggles a held action back: each press is followed by
+    // exactly one release, whichever thread ends the hold. Each round holds
+    // the button, then lets the mouse release it in the GUI thread while a
+    // repaint in the display thread deactivates it, the two started
+    // together with a varying lead of one over the other.
+    class CountingObserver : public QVideoButtonObserver
+    {
+    public:
+        void buttonPressed(QVideoButton*) override { ++presses; }
+        void buttonReleased(QVideoButton*) override { ++releases; }
+        int presses = 0;
+        int releases = 0;
+    } observer;
+    qint64 clock = 0;
+    QVideoButton button(&observer, 0, QSize(24, 24), &clock, nullptr);
+    constexpr int kRounds = 4000;
+    std::atomic<int> phase{0};
+    const auto waitFor = [&phase](int value) {
+        for (int spins = 0; phase.load() != value; ++spins)
+            if (spins > 1000)
+                QThread::yieldCurrentThread();
+    };
+    // The mouse's release waits a little more each round, so that the two
+    // threads meet at every offset within a few hundred nanoseconds.
+    const auto lead = [](int round) {
+        volatile int sink = 0;
+        for (int i = 0; i < round % 400; ++i)
+            sink = sink + 1;
+    };
+    std::unique_ptr<QThread> display(QThread::create([&] {
+        for (int round = 0; round < kRounds; ++round) {
+            waitFor(2 * round + 1);
+            button.setActive(false);
+            phase.store(2 * round + 2);
+        }
+    }));
+    display->start();
+    const QPoint in(5, 5);
+    for (int round = 0; round < kRounds; ++round) {
+        button.setActive(true);
+        QMouseEvent press = mouse(QEvent::MouseButtonPress, in);
+        button.event(&press);
+        QMouseEvent release = mouse(QEvent::MouseButtonRelease, in);
+        phase.store(2 * round + 1);
+        lead(round);
+        button.event(&release);
+        waitFor(2 * round + 2);
+    }
+    display->wait();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(kRounds, observer.presses);
+    EXPECT_EQ(observer.presses, observer.releases);
 }

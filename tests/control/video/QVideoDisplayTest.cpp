@@ -6,14 +6,24 @@
 #include "QInputDeviceContext.h"
 #include "QVideoDisplay.h"
 #include "TestCmdLine.h"
+#include "TestLayoutSettings.h"
+#include "TestVideoLayer.h"
 #include "VideoLayerInterface.h"
+#include "WallClockShift.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
+#include <QMouseEvent>
 #include <QMutexLocker>
+#include <QPointer>
+#include <QSemaphore>
 #include <QTest>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -70,6 +80,88 @@ private:
     VideoDisplayInterfaceEx* m_display = nullptr;
 };
 
+// Holds the display thread inside the rebuild of the given number until the
+// test lets it go.
+class HoldingLayer : public TestVideoLayer
+{
+public:
+    explicit HoldingLayer(int holdAt) : m_holdAt(holdAt) {}
+
+    void rebuild() override
+    {
+        if (++m_rebuilds != m_holdAt)
+            return;
+        entered.release();
+        leave.acquire();
+    }
+
+    QSemaphore entered;
+    QSemaphore leave;
+
+private:
+    int m_holdAt;
+    std::atomic<int> m_rebuilds{0};
+};
+
+// Stands for a layer whose press starts a drag: like QDrag::exec it runs an
+// event loop of its own, in which whatever is queued runs, and then goes on
+// with the display.
+class NestedLoopLayer : public TestVideoLayer
+{
+public:
+    // What the layer saw after its loop; owned by the test, as the layer
+    // may be gone by the time the test reads it.
+    struct Record
+    {
+        bool displayOutlivedTheLoop = false;
+        int itemsAfterTheLoop = -1;
+    };
+
+    NestedLoopLayer(QVideoDisplay* display, Record* record) : m_display(display), m_record(record) {}
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress)
+            return false;
+        const QPointer<QVideoDisplay> display = m_display;
+        Record* record = m_record;
+        QEventLoop loop;
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+        loop.exec();
+        record->displayOutlivedTheLoop = !display.isNull();
+        if (display) {
+            QMutexLocker lock(display->mutex());
+            record->itemsAfterTheLoop = display->itemCount();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QVideoDisplay> m_display;
+    Record* m_record;
+};
+
+// A stored grid of 2 x 2 cells whose list names far more areas than that.
+class OverlongLayout : public TestLayoutSettings
+{
+public:
+    explicit OverlongLayout(int entries) : TestLayoutSettings(entries)
+    {
+        m_rects = {QRect(0, 0, 1, 1), QRect(1, 0, 1, 1), QRect(0, 1, 1, 1), QRect(1, 1, 1, 1)};
+        while (m_rects.size() < entries)
+            m_rects << QRect(0, 0, 1, 1);
+    }
+
+    void gridData(QSize& size, QList<QRect>& rects) override
+    {
+        size = QSize(2, 2);
+        rects = m_rects;
+    }
+
+private:
+    QList<QRect> m_rects;
+};
+
 class VideoDisplay : public LayoutFixture
 {
 protected:
@@ -93,10 +185,12 @@ protected:
         LayoutFixture::TearDown();
     }
 
-    // A display with a bottom and a top recording layer.
-    void makeDisplay()
+    // A display with a bottom and a top recording layer, of the manager's
+    // layout unless another is given.
+    void makeDisplay(GridLayoutSettingsInterface* layout = nullptr)
     {
-        m_display = std::make_unique<QVideoDisplay>(&m_kov, &m_thread, nullptr, m_layout, &m_widget, QVariantHash());
+        m_display = std::make_unique<QVideoDisplay>(&m_kov, &m_thread, nullptr, layout ? layout : m_layout,
+                                                    &m_widget, QVariantHash());
         for (RecordingLayer* layer : {bottom, top}) {
             layer->attach(m_display.get());
             ASSERT_TRUE(m_display->addLayer(layer));
@@ -286,3 +380,108 @@ TEST_F(VideoDisplay, TakesTheRootsInputContextAndFollowsItsChanges)
     m_kov.parts.input = nullptr;
     m_kov.parts.inputDeviceContext = nullptr;
 }
+
+TEST_F(VideoDisplay, LetGoDuringALayersOwnEventLoopItStopsAtOnceAndGoesWhenTheWalkReturns)
+{
+    makeDisplay();
+    NestedLoopLayer::Record record;
+    ASSERT_TRUE(m_display->addLayer(new NestedLoopLayer(m_display.get(), &record)));
+    m_display->setSize(QSize(641, 481));
+    ASSERT_TRUE(m_display->start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= 2; }); }, 2000));
+    locked([&] { m_calls.clear(); });
+
+    // The owner lets the display go from a call queued meanwhile, as a
+    // layout switch does.
+    QPointer<QVideoDisplay> display(m_display.release());
+    QStringList callsAtTheLetGo;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            display->dispose();
+            callsAtTheLetGo = m_calls;
+        },
+        Qt::QueuedConnection);
+    QMouseEvent press(QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(display->event(&press));
+    // Stopped at the let-go: the layers were cleared in the display thread.
+    EXPECT_EQ((QStringList{"bottom:clear", "top:clear"}), callsAtTheLetGo);
+    EXPECT_TRUE(record.displayOutlivedTheLoop);
+    EXPECT_EQ(4, record.itemsAfterTheLoop);
+    // The walk ended with the layer that ran the loop; the display went
+    // when it returned.
+    EXPECT_FALSE(m_calls.contains(QStringLiteral("top:event")));
+    EXPECT_TRUE(display.isNull());
+}
+
+TEST_F(VideoDisplay, ALayoutChangeLandingWhileTheDisplayRebuildsIsShownAfterIt)
+{
+    makeDisplay();
+    // The second rebuild, the first after the start, is held after it read
+    // the layout.
+    auto* holding = new HoldingLayer(2);
+    ASSERT_TRUE(m_display->addLayer(holding));
+    m_display->setSize(QSize(641, 481));
+    ASSERT_TRUE(m_display->start());
+    m_layout->setView(1, QStringLiteral("first"));
+    const bool entered = holding->entered.tryAcquire(1, 5000);
+    if (entered)
+        m_layout->setView(2, QStringLiteral("second"));
+    holding->leave.release();
+    ASSERT_TRUE(entered);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return locked([&] { return m_display->itemView(2) == QLatin1String("second"); }); }, 3000));
+    locked([&] { EXPECT_EQ(QStringLiteral("first"), m_display->itemView(1)); });
+}
+
+TEST_F(VideoDisplay, AStoredListLongerThanTheGridMakesNoItemsBeyondItsCells)
+{
+    OverlongLayout layout(100000);
+    makeDisplay(&layout);
+    m_display->setSize(QSize(641, 481));
+    ASSERT_TRUE(m_display->start());
+    const QList<QRect> cells{QRect(1, 1, 319, 239), QRect(321, 1, 319, 239), QRect(1, 241, 319, 239),
+                             QRect(321, 241, 319, 239)};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= 2; }); }, 5000));
+    EXPECT_EQ(cells, m_display->areaRects());
+    locked([&] {
+        EXPECT_EQ(4, m_display->itemCount());
+        EXPECT_EQ((QList<int>{0, 1, 2, 3}), m_display->visibleItems());
+        EXPECT_EQ(QRect(), m_display->itemRect(4));
+    });
+}
+
+TEST_F(VideoDisplay, TicksKeepTheirPaceWhenTheWallClockIsSetBackOrForward)
+{
+    makeDisplay();
+    m_display->setSize(QSize(100, 100));
+    ASSERT_TRUE(m_display->start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= 3; }); }, 2000));
+    const struct
+    {
+        const char* name;
+        qint64 step;
+    } cases[] = {
+        {"set forward by a day", 24LL * 3600 * 1000},
+        {"set back by an hour", -3600LL * 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int paintsBefore = 0;
+        qint64 clockBefore = 0;
+        locked([&] {
+            paintsBefore = top->paints;
+            clockBefore = *m_display->animationClock();
+        });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        WallClockShift step(c.step);
+        // The grid goes on being drawn...
+        EXPECT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= paintsBefore + 10; }); }, 5000));
+        // ...and its animations keep their speed: the clock moves by the
+        // ticks of the time that passed, not of the step.
+        const qint64 due = elapsed.elapsed() / 17 + 3;
+        locked([&] { EXPECT_LE(*m_display->animationClock() - clockBefore, due); });
+    }
+}
+

@@ -235,6 +235,7 @@ TEST_F(ActionsLayerTest, StoredListsOfUnequalLengthLoadNothingShortStylesDefault
         {"short rows", {1, 5}, {1}, {"Plain", "Hold"}, {}, 0},
         {"short actions", {1, 5}, {1, 1}, {"Plain"}, {}, 0},
         {"a taken cell twice", {1, 1}, {1, 1}, {"Plain", "Hold"}, {}, 1},
+        {"cells off the grid", {-1, 40, 0, 39, 3}, {5, 0, 30, 29, -2}, {"Plain", "Plain", "Plain", "Hold", "Plain"}, {}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,6 +248,25 @@ TEST_F(ActionsLayerTest, StoredListsOfUnequalLengthLoadNothingShortStylesDefault
         if (c.buttons == 2) {
             EXPECT_EQ(c.styles.value(0, 0).toInt(), layer.buttonKeyedAt(QPoint(1, 1))->style());
         }
+    }
+
+    // A list far longer than the grid has cells: only the grid's cells are
+    // taken, so binding and painting under the display's mutex stay bounded.
+    QVariantList columns;
+    QVariantList rows;
+    QStringList ids;
+    for (int i = 0; i < 100000; ++i) {
+        columns << i % 100;
+        rows << i / 100;
+        ids << "Plain";
+    }
+    layout.setParam("columns", columns);
+    layout.setParam("rows", rows);
+    layout.setParam("actions", ids);
+    layout.setParam("buttonStyles", QVariantList());
+    {
+        ActionsLayer layer(&m_kov, nullptr, &display);
+        EXPECT_EQ(QVideoLayerActions::Columns * QVideoLayerActions::Rows, layer.buttonCount());
     }
 
     // An id nobody can make stays in the stored lists and is never drawn.

@@ -13,8 +13,10 @@
 #include "TestRenderer.h"
 #include "TestVideoChannel.h"
 #include "TestVideoDisplay.h"
+#include "WallClockShift.h"
 
 #include <QDateTime>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +158,23 @@ TEST_F(TextLayer, NameIsPaintedAsPlainTextInTheStyleGreen)
     ASSERT_GT(plain, 15);
     // Markup from a server is shown as it stands, not applied.
     EXPECT_GT(extent(QStringLiteral("<b>Camera</b>"), &green), plain + 30);
+}
+
+TEST_F(TextLayer, ARenamedCameraIsPaintedAnewAfterTheWallClockWasSetBack)
+{
+    makeLayer({QRect(0, 0, 640, 480)});
+    TestLoggedTexture* name = renderer.textures[NameTexture];
+    paintedTextures();
+    const int painted = name->images.size();
+    WallClockShift setBack(-3600LL * 1000);
+    camera->channelName = QStringLiteral("Gate");
+    // Names are checked every two seconds of real time.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            paintedTextures();
+            return name->images.size() > painted;
+        },
+        6000));
 }
 
 TEST_F(TextLayer, TimeRepaintsEachSecondDateEachDayTimeZeroClears)

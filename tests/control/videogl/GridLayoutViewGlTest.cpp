@@ -17,6 +17,7 @@
 #include "QGridLayoutViewProxy.h"
 #include "QKovTaskScheduler.h"
 #include "QLogView.h"
+#include "QVideoDisplay.h"
 #include "QVideoDisplayFactory.h"
 #include "QVideoLayerBackground.h"
 #include "QVideoLayerCamera.h"
@@ -30,6 +31,7 @@
 #include "TestReadbackLayer.h"
 #include "SimCameraColour.h"
 #include "TestSimCore.h"
+#include "TestVideoLayer.h"
 #include "TestPixels.h"
 #include "VideoDisplayInterfaceEx.h"
 #include "TestWait.h"
@@ -37,9 +39,11 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -78,6 +82,90 @@ protected:
 
 private:
     VideoDisplayFactoryInterface* m_factory;
+};
+
+// What the drag layers of a test saw; owned by the test, so that it outlives
+// the layers.
+struct DragRecord
+{
+    std::function<bool()> dropWhen;
+    int drags = 0;
+    bool displayOutlivedTheDrag = false;
+    int itemsAfterTheDrag = -1;
+    int pressesBelow = 0;
+};
+
+// Stands for a layer whose press starts a drag: like QDrag::exec, it runs an
+// event loop of its own until the drop, then goes on with its display.
+class DragLayer : public TestVideoLayer
+{
+public:
+    DragLayer(DragRecord* record, VideoDisplayInterfaceEx* display)
+        : m_record(record), m_display(dynamic_cast<QVideoDisplay*>(display))
+    {
+    }
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress)
+            return false;
+        // Only what the stack holds is read after the drag: the layer is
+        // the display's, and may be gone with it.
+        DragRecord* record = m_record;
+        const QPointer<QVideoDisplay> display = m_display;
+        ++record->drags;
+        QEventLoop drag;
+        QTimer poll;
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (record->dropWhen() || waited.elapsed() > 5000)
+                drag.quit();
+        });
+        poll.start(10);
+        drag.exec();
+        record->displayOutlivedTheDrag = !display.isNull();
+        if (display) {
+            QMutexLocker lock(display->mutex());
+            record->itemsAfterTheDrag = display->itemCount();
+        }
+        // Not taken: whatever lies below would see the press next.
+        return false;
+    }
+
+private:
+    DragRecord* m_record;
+    QPointer<QVideoDisplay> m_display;
+};
+
+// Notes the presses that reach it.
+class PressNoteLayer : public TestVideoLayer
+{
+public:
+    PressNoteLayer(DragRecord* record, VideoDisplayInterfaceEx*) : m_record(record) {}
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            ++m_record->pressesBelow;
+        return false;
+    }
+
+private:
+    DragRecord* m_record;
+};
+
+template <class Layer>
+class DragRecordFactory : public VideoLayerFactoryInterface
+{
+public:
+    explicit DragRecordFactory(DragRecord* record) : m_record(record) {}
+    VideoLayerInterface* create(KovInterface*, QWidget*, VideoDisplayInterfaceEx* display) override
+    {
+        return new Layer(m_record, display);
+    }
+
+private:
+    DragRecord* m_record;
 };
 
 // Clicks the button of the question box once it shows.
@@ -363,6 +451,40 @@ TEST_F(GridLayoutViewGl, QueuedCallsAndDeferredDeletesOfTheViewReachTheViewNotAL
     QPointer<QGridLayoutView> view(m_view.release());
     view->deleteLater();
     ASSERT_SOON(view.isNull(), 5000);
+}
+
+TEST_F(GridLayoutViewGl, ALayoutSwitchDuringADragLeavesTheOldDisplayToTheDragUntilItReturns)
+{
+    startManager();
+    const QString hall = m_manager->addLayout("h", "layout.grid2x2c4", "Hall", 0, "");
+    const QString yard = m_manager->addLayout("y", "layout.grid3x3c9", "Yard", 0, "");
+    startFactory("");
+    DragRecord record;
+    m_factory.addLayerFactory(500, new DragRecordFactory<DragLayer>(&record));
+    m_factory.addLayerFactory(400, new DragRecordFactory<PressNoteLayer>(&record));
+    showView(hall);
+    QPointer<QVideoDisplay> old(dynamic_cast<QVideoDisplay*>(m_view->display()));
+    ASSERT_FALSE(old.isNull());
+
+    // A scheduler's "show layout" reaches the view while the drag runs; the
+    // drop comes once the view follows it.
+    m_windows.windowState(kWindow)->setView(yard);
+    record.dropWhen = [&] { return m_view->currentView() == yard; };
+    QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, kCells[0].center());
+    EXPECT_EQ(1, record.drags);
+    EXPECT_EQ(yard, m_view->currentView());
+    EXPECT_TRUE(record.displayOutlivedTheDrag);
+    EXPECT_EQ(4, record.itemsAfterTheDrag);
+    // The old display's walk ends with the drag: its lower layers never see
+    // the press.
+    EXPECT_EQ(0, record.pressesBelow);
+    EXPECT_TRUE(old.isNull());
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, kCells[0].center());
+
+    // The new display runs the new layout.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->areaRects().size() == 9; }, 3000));
+    ASSERT_NE(nullptr, m_view->display());
+    EXPECT_EQ(yard, m_view->display()->layoutSettings()->id());
 }
 
 TEST_F(GridLayoutViewGl, AnEmbeddedViewFillsItsAreaAndItsDeleteButtonEmptiesItAfterTheQuestion)
