@@ -11,6 +11,8 @@ namespace {
 
 const QString kGroup = QStringLiteral("connectionAddressBook");
 const QString kKey = QStringLiteral("addressList");
+// The key of the sealed password in a profile's stored form.
+const QString BookPasswordKey = QStringLiteral("password");
 
 bool inRange(int index, int count)
 {
@@ -71,6 +73,14 @@ bool QConnectionAddressBook::edit(int index, const QConnectionAddress& address)
         return false;
     if (address.id() != m_list.at(index).id() && !isIdFree(address.id()))
         return false;
+    // An unopened password stays sealed while the profile's password is
+    // left as it was loaded (empty); the profile may change its id.
+    const QString oldId = m_list.at(index).id();
+    if (m_unopened.contains(oldId)) {
+        const QVariant sealed = m_unopened.take(oldId);
+        if (address.password().isEmpty())
+            m_unopened.insert(address.id(), sealed);
+    }
     m_list[index] = address;
     changed();
     return true;
@@ -80,6 +90,7 @@ bool QConnectionAddressBook::remove(int index)
 {
     if (!inRange(index, m_list.size()))
         return false;
+    m_unopened.remove(m_list.at(index).id());
     m_list.removeAt(index);
     changed();
     return true;
@@ -97,6 +108,7 @@ bool QConnectionAddressBook::move(int from, int to)
 void QConnectionAddressBook::load()
 {
     m_list.clear();
+    m_unopened.clear();
     const QVariantList stored = m_settings->value(kKey, QVariant()).toList();
     for (const QVariant& element : stored) {
         QConnectionAddress address;
@@ -105,9 +117,13 @@ void QConnectionAddressBook::load()
         // Repeated ids keep the first profile of the id.
         if (!isIdFree(address.id()))
             continue;
-        if (!passwordRead)
+        if (!passwordRead) {
             log(QStringLiteral("Unable to read the stored password of connection %1; it must be entered again.")
                     .arg(address.id()));
+            // The key may only be out of reach for now (a home not mounted
+            // yet, mode bits after a restore): the sealed value is kept.
+            m_unopened.insert(address.id(), element.toHash().value(BookPasswordKey));
+        }
         // Kept, since loading writes the book back and dropping it would lose it.
         if (!isValidId(address.id()))
             log(QStringLiteral("Connection %1 has an id that cannot name its settings folder; it cannot be connected.")
@@ -126,16 +142,27 @@ void QConnectionAddressBook::changed()
 {
     if (m_settings) {
         QVariantList stored;
-        for (const QConnectionAddress& address : qAsConst(m_list)) {
-            bool kept = true;
-            stored.append(address.toVariant(m_passwords, &kept));
-            if (!kept)
-                log(QStringLiteral("Unable to protect the password of connection %1; it is stored empty.")
-                        .arg(address.id()));
-        }
+        for (int i = 0; i < m_list.size(); ++i)
+            stored.append(storedForm(i));
         m_settings->setValue(kKey, stored);
     }
     emit addressListChanged();
+}
+
+QVariant QConnectionAddressBook::storedForm(int index)
+{
+    const QConnectionAddress& address = m_list.at(index);
+    const auto unopened = m_unopened.constFind(address.id());
+    if (unopened != m_unopened.constEnd()) {
+        QVariantHash hash = address.toVariant(m_passwords).toHash();
+        hash.insert(BookPasswordKey, unopened.value());
+        return hash;
+    }
+    bool kept = true;
+    const QVariant stored = address.toVariant(m_passwords, &kept);
+    if (!kept)
+        log(QStringLiteral("Unable to protect the password of connection %1; it is stored empty.").arg(address.id()));
+    return stored;
 }
 
 void QConnectionAddressBook::log(const QString& message)

@@ -3,8 +3,10 @@
 #include "QConnectionAddress.h"
 #include "QStoredPassword.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QVariant>
 
 class AppLogInterface;
 class LocalSettingsInterface;
@@ -28,7 +30,8 @@ public:
     explicit QConnectionAddressBook(QObject* parent = nullptr);
 
     // Binds the book to its settings group and loads it; the loaded list is
-    // written back at once (passwords protected, repeated ids dropped).
+    // written back at once (passwords protected, repeated ids dropped, a
+    // sealed password that cannot be opened now kept as it was).
     // Without a manager the book stays in memory only. Log lines about
     // stored profiles go to `log` when given.
     void init(SettingsManagerInterface* manager, AppLogInterface* log = nullptr);
@@ -57,8 +60,15 @@ private:
     void changed();
     void log(const QString& message);
 
+    // The stored form of a profile, its password sealed; a password that
+    // could not be opened at load keeps its sealed value.
+    QVariant storedForm(int index);
+
     LocalSettingsInterface* m_settings = nullptr;
     AppLogInterface* m_log = nullptr;
     QStoredPassword m_passwords;
     QList<QConnectionAddress> m_list;
+    // By profile id: the sealed passwords that could not be opened at load.
+    // Written back as they were until the profile's password is changed.
+    QHash<QString, QVariant> m_unopened;
 };

@@ -1,6 +1,7 @@
 #include "QConnectionManager.h"
 
 #include "AdminManagerInterface.h"
+#include "AppLogInterface.h"
 #include "IfApp.h"
 #include "IfConnectionManager.h"
 #include "KovInterface.h"
@@ -106,6 +107,12 @@ void QConnectionManager::disconnectImmediately()
         return;
     setState(ConnectionState::Disconnecting);
     m_newProfile = false;
+    // Nothing is uploaded, but what the views and layouts hold is written to
+    // this machine's files, and the profile's settings are let go so that
+    // the next profile gets its own.
+    if (m_settingsBound)
+        emit saveSettings();
+    releaseSettings();
     coreDisconnect();
     onDisconnected(true);
 }
@@ -118,7 +125,10 @@ void QConnectionManager::onConnected(bool success)
         onDisconnected(true);
         return;
     }
-    bindSettings();
+    if (!bindSettings()) {
+        endRefusedConnection();
+        return;
+    }
     emit loadSettings();
     setState(ConnectionState::Connected);
 }
@@ -134,13 +144,17 @@ void QConnectionManager::onDisconnected(bool success)
         // The operator cancelled the upload: the connection goes on, and a
         // later disconnect tries the upload again.
         coreConnect();
-        bindSettings();
+        if (!bindSettings()) {
+            endRefusedConnection();
+            return;
+        }
         emit loadSettings();
         setState(ConnectionState::Connected);
         return;
     }
     m_current = QConnectionAddress();
     dropClient();
+    restoreAdminLogin();
     setState(ConnectionState::Disconnected);
 }
 
@@ -167,6 +181,8 @@ void QConnectionManager::onLoginWhileConnecting(bool success)
             if (!admin)
                 lock->logOut();
             lock->setLoginRequired(admin);
+            // For this connection only: it comes back when the connection ends.
+            m_adminLoginTaken = !admin;
         }
         coreConnect();
         m_client->updateFiles();
@@ -283,16 +299,39 @@ void QConnectionManager::coreDisconnect()
         m_core->disconnect();
 }
 
-void QConnectionManager::bindSettings()
+bool QConnectionManager::bindSettings()
 {
-    if (m_settings)
-        m_settings->connectServer(m_current.id());
+    if (m_settings && !m_settings->connectServer(m_current.id()))
+        return false;
+    m_settingsBound = true;
+    return true;
 }
 
 void QConnectionManager::releaseSettings()
 {
+    m_settingsBound = false;
     if (m_settings)
         m_settings->disconnectServer();
+}
+
+void QConnectionManager::endRefusedConnection()
+{
+    // Going on would have the views read and write another profile's files.
+    if (AppLogInterface* log = m_kov ? m_kov->appLog() : nullptr)
+        log->write(QStringLiteral("The settings of connection %1 could not be opened; the connection was ended.")
+                       .arg(m_current.id()),
+                   QStringLiteral("Connection Manager"));
+    coreDisconnect();
+    onDisconnected(true);
+}
+
+void QConnectionManager::restoreAdminLogin()
+{
+    if (!m_adminLoginTaken)
+        return;
+    m_adminLoginTaken = false;
+    if (AdminManagerInterface* lock = m_kov ? m_kov->adminManager() : nullptr)
+        lock->setLoginRequired(true);
 }
 
 bool QConnectionManager::isConnected()

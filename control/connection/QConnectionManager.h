@@ -85,7 +85,8 @@ public slots:
     bool connect(const QString& id, const QString& title, const QString& address, int port, const QString& login,
                  const QString& password);
     bool disconnect();
-    // Drops the connection at once: no saveSettings, no upload.
+    // Drops the connection at once, without an upload; the per-server
+    // settings are still saved locally and released.
     void disconnectImmediately();
 
 protected slots:
@@ -115,10 +116,19 @@ private:
     void dropClient();
     void coreConnect();
     void coreDisconnect();
-    void bindSettings();
+    // False when the settings manager refuses the profile.
+    bool bindSettings();
     void releaseSettings();
+    // Ends a connection whose settings could not be bound, with a log line.
+    void endRefusedConnection();
+    // Administrator mode, taken away for a non-administrator's remote
+    // session, is available again once that session ends.
+    void restoreAdminLogin();
 
     bool m_newProfile = false;
+    // Between a successful bindSettings and releaseSettings.
+    bool m_settingsBound = false;
+    bool m_adminLoginTaken = false;
     KovInterface* m_kov = nullptr;
     IfConnectionManager* m_core = nullptr;
     QSettingsManager* m_settings = nullptr;

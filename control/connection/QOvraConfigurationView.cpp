@@ -24,6 +24,9 @@
 namespace {
 
 constexpr int kDefaultMaxServers = 99;
+// The state poll shares one second among the rows, but never ticks faster
+// than this: with more than 1000 rows the share would be a 0 ms busy timer.
+constexpr int OvraPagePollFloorMs = 10;
 
 QLabel* headerLabel(QWidget* parent, const char* name, const QString& text, int maxWidth)
 {
@@ -132,7 +135,7 @@ void QOvraConfigurationView::restartPoll()
 {
     m_poll.stop();
     if (!m_rows.isEmpty())
-        m_poll.start(1000 / m_rows.size(), this);
+        m_poll.start(qMax(1000 / int(m_rows.size()), OvraPagePollFloorMs), this);
 }
 
 void QOvraConfigurationView::initView()

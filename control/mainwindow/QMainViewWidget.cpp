@@ -301,6 +301,7 @@ void QMainViewWidget::removeCurrentTab()
         if (m_localSettings)
             m_localSettings->removeChild(id);
         tabBar()->removeTab(index);
+        shiftKeptTabs(index, -1);
         saveNow();
     }
     if (tabBar()->count() <= 1)
@@ -332,7 +333,20 @@ void QMainViewWidget::onTabMoved(int from, int to)
     m_pages->insertWidget(to, page);
     if (current)
         m_pages->setCurrentWidget(page);
+    shiftKeptTabs(from, to);
     saveNow();
+}
+
+void QMainViewWidget::shiftKeptTabs(int removed, int inserted)
+{
+    // A kept tab stays just before the same shown tab, or before the one
+    // that followed that tab when it is removed or moved away.
+    for (KeptTab& kept : m_keptTabs) {
+        if (kept.position > removed)
+            --kept.position;
+        if (inserted >= 0 && kept.position >= inserted)
+            ++kept.position;
+    }
 }
 
 void QMainViewWidget::onDockedChanged()

@@ -87,6 +87,9 @@ private:
     void appendTab(const QString& title, const QString& object, const QVariantHash& context, const QString& uuid);
     void createDefaultTabs();
     void clearTabs();
+    // Keeps the stored places of kept tabs when the shown tab at `removed`
+    // goes, and comes back at `inserted` (-1: not at all).
+    void shiftKeptTabs(int removed, int inserted);
     // Saves at once, when the view has per-server settings.
     void saveNow();
     bool isLoggedIn() const;

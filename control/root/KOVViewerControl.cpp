@@ -18,7 +18,10 @@ KOVViewerControl::~KOVViewerControl()
 {
     // The window goes first: disconnecting would make it show the closing
     // screen, a new widget inside a host that may already be tearing down
-    // its window (Qt has unlinked that window's focus chain by then).
+    // its window (Qt has unlinked that window's focus chain by then). Its
+    // views write what they hold into the profile's settings as they go,
+    // which are still bound; the immediate disconnection then saves the
+    // layouts to this machine's files and releases the settings.
     delete m_mainView;
     m_mainView = nullptr;
     m_root->connection()->disconnectImmediately();

@@ -15,6 +15,7 @@
 #include "ItemXml.h"
 #include "KovInterface.h"
 #include "QIfPtr.h"
+#include "QSettingsGroup.h"
 #include "QSettingsManager.h"
 #include "SettingsManagerInterface.h"
 
@@ -135,6 +136,12 @@ QString QGridLayoutManager::addLayout(const QString& uuid, const QString& type, 
     const QString id = LayoutPrefix + uuid;
     if (parent.isNull() || uuid.isEmpty() || text.isEmpty() || m_layoutObjects.contains(id))
         return QString();
+    // The layout keeps its cells in a settings group named after its id: a
+    // uuid that cannot name one would give a layout that stores nothing.
+    if (!QSettingsGroup::isValidName(QGridLayoutSettings::settingsNameOf(id))) {
+        log(QStringLiteral("A layout with the id '%1' cannot be stored; it was not added.").arg(id));
+        return QString();
+    }
     QDomElement item = m_treeDoc.createElement(Item);
     item.setAttribute(Text, text);
     item.setAttribute(Object, id);

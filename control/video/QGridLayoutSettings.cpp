@@ -62,7 +62,7 @@ QGridLayoutSettings::QGridLayoutSettings(KovInterface* kov, const QString& id, c
     , m_kov(kov)
     , m_video(id.startsWith(QLatin1String("video.")))
     , m_id(id)
-    , m_settingsName(QString(id).replace(QLatin1Char('.'), QLatin1Char('_')))
+    , m_settingsName(settingsNameOf(id))
     , m_manager(kov->layouts())
 {
     SettingsManagerInterface* settings = m_kov->settingsManager();
@@ -263,6 +263,12 @@ bool QGridLayoutSettings::swap(int first, int second)
         firstView = m_areas.at(first).view;
         secondView = m_areas.at(second).view;
     }
+    // The swap is stored like any other edit. The save timer lives in the
+    // GUI thread: a swap made elsewhere is marked there.
+    if (QThread::currentThread() == thread())
+        modify();
+    else
+        QMetaObject::invokeMethod(this, [this] { modify(); }, Qt::QueuedConnection);
     emit viewChanged(first, firstView);
     emit viewChanged(second, secondView);
     return true;
@@ -403,6 +409,11 @@ bool QGridLayoutSettings::hasServer() const
 void QGridLayoutSettings::modify()
 {
     m_global->modify();
+}
+
+QString QGridLayoutSettings::settingsNameOf(const QString& id)
+{
+    return QString(id).replace(QLatin1Char('.'), QLatin1Char('_'));
 }
 
 void QGridLayoutSettings::gridIconChanged(const QIcon& icon)

@@ -23,8 +23,9 @@ class QGridLayoutManager;
 // observer of its own handle; the zoom is never stored. Every operation
 // holds a recursive lock, so the display thread reads while the GUI thread
 // edits; signals and calls to the manager come after the lock is released.
-// Setters that store (all but setZoom and swap) run in the GUI thread only,
-// where the handle's save timer lives: elsewhere they are refused.
+// Setters that store (all but setZoom) run in the GUI thread only, where the
+// handle's save timer lives: elsewhere they are refused, except swap, which
+// runs anywhere and is marked for saving in the GUI thread.
 class QGridLayoutSettings : public QObject, public GridLayoutSettingsInterfaceEx, public PersistentObjectInterface
 {
     Q_OBJECT
@@ -82,6 +83,7 @@ public:
     void storeOrRemove();
     // The name of the layout's settings groups: the id with "." made "_".
     const QString& settingsName() const { return m_settingsName; }
+    static QString settingsNameOf(const QString& id);
     // The per-server handle (for the manager and tests).
     GlobalSettingsInterface* globalSettings() const { return m_global.get(); }
 

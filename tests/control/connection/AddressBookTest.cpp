@@ -305,6 +305,54 @@ TEST_F(AddressBookTest, PasswordsThatCannotBeTakenBackLoadEmpty)
     EXPECT_EQ(m_log.messages().size(), 4);
 }
 
+// A key out of reach for a while (mode bits after a restore, a home not
+// mounted yet) must not cost the stored passwords: loading writes each one
+// back sealed as it was, through edits that leave it alone, until the
+// operator enters a new one.
+TEST_F(AddressBookTest, PasswordsThatCannotBeOpenedNowStaySealedUntilChanged)
+{
+    {
+        auto book = openBook();
+        ASSERT_TRUE(book->add(remote("a")));
+        ASSERT_TRUE(book->add(remote("b", "other-Pw-3")));
+        ASSERT_TRUE(book->add(remote("c", "third-Pw-5")));
+        ASSERT_TRUE(book->add(remote("d", "fourth-Pw-6")));
+    }
+    const QByteArray sealedA = stored().at(0).toHash().value("password").toByteArray();
+    ASSERT_FALSE(sealedA.isEmpty());
+    QFile key(keyFile());
+    const QFile::Permissions mode = key.permissions();
+    // A key file others can read is never used.
+    ASSERT_TRUE(key.setPermissions(mode | QFile::ReadOther));
+    {
+        auto book = openBook();
+        ASSERT_EQ(ids(*book), QStringList({"a", "b", "c", "d"}));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(book->address(i).password().isEmpty()) << i;
+        EXPECT_EQ(stored().at(0).toHash().value("password").toByteArray(), sealedA);
+
+        // b gets a new id and description, its password left empty: it keeps
+        // its sealed one. d goes, and a new d has no password.
+        const QConnectionAddress b = book->address(1);
+        ASSERT_TRUE(book->edit(1, QConnectionAddress("b2", false, b.address(), b.port, b.login(), QString(),
+                                                     "Renamed", QString())));
+        ASSERT_TRUE(book->remove(3));
+        ASSERT_TRUE(book->add(remote("d", QString())));
+        // With the key back, c's new password replaces its old one.
+        ASSERT_TRUE(key.setPermissions(mode));
+        ASSERT_TRUE(book->edit(2, remote("c", "new-Pw-7")));
+    }
+    EXPECT_EQ(stored().at(0).toHash().value("password").toByteArray(), sealedA);
+
+    auto book = openBook();
+    ASSERT_EQ(ids(*book), QStringList({"a", "b2", "c", "d"}));
+    EXPECT_EQ(book->address(0).password(), kPassword);
+    EXPECT_EQ(book->address(1).password(), "other-Pw-3");
+    EXPECT_EQ(book->address(1).description(), "Renamed");
+    EXPECT_EQ(book->address(2).password(), "new-Pw-7");
+    EXPECT_EQ(book->address(3).password(), "");
+}
+
 TEST_F(AddressBookTest, PasswordIsStoredEmptyWhenTheStoreCannotProtect)
 {
     // A key file readable by others is never used.

@@ -2,6 +2,7 @@
 // server for remote profiles and the simulated recording server for the
 // servers a profile's core settings list.
 #include "ConnectionState.h"
+#include "GlobalSettingsInterface.h"
 #include "QConnectionBeginView.h"
 #include "QConnectionEndView.h"
 #include "QConnectionListItemWidget.h"
@@ -310,27 +311,91 @@ TEST_F(ConnectionManagerTest, RefusedLoginWhileDisconnecting)
     }
 }
 
-TEST_F(ConnectionManagerTest, NonAdminLoginLocksAdministratorModeAndUploadsNothing)
+TEST_F(ConnectionManagerTest, NonAdminLoginLocksAdministratorModeForItsSessionAndUploadsNothing)
 {
     startServer(false, kThreeFiles);
-    ASSERT_TRUE(m_admin.logIn(QString()));
+    m_admin.setEnabled(true);
+    m_admin.setPassword("local-Admin-1");
+    ASSERT_TRUE(m_admin.logIn("local-Admin-1"));
     ASSERT_TRUE(connectRemote());
     ASSERT_TRUE(waitState(ConnectionState::Connected));
     EXPECT_FALSE(m_admin.isLoggedIn());
-    // Administrator mode is unavailable, also after the disconnection.
-    EXPECT_FALSE(m_admin.logIn(QString()));
+    // Administrator mode is unavailable while the session lasts.
+    EXPECT_FALSE(m_admin.logIn("local-Admin-1"));
     ASSERT_TRUE(m_manager->disconnect());
     ASSERT_TRUE(waitState(ConnectionState::Disconnected));
     EXPECT_EQ(1, receivedCount("LoginCmd"));
     EXPECT_EQ(0, receivedCount("SaveFile"));
-    EXPECT_FALSE(m_admin.logIn(QString()));
+    // Once it ended, the local administrator password opens it again (the
+    // start screen's profile editor and Exit ask for it).
+    EXPECT_FALSE(m_admin.logIn("wrong"));
+    EXPECT_TRUE(m_admin.logIn("local-Admin-1"));
+    m_admin.logOut();
 
-    // A later administrator's login makes it available again.
+    // Also when the session ends at once.
+    ASSERT_TRUE(connectRemote());
+    ASSERT_TRUE(waitState(ConnectionState::Connected));
+    EXPECT_FALSE(m_admin.logIn("local-Admin-1"));
+    m_manager->disconnectImmediately();
+    EXPECT_TRUE(m_admin.logIn("local-Admin-1"));
+    m_admin.logOut();
+
+    // An administrator's login leaves it available.
     m_server->setAdmin(true);
     ASSERT_TRUE(connectRemote());
     ASSERT_TRUE(waitState(ConnectionState::Connected));
-    EXPECT_TRUE(m_admin.logIn(QString()));
+    EXPECT_TRUE(m_admin.logIn("local-Admin-1"));
     m_manager->disconnectImmediately();
+}
+
+// An immediate disconnection (every exit of the control) uploads nothing but
+// still has the views save locally, and lets the profile's settings go: the
+// next profile reads and writes its own files.
+TEST_F(ConnectionManagerTest, ImmediateDisconnectionSavesAndReleasesTheSettings)
+{
+    ASSERT_TRUE(m_manager->connect("siteA", "", "", 0, "op", "pw"));
+    ASSERT_TRUE(waitState(ConnectionState::Connected));
+    m_events->take();
+    // A change still waiting for its deferred save.
+    std::unique_ptr<GlobalSettingsInterface> a(m_settings.globalSettings("probe"));
+    a->validate();
+    ASSERT_TRUE(a->modify());
+    a->setValue("k", "A");
+    m_manager->disconnectImmediately();
+    EXPECT_EQ(m_events->take(), QStringList({"connected false", "state 3", "saveSettings", "state 0"}));
+    EXPECT_TRUE(a->isDeleted());
+    EXPECT_EQ(QString(), m_settings.serverId());
+    EXPECT_TRUE(readFile(guiFolder("siteA") + "/probe.ini").contains("k=A"));
+    a.reset();
+
+    ASSERT_TRUE(m_manager->connect("siteB", "", "", 0, "op", "pw"));
+    ASSERT_TRUE(waitState(ConnectionState::Connected));
+    EXPECT_EQ("siteB", m_settings.serverId());
+    std::unique_ptr<GlobalSettingsInterface> b(m_settings.globalSettings("probe"));
+    b->validate();
+    EXPECT_EQ(QVariant(), b->value("k"));
+    ASSERT_TRUE(b->lock());
+    b->setValue("k", "B");
+    b->unlock();
+    b.reset();
+    EXPECT_TRUE(readFile(guiFolder("siteB") + "/probe.ini").contains("k=B"));
+    EXPECT_TRUE(readFile(guiFolder("siteA") + "/probe.ini").contains("k=A"));
+    EXPECT_FALSE(readFile(guiFolder("siteA") + "/probe.ini").contains("k=B"));
+    m_manager->disconnectImmediately();
+}
+
+// When the settings manager refuses the profile, the connection ends rather
+// than have the views use another profile's files.
+TEST_F(ConnectionManagerTest, AConnectionWhoseSettingsAreRefusedEndsWithALogLine)
+{
+    ASSERT_TRUE(m_settings.connectServer("elsewhere"));
+    ASSERT_TRUE(m_manager->connect("siteA", "", "", 0, "op", "pw"));
+    ASSERT_TRUE(waitState(ConnectionState::Disconnected));
+    EXPECT_EQ(m_events->take(), QStringList({"state 1", "state 0"}));
+    EXPECT_FALSE(m_core.app()->connectionManager()->isConnected());
+    EXPECT_EQ("elsewhere", m_settings.serverId());
+    EXPECT_EQ(1, m_kov.testLog.count("The settings of connection siteA could not be opened"));
+    m_settings.disconnectServer();
 }
 
 TEST_F(ConnectionManagerTest, ImmediateDisconnectionDuringTheDownload)

@@ -13,9 +13,11 @@
 #include "QServerInfoView.h"
 #include "QSetPresetNameDialog.h"
 #include "TestCmdLine.h"
+#include "TestKov.h"
 #include "TestPageHost.h"
 #include "TestStreamView.h"
 
+#include <QAbstractEventDispatcher>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -119,6 +121,41 @@ TEST(QServerInfoViewTest, NewRowIsEmptyKeepsThePasswordMaskedAndStaysLow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
     EXPECT_TRUE(row.stateLabel()->wordWrap());
     EXPECT_LE(row.height(), 50);
+}
+
+// The state poll shares a second among the rows; with more than 1000 rows
+// (the start options allow it) it must not become a 0 ms busy timer.
+TEST(QOvraServerListPageTest, ThePollNeverTicksFasterThanItsFloor)
+{
+    TestKov kov;
+    TestCmdLine options;
+    options.values["maxOvraServerCount"] = "1500";
+    kov.parts.cmdLine = &options;
+    QOvraConfigurationView page(&kov, kListPage, nullptr, nullptr, QVariantHash(), nullptr);
+    const auto pollIntervals = [&page] {
+        QList<int> intervals;
+        for (const QAbstractEventDispatcher::TimerInfo& timer :
+             QAbstractEventDispatcher::instance()->registeredTimers(&page))
+            intervals << timer.interval;
+        return intervals;
+    };
+    int count = 0;
+    ModalDriver<QInputDialog> input([&](QInputDialog* dialog) {
+        dialog->setIntValue(count);
+        dialog->accept();
+    });
+    const struct
+    {
+        int rows;
+        int interval;
+    } cases[] = {{1, 1000}, {99, 10}, {1001, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        count = c.rows;
+        page.findChild<QPushButton*>("pushButton")->click();
+        ASSERT_EQ(c.rows, rows(&page).size());
+        EXPECT_EQ(QList<int>{c.interval}, pollIntervals());
+    }
 }
 
 TEST(QOvraCameraPageTest, WithoutACameraTheSlidersAndPresetsStillWork)

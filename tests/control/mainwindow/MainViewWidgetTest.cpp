@@ -174,6 +174,41 @@ TEST_F(MainViewWidgetTest, WhenNoStoredTabShowsTheDefaultsComeAndKeptEntriesFoll
               QStringList({"tab_live", "tab_arch", "tab_config", "gone"}));
 }
 
+// A kept tab stays just before the shown tab it stood before, or before the
+// one that followed that tab once it is moved away or removed.
+TEST_F(MainViewWidgetTest, KeptTabsKeepTheirPlaceWhenOtherTabsMoveOrGo)
+{
+    store("window1.MainView",
+          {{"tabNames", QStringList({"a", "k1", "b", "c", "k2"})},
+           {"tabTypes", QVariantHash{{"a", "LiveView"}, {"k1", "PluginView"}, {"b", "ArchView"}, {"c", "LogView"},
+                                     {"k2", "PluginView"}}},
+           {"tabLabels", QVariantHash{{"a", "A"}, {"k1", "K1"}, {"b", "B"}, {"c", "C"}, {"k2", "K2"}}}});
+    auto view = makeView();
+    ASSERT_EQ(ids(view.get()), QStringList({"a", "b", "c"}));
+
+    view->tabBar()->moveTab(0, 2);
+    EXPECT_EQ(storedMain().value("tabNames").toStringList(), QStringList({"k1", "b", "c", "a", "k2"}));
+    view->tabBar()->moveTab(2, 0);
+    EXPECT_EQ(storedMain().value("tabNames").toStringList(), QStringList({"a", "k1", "b", "c", "k2"}));
+    view->tabBar()->moveTab(2, 1);
+    EXPECT_EQ(storedMain().value("tabNames").toStringList(), QStringList({"a", "c", "k1", "b", "k2"}));
+
+    view->setCurrentTab(0);
+    {
+        QuestionAnswer ok(QMessageBox::Ok);
+        view->removeTabAction()->trigger();
+        ASSERT_EQ(ok.seen, 1);
+    }
+    EXPECT_EQ(storedMain().value("tabNames").toStringList(), QStringList({"c", "k1", "b", "k2"}));
+    view->setCurrentTab(1);
+    {
+        QuestionAnswer ok(QMessageBox::Ok);
+        view->removeTabAction()->trigger();
+        ASSERT_EQ(ok.seen, 1);
+    }
+    EXPECT_EQ(storedMain().value("tabNames").toStringList(), QStringList({"c", "k1", "k2"}));
+}
+
 TEST_F(MainViewWidgetTest, AddedTabsGetANewIdTheirContextCompletedByFlagsAndComeBack)
 {
     {

@@ -92,6 +92,14 @@ TEST_F(GridLayoutManager, AddsGroupsAndLayoutsAndRefusesBadRequests)
     EXPECT_EQ(QString(), m_manager->addLayout("l1", "layout.grid2x2c4", "Again", 5, ""));
     EXPECT_EQ(QString(), m_manager->addLayout("l2", "layout.grid2x2c4", "X", 5, "layout.l1"));
     EXPECT_EQ(QString(), m_manager->addLayout("", "layout.grid2x2c4", "X", 5, ""));
+    // Uuids that cannot name the layout's settings group: it could never be
+    // stored, so it is not added at all.
+    m_kov.testLog.clear();
+    for (const char* uuid : {"with space", "a/b", "x\\y", "caf\u00e9"}) {
+        EXPECT_EQ(QString(), m_manager->addLayout(QString::fromUtf8(uuid), "layout.grid2x2c4", "X", 5, "")) << uuid;
+        EXPECT_EQ(1, m_kov.testLog.count(QStringLiteral("'layout.%1' cannot be stored").arg(QString::fromUtf8(uuid))))
+            << uuid;
+    }
     EXPECT_EQ(0, changes.size());
     EXPECT_EQ(QStringList{"layoutGroup.u1"}, children("layoutGroup.root"));
 

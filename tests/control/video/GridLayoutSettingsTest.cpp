@@ -7,6 +7,7 @@
 #include "QGridLayoutSettings.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 
 #include <atomic>
@@ -211,6 +212,33 @@ TEST_F(GridLayoutSettings, StoresEveryCellAndReadsItBack)
     again->gridData(size, rects);
     EXPECT_EQ(QSize(4, 4), size);
     EXPECT_EQ(QRect(0, 0, 2, 2), rects.value(0));
+}
+
+// A swap is an edit like any other: it is saved although the edits before it
+// were saved long ago, and also when it comes from another thread.
+TEST_F(GridLayoutSettings, ASwapIsSavedAfterTheEarlierEditsSaveRanOut)
+{
+    ASSERT_EQ(QString("layout.sw"), m_manager->addLayout("sw", "layout.grid2x2c4", "Swap", 0, ""));
+    QGridLayoutSettings* layout = m_manager->layout("layout.sw");
+    layout->setView(0, "video.a");
+    layout->setView(1, "video.b");
+    // The deferred save writes the layout and lets its lock go.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !layout->globalSettings()->hasLock(); }, 20000));
+    ASSERT_TRUE(diskText("layout_sw").contains("view_0=video.a"));
+
+    EXPECT_TRUE(layout->swap(0, 1));
+    reconnect();
+    layout = m_manager->layout("layout.sw");
+    EXPECT_EQ(QString("video.b"), layout->view(0));
+    EXPECT_EQ(QString("video.a"), layout->view(1));
+
+    runInThread([layout] { EXPECT_TRUE(layout->swap(1, 2)); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layout->globalSettings()->hasLock(); }, 10000));
+    reconnect();
+    layout = m_manager->layout("layout.sw");
+    EXPECT_EQ(QString("video.b"), layout->view(0));
+    EXPECT_EQ(QString(), layout->view(1));
+    EXPECT_EQ(QString("video.a"), layout->view(2));
 }
 
 TEST_F(GridLayoutSettings, StoredGridOutsideTheAcceptedSidesIsIgnored)

@@ -27,6 +27,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QScreen>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -159,6 +160,23 @@ TEST_F(MainWindowGl, TheFrameHostsOneViewPerConnectionState)
     EXPECT_EQ(shownWhenDeleted, QStringList({"QMainViewWidget", "QConnectionEndView", "-"}));
     EXPECT_EQ(m_frame->currTab(), -1);
     EXPECT_TRUE(m_frame->tabList().isEmpty());
+}
+
+// A host closed while connected ends the connection at once: nothing is
+// uploaded, but an edit made in the last moments before is still written
+// to this machine's file of the layout.
+TEST_F(MainWindowGl, ClosingTheHostRightAfterAnEditKeepsTheEdit)
+{
+    ASSERT_TRUE(connectAndShowTheCameras());
+    QGridLayoutSettings* hall = m_kov->layouts()->layout("layout.hall");
+    // The new layout's own deferred save runs out first.
+    ASSERT_TRUE(QTest::qWaitFor([hall] { return !hall->globalSettings()->hasLock(); }, 20000));
+    const QString file = m_kov->settings()->filePath("layout_hall");
+    ASSERT_EQ(windowCamera(0), QSettings(file, QSettings::IniFormat).value("layout_hall/view_0").toString());
+
+    hall->setView(0, windowCamera(3));
+    m_host.reset();
+    EXPECT_EQ(windowCamera(3), QSettings(file, QSettings::IniFormat).value("layout_hall/view_0").toString());
 }
 
 TEST_F(MainWindowGl, TheScreenShowsTheHeaderAboveTheCamerasAndThePagesFromTheTopWhenSlidOut)
