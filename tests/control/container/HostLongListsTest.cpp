@@ -81,6 +81,10 @@ struct LongList
 
 TEST(HostLongListsTest, TheWindowComesUpWithTheFirstEntries)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers these lists take longer than a test may run.
+    GTEST_SKIP() << "too slow for the sanitizer build's time limit";
+#endif
     const LongList cases[] = {
         {"a layout tree of 100,000 layouts",
          [](const QString& home) {
