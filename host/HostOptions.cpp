@@ -57,5 +57,12 @@ QString HostOptions::usage()
         "Arguments with one dash are the control's and core's options, for example\n"
         "-settings_path DIR -log_path DIR -guitrace.\n"
         "Passwords are never taken from the command line: the administrator password is set\n"
-        "through the menu entry \"Administrator password...\".\n");
+        "through the menu entry \"Administrator password...\".\n"
+        "Exit status:\n"
+        "  0  the window was closed and every call ran and succeeded\n"
+        "  1  the control could not be registered or created\n"
+        "  2  the command line was wrong\n"
+        "  3  a call failed\n"
+        "  4  the window closed before every call could run, for example while a connection\n"
+        "     was still being made (a long server list takes core a while to set up)\n");
 }

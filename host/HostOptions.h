@@ -10,6 +10,16 @@ class HostOptions
 public:
     enum class Parse { Run, Help, Error };
 
+    // The program's exit statuses, listed in its usage.
+    enum Status
+    {
+        StatusOk = 0,
+        StatusNoControl = 1,
+        StatusUsage = 2,
+        StatusCallFailed = 3,
+        StatusCallsNotRun = 4,
+    };
+
     // arguments[0] is the program. False results carry the reason in error().
     Parse parse(const QStringList& arguments);
 

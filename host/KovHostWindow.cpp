@@ -93,7 +93,8 @@ void KovHostWindow::runCalls(const QStringList& calls)
 
 void KovHostWindow::runQueuedCalls()
 {
-    while (!m_calls.isEmpty()) {
+    // The control went with the window: what is left is reported, not run.
+    while (!m_closed && !m_calls.isEmpty()) {
         if (!m_connectWaitOver && isConnecting()) {
             if (!m_connectWait->isActive())
                 m_connectWait->start();
@@ -278,6 +279,8 @@ void KovHostWindow::saveScreenshot()
 void KovHostWindow::closeEvent(QCloseEvent* event)
 {
     saveScreenshot();
+    m_closed = true;
+    m_connectWait->stop();
     // The container deletes the control, which stops core.
     m_container->close();
     QMainWindow::closeEvent(event);

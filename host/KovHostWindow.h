@@ -37,6 +37,8 @@ public:
     // most ConnectWaitMsecs), so they find the connected server's settings.
     void runCalls(const QStringList& calls);
     int failedCalls() const { return m_failedCalls; }
+    // Calls still waiting when the window closed: they never run.
+    int unrunCalls() const { return m_calls.size(); }
 
     static constexpr int ConnectWaitMsecs = 30000;
     // A PNG of the window is saved there when it closes.
@@ -79,6 +81,7 @@ private:
     QStringList m_calls;
     QTimer* m_connectWait;
     bool m_connectWaitOver = false;
+    bool m_closed = false;
     int m_failedCalls = 0;
     QString m_error;
 };

@@ -62,10 +62,10 @@ int main(int argc, char** argv)
     switch (options.parse(all)) {
     case HostOptions::Parse::Help:
         std::fputs(qPrintable(HostOptions::usage()), stdout);
-        return 0;
+        return HostOptions::StatusOk;
     case HostOptions::Parse::Error:
         std::fprintf(stderr, "kov-host: %s\n%s", qPrintable(options.error()), qPrintable(HostOptions::usage()));
-        return 2;
+        return HostOptions::StatusUsage;
     case HostOptions::Parse::Run:
         break;
     }
@@ -81,13 +81,13 @@ int main(int argc, char** argv)
                                                       : QFileInfo(options.registry()).absoluteFilePath();
     QAxClassRegistry registry(file);
     if (!ensureRegistered(registry, folder + QStringLiteral("/libKOVViewerControl.so")))
-        return 1;
+        return HostOptions::StatusNoControl;
 
     auto window = std::make_unique<KovHostWindow>();
     window->setScreenshot(options.screenshot());
     if (!window->createControl(registry)) {
         std::fprintf(stderr, "kov-host: %s\n", qPrintable(window->errorString()));
-        return 1;
+        return HostOptions::StatusNoControl;
     }
     window->show();
     // Without a window manager (a bare X server) nothing gives the new
@@ -100,7 +100,16 @@ int main(int argc, char** argv)
 
     const int status = application.exec();
     const int failedCalls = window->failedCalls();
+    const int unrunCalls = window->unrunCalls();
     // The control and with it core go before the application object.
     window.reset();
-    return status != 0 ? status : (failedCalls > 0 ? 3 : 0);
+    if (status != 0)
+        return status;
+    if (failedCalls > 0)
+        return HostOptions::StatusCallFailed;
+    if (unrunCalls > 0) {
+        std::fprintf(stderr, "kov-host: the window closed before %d of the calls could run\n", unrunCalls);
+        return HostOptions::StatusCallsNotRun;
+    }
+    return HostOptions::StatusOk;
 }

@@ -5,12 +5,15 @@
 #include "IfApp.h"
 #include "IfConnectionManager.h"
 #include "KovInterface.h"
+#include "QCoreConnectCall.h"
 #include "QConnectionAddressBook.h"
 #include "QConnectionLoginErrorDialog.h"
 #include "QSettingsFileClient.h"
 #include "QSettingsManager.h"
 
 #include <QPointer>
+
+#include <utility>
 
 namespace {
 
@@ -24,6 +27,7 @@ QConnectionManager::QConnectionManager(QObject* parent, QSettingsManager* settin
     : QObject(parent)
     , m_settings(settings)
     , m_book(new QConnectionAddressBook(this))
+    , m_coreConnect(new QCoreConnectCall(this))
 {
     qRegisterMetaType<ConnectionState>();
     m_connectPause.setSingleShot(true);
@@ -32,6 +36,10 @@ QConnectionManager::QConnectionManager(QObject* parent, QSettingsManager* settin
     m_disconnectPause.setInterval(kPauseMs);
     QObject::connect(&m_connectPause, &QTimer::timeout, this, [this] { onConnected(); });
     QObject::connect(&m_disconnectPause, &QTimer::timeout, this, [this] { onDisconnected(); });
+    QObject::connect(m_coreConnect, &QCoreConnectCall::finished, this, [this] {
+        if (m_afterCoreConnect)
+            std::exchange(m_afterCoreConnect, nullptr)();
+    });
 }
 
 QConnectionManager::~QConnectionManager()
@@ -42,6 +50,7 @@ QConnectionManager::~QConnectionManager()
 void QConnectionManager::shutDown()
 {
     disconnectImmediately();
+    m_coreConnect->wait();
     for (const QPointer<QSettingsFileClient>& client : qAsConst(m_dropped))
         delete client.data();
     m_dropped.clear();
@@ -119,6 +128,11 @@ void QConnectionManager::disconnectImmediately()
 
 void QConnectionManager::onConnected(bool success)
 {
+    // The views come once core has every server of the profile.
+    if (m_coreConnect->isRunning()) {
+        m_afterCoreConnect = [this, success] { onConnected(success); };
+        return;
+    }
     if (!success) {
         // The operator cancelled the download.
         coreDisconnect();
@@ -144,12 +158,7 @@ void QConnectionManager::onDisconnected(bool success)
         // The operator cancelled the upload: the connection goes on, and a
         // later disconnect tries the upload again.
         coreConnect();
-        if (!bindSettings()) {
-            endRefusedConnection();
-            return;
-        }
-        emit loadSettings();
-        setState(ConnectionState::Connected);
+        onConnected(true);
         return;
     }
     m_current = QConnectionAddress();
@@ -289,12 +298,15 @@ void QConnectionManager::dropClient()
 
 void QConnectionManager::coreConnect()
 {
+    // Off the GUI thread: core sets up every server before it returns.
     if (m_core)
-        m_core->connect(m_current.id(), m_current.login(), m_current.password());
+        m_coreConnect->start(m_core, m_current.id(), m_current.login(), m_current.password());
 }
 
 void QConnectionManager::coreDisconnect()
 {
+    // What waited for core's connect belongs to the connection that ends.
+    m_afterCoreConnect = nullptr;
     if (m_core)
         m_core->disconnect();
 }

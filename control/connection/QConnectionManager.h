@@ -10,9 +10,12 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class IfConnectionManager;
 class KovInterface;
 class QConnectionAddressBook;
+class QCoreConnectCall;
 class QSettingsFileClient;
 class QSettingsManager;
 
@@ -143,4 +146,7 @@ private:
     // can never complete a later one.
     QTimer m_connectPause;
     QTimer m_disconnectPause;
+    // Core's connect runs on a thread of its own; what needs its end waits.
+    QCoreConnectCall* m_coreConnect = nullptr;
+    std::function<void()> m_afterCoreConnect;
 };

@@ -1,5 +1,6 @@
 #include "QMainViewWidget.h"
 
+#include "AppLogInterface.h"
 #include "GlobalSettingsInterface.h"
 #include "IconManagerInterface.h"
 #include "KovInterface.h"
@@ -180,7 +181,15 @@ void QMainViewWidget::load(GlobalSettingsInterface* settings)
     const QVariantHash types = values.value(TabTypes).toHash();
     const QVariantHash labels = values.value(TabLabels).toHash();
     const QVariantHash contexts = values.value(TabContexts).toHash();
-    const QStringList names = values.value(TabNames).toStringList();
+    QStringList names = values.value(TabNames).toStringList();
+    if (names.size() > MaxStoredTabs) {
+        if (AppLogInterface* log = m_kov ? m_kov->appLog() : nullptr)
+            log->write(QStringLiteral("The stored tab list holds %1 tabs; only the first %2 are taken.")
+                           .arg(names.size())
+                           .arg(MaxStoredTabs),
+                       QStringLiteral("MainView"));
+        names.erase(names.begin() + MaxStoredTabs, names.end());
+    }
     QViewManager* views = m_kov ? m_kov->views() : nullptr;
     for (const QString& id : names) {
         const QString type = types.value(id).toString();

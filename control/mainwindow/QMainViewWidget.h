@@ -26,6 +26,9 @@ class QMainViewWidget : public QViewWidget
     Q_DISABLE_COPY(QMainViewWidget)
 
 public:
+    // Tabs taken from the stored list; those after them are left out.
+    static constexpr int MaxStoredTabs = 64;
+
     QMainViewWidget(KovInterface* kov, const QString& viewName, LocalSettingsInterface* local,
                     GlobalSettingsInterface* global, const QVariantHash& context, QWidget* parent);
     ~QMainViewWidget() override;

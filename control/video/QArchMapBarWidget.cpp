@@ -28,6 +28,8 @@ constexpr int kChannelNamesOnly = 32;
 constexpr int kClickPixels = 5;
 constexpr qint64 kMinDragMs = 1000;
 constexpr int kPositionTimerMs = 100;
+// The most often the bars are rebuilt while device notices keep coming.
+constexpr int ArchMapBarsRebuildMs = 200;
 
 IfTaskQueue* guiQueue(KovInterface* kov)
 {
@@ -48,6 +50,10 @@ QArchMapBarWidget::QArchMapBarWidget(KovInterface* kov, QWidget* parent)
         connect(windows, &QWindowManager::currentViewChanged, this, &QArchMapBarWidget::onCurrentViewChanged);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setMouseTracking(true);
+    m_barsRebuild = new QTimer(this);
+    m_barsRebuild->setSingleShot(true);
+    m_barsRebuild->setInterval(ArchMapBarsRebuildMs);
+    connect(m_barsRebuild, &QTimer::timeout, this, [this] { rebuildBars(0); });
 }
 
 QArchMapBarWidget::~QArchMapBarWidget()
@@ -163,7 +169,9 @@ void QArchMapBarWidget::onDeviceChanged()
 
 void QArchMapBarWidget::onDevicesChanged(IfUnknownObject*, void* data, int)
 {
-    rebuildBars(NotifyData::toInt(data));
+    if (NotifyData::toInt(data) == kChannelNamesOnly || m_barsRebuild->isActive())
+        return;
+    m_barsRebuild->start();
 }
 
 void QArchMapBarWidget::onStateChanged()

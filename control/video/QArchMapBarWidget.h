@@ -16,6 +16,7 @@ class IfObjectManager;
 class IfUnknownObject;
 class KovInterface;
 class QArchMapBar;
+class QTimer;
 
 // The archive timeline of one player: a bar per archive channel shown on the
 // player's number, under a header per device, each painting the channel's
@@ -104,6 +105,9 @@ private:
     IfObjectManager* m_objectManager = nullptr;
     QCoreCallback m_callbacks;
     int m_timerId = 0;
+    // Core tells every server's change on its own: the bars are rebuilt at
+    // most once per interval, however many come.
+    QTimer* m_barsRebuild = nullptr;
     int m_playerNumber = -1;
     // The number asked for, whose channels the bars list even without a player.
     int m_channelNumber = -1;

@@ -4,6 +4,7 @@
 #include "SettingsInterface.h"
 
 #include <QDomElement>
+#include <QStringList>
 
 namespace {
 
@@ -16,9 +17,20 @@ int intAttribute(const QDomElement& element, const QString& name)
     return element.attribute(name, QStringLiteral("0")).toInt(nullptr, 10);
 }
 
+// Stored corners farther out than this are no cell of any accepted grid;
+// keeping them out also keeps every sum of coordinates inside int.
+constexpr int GridDataFarCell = 1 << 20;
+
+bool gridDataIsFar(int coordinate)
+{
+    return coordinate < -GridDataFarCell || coordinate > GridDataFarCell;
+}
+
 // A stored list of rectangles; a list of one entry comes back from the
-// settings file as that one value.
-QList<QRect> toRects(const QVariant& stored)
+// settings file as that one value. Only the first `cells` entries are
+// converted; *outside is set when an entry lay outside the grid or the list
+// was longer.
+QList<QRect> gridDataRects(const QVariant& stored, const QSize& size, bool* outside)
 {
     QList<QRect> rects;
     if (!stored.isValid())
@@ -27,9 +39,25 @@ QList<QRect> toRects(const QVariant& stored)
     const QVariantList list = (type == QMetaType::QVariantList || type == QMetaType::QStringList)
                                   ? stored.toList()
                                   : QVariantList{stored};
-    rects.reserve(list.size());
-    for (const QVariant& entry : list)
-        rects.append(entry.toRect());
+    const int cells = size.width() * size.height();
+    if (list.size() > cells)
+        *outside = true;
+    const QRect grid(QPoint(0, 0), size);
+    const int count = qMin(cells, list.size());
+    rects.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QRect entry = list.at(i).toRect();
+        // The corners as stored: no arithmetic on values that may be anything.
+        if (gridDataIsFar(entry.left()) || gridDataIsFar(entry.top()) || gridDataIsFar(entry.right())
+            || gridDataIsFar(entry.bottom())) {
+            *outside = true;
+            rects.append(QRect());
+            continue;
+        }
+        if (!entry.isNull() && (entry.normalized() & grid) != entry)
+            *outside = true;
+        rects.append(entry);
+    }
     return rects;
 }
 
@@ -78,7 +106,9 @@ void QGridData::assign(GridDataInterface* other)
 
 bool QGridData::checkRect(int index, const QRect& rect)
 {
-    if (index < 0 || index >= m_rects.size())
+    // Entries beyond the grid's cells are no area: splitting one would
+    // address cells that do not exist.
+    if (index < 0 || index >= m_rects.size() || index >= m_size.width() * m_size.height())
         return false;
     const bool null = rect.width() == 0 && rect.height() == 0;
     if (!rect.isValid() && !null)
@@ -131,15 +161,21 @@ void QGridData::save(SettingsInterface* settings) const
     settings->setValue(KeyGridDataSize, m_size);
 }
 
-void QGridData::load(SettingsInterface* settings)
+void QGridData::load(SettingsInterface* settings, QStringList* refused)
 {
-    const QSize size = settings->value(KeyGridDataSize).toSize();
+    const QVariant storedSize = settings->value(KeyGridDataSize);
+    const QSize size = storedSize.toSize();
     if (isAcceptedSize(size)) {
-        const QList<QRect> rects = toRects(settings->value(KeyGridData));
+        bool outside = false;
+        const QList<QRect> rects = gridDataRects(settings->value(KeyGridData), size, &outside);
         if (!rects.isEmpty()) {
             m_rects = rects;
             m_size = size;
         }
+        if (outside && refused)
+            refused->append(KeyGridData);
+    } else if (storedSize.isValid() && refused) {
+        refused->append(KeyGridDataSize);
     }
     changed();
 }
@@ -183,6 +219,9 @@ void QGridData::normalise()
         m_rects.append(QRect(0, 0, 1, 1));
     const QRect grid(QPoint(0, 0), m_size);
     const int cells = m_size.width() * m_size.height();
+    // Entries beyond the cells would be areas outside the grid.
+    if (m_rects.size() > cells)
+        m_rects.erase(m_rects.begin() + cells, m_rects.end());
     for (int i = 0; i < cells; ++i) {
         if (i >= m_rects.size())
             m_rects.append(QRect());

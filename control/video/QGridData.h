@@ -5,6 +5,7 @@
 #include <QObject>
 
 class QDomElement;
+class QStringList;
 class SettingsInterface;
 
 // The geometry of one grid layout (see GridDataInterface) and its outline
@@ -48,8 +49,10 @@ public:
     // Keys "gridData" (every entry, null ones included) and "gridDataSize".
     void save(SettingsInterface* settings) const;
     // Takes the stored grid when its size is accepted and its list not empty;
-    // keeps the current one otherwise.
-    void load(SettingsInterface* settings);
+    // keeps the current one otherwise. Entries beyond columns x rows and
+    // entries that leave the grid are not taken. The keys whose stored value
+    // was out of range are added to refused.
+    void load(SettingsInterface* settings, QStringList* refused = nullptr);
 
 private:
     void parse(const QDomElement& layout);

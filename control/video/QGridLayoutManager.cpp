@@ -276,7 +276,8 @@ void QGridLayoutManager::changeIcon(const QString& layout, const QIcon& icon)
         publishIcon(layout, icon, QString());
     else if (QGridData* grid = m_types.grid(layout))
         publishIcon(layout, grid->icon(), QString());
-    emit layoutChanged(layout, IconChanged);
+    if (!m_loadingTree)
+        emit layoutChanged(layout, IconChanged);
 }
 
 void QGridLayoutManager::changeIcon(const QString& layout, const QString& icon)
@@ -331,7 +332,12 @@ void QGridLayoutManager::loadTree()
         if (doc.setContent(text, &error, &line) && !doc.firstChildElement().isNull()) {
             m_treeDoc = doc;
             m_treeRoot = doc.firstChildElement();
+            boundStoredLayouts();
+            // Each layout made tells its icon; the one signal below stands
+            // for all of them, as every listener reads the whole tree again.
+            m_loadingTree = true;
             createLayoutsBelow(m_treeRoot);
+            m_loadingTree = false;
         } else {
             // Kept as stored until the operator changes the tree: nothing
             // stored is overwritten by a mere connect.
@@ -355,6 +361,36 @@ void QGridLayoutManager::saveTree()
         group->setValue(TreeKey, text);
         group->unlock();
     }
+}
+
+void QGridLayoutManager::boundStoredLayouts()
+{
+    // Document order, depth first: the layouts an operator sees first stay.
+    int layouts = 0;
+    int dropped = 0;
+    QDomElement element = m_treeRoot.firstChildElement();
+    while (!element.isNull()) {
+        QDomNode parent = element.parentNode();
+        QDomElement next;
+        if (isLayoutElement(element) && ++layouts > MaxStoredLayouts) {
+            next = element.nextSiblingElement();
+            parent.removeChild(element);
+            ++dropped;
+        } else {
+            next = element.firstChildElement();
+            if (next.isNull())
+                next = element.nextSiblingElement();
+        }
+        // Up until a group below the root has a next sibling.
+        for (QDomNode up = parent; next.isNull() && !up.isNull() && up != m_treeRoot; up = up.parentNode())
+            next = up.nextSiblingElement();
+        element = next;
+    }
+    if (dropped > 0)
+        log(QStringLiteral("The stored layout tree lists %1 layouts; only the first %2 are taken, %3 are left out.")
+                .arg(layouts)
+                .arg(MaxStoredLayouts)
+                .arg(dropped));
 }
 
 void QGridLayoutManager::createLayoutsBelow(const QDomElement& element)

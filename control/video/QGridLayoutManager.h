@@ -29,6 +29,9 @@ class QGridLayoutManager : public QObject, public GridLayoutManagerInterface
     Q_DISABLE_COPY(QGridLayoutManager)
 
 public:
+    // Layouts taken from a stored tree; those after them are left out.
+    static constexpr int MaxStoredLayouts = 2000;
+
     QGridLayoutManager(KovInterface* kov, QObject* parent);
     // Deletes every grid type and every layout object.
     ~QGridLayoutManager() override;
@@ -78,6 +81,9 @@ private:
     void resetTree();
     void loadTree();
     void saveTree();
+    // Leaves the layouts after the first MaxStoredLayouts out of the tree,
+    // with a log line.
+    void boundStoredLayouts();
     void createLayoutsBelow(const QDomElement& element);
     void fillNewLayout(QGridLayoutSettings* layout);
     void disableLayoutsOf(const QDomElement& element);
@@ -101,4 +107,6 @@ private:
     QDomElement m_treeRoot;
     QDomDocument m_treeDoc;
     QHash<QString, QGridLayoutSettings*> m_layoutObjects;
+    // While the stored tree's layouts are made: no signal per layout.
+    bool m_loadingTree = false;
 };

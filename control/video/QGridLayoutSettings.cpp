@@ -1,5 +1,6 @@
 #include "QGridLayoutSettings.h"
 
+#include "AppLogInterface.h"
 #include "GlobalSettingsInterface.h"
 #include "KovInterface.h"
 #include "LocalSettingsInterface.h"
@@ -7,6 +8,7 @@
 #include "QSettingsManager.h"
 
 #include <QMutexLocker>
+#include <QStringList>
 #include <QThread>
 
 #include <utility>
@@ -350,6 +352,7 @@ void QGridLayoutSettings::load(GlobalSettingsInterface* settings)
     if (!settings || !hasServer())
         return;
     QIcon icon;
+    QStringList refused;
     {
         QMutexLocker lock(&m_mutex);
         m_params = settings->value(KeyParams).toHash();
@@ -357,21 +360,49 @@ void QGridLayoutSettings::load(GlobalSettingsInterface* settings)
             settings->validate();
             return;
         }
-        m_grid.load(settings);
+        m_grid.load(settings, &refused);
         // Records of cells that stay keep their zoom, which is never stored.
         m_areas.resize(cellCount(m_grid));
         for (int i = 0; i < m_areas.size(); ++i) {
             Area& area = m_areas[i];
             area.values = settings->value(areaKey("values", i)).toHash();
             area.view = settings->value(areaKey("view", i)).toString();
-            area.stream = settings->value(areaKey("stream", i), 0).toInt();
+            area.stream = storedStream(settings, areaKey("stream", i), &refused);
             area.context = settings->value(areaKey("context", i)).toHash();
         }
         settings->validate();
         icon = m_grid.icon();
     }
+    for (const QString& key : refused)
+        logRefused(key);
     gridIconChanged(icon);
     emit gridChanged();
+}
+
+int QGridLayoutSettings::storedStream(GlobalSettingsInterface* settings, const QString& key, QStringList* refused)
+{
+    const QVariant stored = settings->value(key);
+    if (!stored.isValid())
+        return 0;
+    bool ok = false;
+    const int stream = stored.toInt(&ok);
+    if (ok && stream >= 0)
+        return stream;
+    // Every camera has a first stream; a number no stream has shows nothing.
+    refused->append(key);
+    return 0;
+}
+
+void QGridLayoutSettings::logRefused(const QString& key) const
+{
+    AppLogInterface* log = m_kov->appLog();
+    if (!log)
+        return;
+    QSettingsManager* settings = m_kov->settings();
+    const QString file = settings ? settings->filePath(m_settingsName) : m_settingsName;
+    log->write(QStringLiteral("Layout %1: the value of \"%2\" in %3 is out of range and was not taken")
+                   .arg(m_id, key, file),
+               QStringLiteral("LayoutSettings"));
 }
 
 void QGridLayoutSettings::setEnabled(bool enabled)

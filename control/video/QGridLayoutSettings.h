@@ -110,6 +110,11 @@ private:
     // Whether a storing setter may run here; warns when not.
     bool isOwnThread(const char* operation) const;
     bool hasServer() const;
+    // A stored stream number; 0, with the key added to refused, when the
+    // stored value is no stream number.
+    static int storedStream(GlobalSettingsInterface* settings, const QString& key, QStringList* refused);
+    // One line naming the key and the file whose value was not taken.
+    void logRefused(const QString& key) const;
     void modify();
     // The icon of the layout follows its grid.
     void gridIconChanged(const QIcon& icon);

@@ -26,6 +26,7 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSpacerItem>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
@@ -39,6 +40,8 @@ constexpr qint64 DeviceListChanges = 16 | 8 | 4 | 1;
 constexpr qint64 ChannelNameChange = 32;
 // Configuration items of both kinds of channel tree.
 constexpr int ConfigurationKinds = 3;
+// The most often the device list is rebuilt while notices keep coming.
+constexpr int ConfigurationDeviceListRefreshMs = 200;
 
 } // namespace
 
@@ -49,6 +52,10 @@ QConfigurationView::QConfigurationView(KovInterface* kov, const QString& name, L
 {
     buildForm();
     fillDevices();
+    m_deviceListRefresh = new QTimer(this);
+    m_deviceListRefresh->setSingleShot(true);
+    m_deviceListRefresh->setInterval(ConfigurationDeviceListRefreshMs);
+    connect(m_deviceListRefresh, &QTimer::timeout, this, [this] { refreshDevices(nullptr, DeviceListChanges); });
 
     AdminManagerInterface* admin = kov ? kov->adminManager() : nullptr;
     setUnlockedState(admin && admin->isLoggedIn());
@@ -285,7 +292,13 @@ void QConfigurationView::setUnlockedState(bool unlocked)
 
 void QConfigurationView::onDevicesChanged(IfUnknownObject* object, void* data, int)
 {
-    refreshDevices(object, NotifyData::toInt(data));
+    const qint64 flags = NotifyData::toInt(data);
+    if (!(flags & DeviceListChanges)) {
+        refreshDevices(object, flags);
+        return;
+    }
+    if (!m_deviceListRefresh->isActive())
+        m_deviceListRefresh->start();
 }
 
 void QConfigurationView::refreshDevices(IfUnknownObject* object, qint64 flags)

@@ -14,6 +14,7 @@ class QCoreCallback;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QTimer;
 class QScrollArea;
 class QVBoxLayout;
 class QXmlComboBox;
@@ -70,6 +71,9 @@ private:
 
     QString m_currentPage;
     std::unique_ptr<QCoreCallback> m_callbacks;
+    // Core tells every server's change on its own: the device list is
+    // rebuilt at most once per interval, however many come.
+    QTimer* m_deviceListRefresh = nullptr;
     QDomDocument m_deviceList;
     QDomElement m_deviceListRoot;
     QDomDocument m_pageTree;

@@ -4,6 +4,7 @@
 #include "AdminManagerInterface.h"
 #include "AppLogInterface.h"
 #include "ApplicationFolder.h"
+#include "BoundedRect.h"
 #include "GlobalSettingsInterface.h"
 #include "IconManagerInterface.h"
 #include "KovInterface.h"
@@ -170,7 +171,10 @@ void QEmapView::load(GlobalSettingsInterface* settings)
     const int count = types.size();
     if (count > 0 && uuids.size() == count && rects.size() == count && flags.size() == count) {
         for (int i = 0; i < count; ++i)
-            createItem(types.at(i).toString(), uuids.at(i).toString(), rects.at(i).toRect(), flags.at(i).toInt());
+            // A stored rectangle may hold any number; moved by the
+            // picture's offset it must stay in int.
+            createItem(types.at(i).toString(), uuids.at(i).toString(),
+                       boundedRect(rects.at(i).toRect(), QWIDGETSIZE_MAX), flags.at(i).toInt());
     }
     settings->validate();
     update();

@@ -2,6 +2,7 @@
 
 #include "ActionManagerInterface.h"
 #include "AdminManagerInterface.h"
+#include "BoundedRect.h"
 #include "GlobalSettingsInterface.h"
 #include "IconManagerInterface.h"
 #include "KovInterface.h"
@@ -140,7 +141,8 @@ void QToolAreaView::load(GlobalSettingsInterface* settings)
         const QString id = types.at(i).toString();
         if (id.isEmpty())
             continue;
-        placeAction(rects.at(i).toRect(), id, styles.at(i).toInt());
+        // A stored file may hold any number; its pixels must stay in int.
+        placeAction(boundedRect(rects.at(i).toRect(), cellLimit()), id, styles.at(i).toInt());
     }
     settings->validate();
     update();
@@ -384,6 +386,11 @@ QRect QToolAreaView::pixelRect(const QRect& cells) const
         .adjusted(CellMargin, CellMargin, -CellMargin, -CellMargin);
 }
 
+int QToolAreaView::cellLimit() const
+{
+    return QWIDGETSIZE_MAX / m_gridStep;
+}
+
 QSize QToolAreaView::cellsForSize(const QSize& size) const
 {
     const auto cells = [this](int pixels) { return qMax(1, (qMax(0, pixels) + m_gridStep - 1) / m_gridStep); };
@@ -419,7 +426,10 @@ bool QToolAreaView::isFree(const QRect& cells) const
 QPoint QToolAreaView::dropCell(const QDropEvent* event) const
 {
     const QMimeData* data = event->mimeData();
-    const QPoint hotSpot(mimeNumber(data, HotSpotXFormat, 0), mimeNumber(data, HotSpotYFormat, 0));
+    // Any application may send any number: no hot spot lies farther off
+    // than a widget can be large.
+    const QPoint hotSpot(boundedNumber(mimeNumber(data, HotSpotXFormat, 0), QWIDGETSIZE_MAX),
+                         boundedNumber(mimeNumber(data, HotSpotYFormat, 0), QWIDGETSIZE_MAX));
     // Integer division rounds toward zero: up to a cell's width left of the
     // surface still gives column 0.
     const QPoint corner = event->pos() - hotSpot;
@@ -428,7 +438,10 @@ QPoint QToolAreaView::dropCell(const QDropEvent* event) const
 
 QSize QToolAreaView::dropCellSize(const QMimeData* data)
 {
-    QSize size(mimeNumber(data, WidthFormat, 0), mimeNumber(data, HeightFormat, 0));
+    // No object is wider or higher than the widest widget.
+    const int cells = cellLimit();
+    QSize size(boundedNumber(mimeNumber(data, WidthFormat, 0), cells),
+               boundedNumber(mimeNumber(data, HeightFormat, 0), cells));
     if (!size.isEmpty())
         return size;
     QWidget* widget = createActionWidget(data->text(), mimeNumber(data, StyleFormat, -1));

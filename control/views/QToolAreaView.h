@@ -72,6 +72,9 @@ private:
     bool isFree(const QRect& cells) const;
     QPoint dropCell(const QDropEvent* event) const;
     QSize dropCellSize(const QMimeData* data);
+    // The most cells a side or a position may count: their pixels still fit
+    // the largest widget.
+    int cellLimit() const;
     void setDropCell(const QPoint& cell);
     void setDropCellSize(const QSize& size);
     void resetDropHighlight();

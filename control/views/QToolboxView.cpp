@@ -32,6 +32,7 @@
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
@@ -46,6 +47,8 @@ const char* const ScriptPlugin = "pluginScriptCore";
 // renames a channel of a device.
 constexpr qint64 DeviceListChanges = 1 | 4 | 8 | 16;
 constexpr qint64 ChannelNameChange = 32;
+// The most often the device list is rebuilt while notices keep coming.
+constexpr int ToolboxDeviceListRefreshMs = 200;
 // Both kinds of channel items of the devices tree.
 constexpr int ChannelKinds = 3;
 // Views that may be placed in a layout cell or on an e-map.
@@ -102,6 +105,11 @@ QToolboxView::QToolboxView(KovInterface* kov, const QString& viewName, LocalSett
 
     refreshViewList();
     refreshDeviceList();
+    m_deviceListRefresh = new QTimer(this);
+    m_deviceListRefresh->setObjectName(QStringLiteral("deviceListRefresh"));
+    m_deviceListRefresh->setSingleShot(true);
+    m_deviceListRefresh->setInterval(ToolboxDeviceListRefreshMs);
+    connect(m_deviceListRefresh, &QTimer::timeout, this, &QToolboxView::refreshDeviceList);
 
     connect(m_devicesBox, &QXmlComboBox::currentItemChanged, this, &QToolboxView::setDeviceInfo);
     // The device chosen while the list was filled, before the connection.
@@ -296,7 +304,8 @@ void QToolboxView::onDevicesChanged(IfUnknownObject* device, qint64 flags)
 {
     const quint32 bits = quint32(flags);
     if (bits & DeviceListChanges) {
-        refreshDeviceList();
+        if (!m_deviceListRefresh->isActive())
+            m_deviceListRefresh->start();
         return;
     }
     if (!(bits & ChannelNameChange) || !device)

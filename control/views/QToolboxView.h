@@ -10,6 +10,7 @@
 class IfUnknownObject;
 class QCoreCallback;
 class QTabWidgetEx;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 class QXmlComboBox;
@@ -67,4 +68,7 @@ private:
     QToolButton* m_addServer = nullptr;
     QToolButton* m_delServer = nullptr;
     std::unique_ptr<QCoreCallback> m_callbacks;
+    // Core tells every server's change on its own: the list is rebuilt at
+    // most once per interval, however many come.
+    QTimer* m_deviceListRefresh = nullptr;
 };

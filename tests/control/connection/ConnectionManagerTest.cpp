@@ -10,6 +10,7 @@
 #include "QConnectionView.h"
 #include "IfApp.h"
 #include "IfConnectionManager.h"
+#include "IfDeviceManager.h"
 #include "OvraSimServer.h"
 #include "QAdminManager.h"
 #include "QConnectionAddressBook.h"
@@ -25,8 +26,10 @@
 #include <QProgressBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace synctest;
 
@@ -157,7 +160,6 @@ TEST_F(ConnectionManagerTest, LocalProfileConnectsCoreAndTheRecordingServerThenD
     EXPECT_EQ("op", m_manager->connectionLogin());
     EXPECT_EQ("pw", m_manager->connectionPassword());
     EXPECT_TRUE(m_manager->currentAddress().local);
-    EXPECT_EQ("default", m_core.app()->connectionManager()->connectionId());
     // A second connection while one is under way changes nothing.
     EXPECT_FALSE(m_manager->connect("other", "", "", 0, "x", "y"));
     EXPECT_EQ("default", m_manager->connectionId());
@@ -166,6 +168,7 @@ TEST_F(ConnectionManagerTest, LocalProfileConnectsCoreAndTheRecordingServerThenD
     EXPECT_GE(clock.elapsed(), 450);
     EXPECT_EQ(m_events->take(), QStringList({"state 1", "loadSettings", "connected true", "state 2"}));
     EXPECT_TRUE(m_manager->isConnected());
+    EXPECT_EQ("default", m_core.app()->connectionManager()->connectionId());
     EXPECT_EQ("default", m_settings.serverId());
     EXPECT_FALSE(m_manager->connect("other", "", "", 0, "x", "y"));
     // Core connects the servers its settings of the profile list.
@@ -419,6 +422,44 @@ TEST_F(ConnectionManagerTest, ImmediateDisconnectionDuringTheDownload)
     EXPECT_FALSE(spy.wait(700));
     EXPECT_EQ(int(ConnectionState::Disconnected), m_manager->state());
     EXPECT_TRUE(m_events->all.isEmpty()) << qPrintable(m_events->all.join('|'));
+}
+
+TEST_F(ConnectionManagerTest, CoreSettingUpALongServerListLeavesTheGuiThreadFree)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers these lists take longer than a test may run.
+    GTEST_SKIP() << "too slow for the sanitizer build's time limit";
+#endif
+    // Core keeps the first 1000 servers of a list and sets up each one
+    // before its connect returns, which takes seconds. Nothing listens on
+    // port 1, so no server answers.
+    constexpr int servers = 1000;
+    {
+        QSettings list(m_core.folder() + "/settings/core/global/default/OvraConnectionManager.ini",
+                       QSettings::IniFormat);
+        list.setValue("OvraConnectionManager/servers", servers);
+        for (int i = 0; i < servers; ++i) {
+            list.beginGroup(QString("OvraConnectionManager.server%1").arg(i));
+            list.setValue("address", "127.0.0.1");
+            list.setValue("port", 1);
+            list.endGroup();
+        }
+    }
+    IfDeviceManager* devices = m_core.app()->deviceManager();
+    ASSERT_NE(nullptr, devices);
+    int devicesAtFirstTurn = -1;
+    QTimer::singleShot(0, [&] { devicesAtFirstTurn = devices->deviceNames().size(); });
+    ASSERT_TRUE(m_manager->connect(QString(), "Here", QString(), 0, "op", "pw"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return devicesAtFirstTurn >= 0; }, kTimeoutMs));
+    EXPECT_LT(devicesAtFirstTurn, servers) << "the event loop turned while core set up its servers";
+    EXPECT_EQ(int(ConnectionState::Connecting), m_manager->state());
+    EXPECT_TRUE(m_events->take().filter("loadSettings").isEmpty());
+
+    // The views come once core has every server.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_manager->state() == int(ConnectionState::Connected); }, 240000));
+    EXPECT_GE(devices->deviceNames().size(), servers);
+    m_manager->disconnectImmediately();
+    EXPECT_EQ(int(ConnectionState::Disconnected), m_manager->state());
 }
 
 TEST_F(ConnectionManagerTest, PauseOfAnEndedConnectionDoesNotCompleteTheNextOne)

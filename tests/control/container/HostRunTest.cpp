@@ -30,7 +30,7 @@ struct HostRun
 // in its own tracer ("Tracer caught signal 11") or reports allocations of
 // unknown modules, so the host runs with its address and undefined-behaviour
 // checks only; the control's leaks are checked by its own tests.
-HostRun runHost(const TestAppFolder& folder, const QStringList& arguments)
+HostRun runHost(const TestAppFolder& folder, const QStringList& arguments, int waitMs = 60000)
 {
     QProcess host;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -43,7 +43,7 @@ HostRun runHost(const TestAppFolder& folder, const QStringList& arguments)
     host.setWorkingDirectory(folder.path());
     host.start();
     HostRun run;
-    if (!host.waitForFinished(60000)) {
+    if (!host.waitForFinished(waitMs)) {
         host.kill();
         host.waitForFinished();
     }
@@ -123,6 +123,49 @@ int pixelsNear(const QImage& image, const QColor& colour, int tolerance)
                 && near(qBlue(line[x]), colour.blue());
     }
     return count;
+}
+
+TEST(HostRunTest, ALongServerListKeepsTheWindowUpAndCallsLeftAtTheCloseGiveStatus4)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers these lists take longer than a test may run.
+    GTEST_SKIP() << "too slow for the sanitizer build's time limit";
+#endif
+    // Core keeps the first 1000 of 100,000 servers and sets each up before
+    // its connect returns, which takes seconds; nothing listens on port 1.
+    TestAppFolder folder(true, {"kov-host"});
+    ASSERT_TRUE(folder.isValid());
+    const QString profile = folder.home() + "/KOV/core/global/default";
+    ASSERT_TRUE(QDir().mkpath(profile));
+    QFile list(profile + "/OvraConnectionManager.ini");
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("[OvraConnectionManager]\nservers=100000\n\n");
+    for (int i = 0; i < 100000; ++i)
+        list.write(QString("[OvraConnectionManager.server%1]\naddress=127.0.0.1\nport=1\n\n").arg(i).toLatin1());
+    list.close();
+
+    const QString shot = folder.file("shot.png");
+    const HostRun run = runHost(folder,
+                                {"--seconds", "3", "--screenshot", shot, "--call",
+                                 "app.connection.connect \"\" \"\" \"\" 0 \"\" \"\"", "--call",
+                                 "app.log.write \"after the connect\""},
+                                240000);
+    // The window closed while core still set up its servers: the call that
+    // waited for the connection never ran, and says so.
+    EXPECT_EQ(4, run.exitCode) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("kov-host: app.connection.connect -> true")) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains("the window closed before 1 of the calls could run")) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("holds no control")) << run.err.toStdString();
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    // The window was drawn: the connection screen on the window's colour.
+    EXPECT_LT(pixelsNear(image, Qt::black, 8), image.width() * image.height() / 2);
+    saveTestImageOnFailure(image, "long-server-list");
+
+    const HostRun help = runHost(folder, {"--help"});
+    EXPECT_EQ(0, help.exitCode);
+    for (const char* line : {"Exit status", "  3  a call failed", "  4  the window closed before every call could run"})
+        EXPECT_TRUE(help.out.contains(line)) << line << "\n" << help.out.toStdString();
 }
 
 TEST(HostRunTest, CallsAfterAConnectWaitForItAndTheWindowShowsTheLayoutsCameras)

@@ -133,6 +133,29 @@ TEST_F(MainViewWidgetTest, StoredTabsComeBackInOrderAndAMissingContextTakesTheVi
     EXPECT_EQ(view->pages()->geometry(), QRect(0, 0, 1000, 600));
 }
 
+TEST_F(MainViewWidgetTest, AStoredTabListTakesOnlyItsFirstTabsWithALogLine)
+{
+    // Far more tabs than a tab bar can show, as a damaged file may list.
+    const int stored = QMainViewWidget::MaxStoredTabs + 500;
+    QStringList names;
+    QVariantHash types;
+    QVariantHash labels;
+    for (int i = 0; i < stored; ++i) {
+        const QString id = QString("t%1").arg(i);
+        names << id;
+        types.insert(id, "ConfigView");
+        labels.insert(id, QString("Tab %1").arg(i));
+    }
+    store("window1.MainView", {{"tabNames", names}, {"tabTypes", types}, {"tabLabels", labels}});
+    m_kov.testLog.clear();
+    auto view = makeView();
+    const QStringList titles = view->tabTitles();
+    ASSERT_EQ(QMainViewWidget::MaxStoredTabs, titles.size());
+    EXPECT_EQ("Tab 0", titles.first());
+    EXPECT_EQ(QString("Tab %1").arg(QMainViewWidget::MaxStoredTabs - 1), titles.last());
+    EXPECT_EQ(1, m_kov.testLog.count(QString::number(stored))) << m_kov.testLog.messages().join('\n').toStdString();
+}
+
 // A tab whose type is not registered this time is kept, unshown, and written
 // back at its place; a tab without a type or whose view fails is dropped.
 TEST_F(MainViewWidgetTest, ATabOfAnUnregisteredTypeIsKeptAtItsPlaceAcrossSaves)

@@ -156,8 +156,9 @@ TEST(GridData, AssignRepairsWhatItIsGiven)
         {"turned rectangles are set upright", QSize(2, 2),
          {QRect(2, 2, -2, -2), QRect(), QRect(), QRect()}, {2, 2},
          {QRect(0, 0, 2, 2), QRect(), QRect(), QRect()}},
-        {"entries beyond the cells stay", QSize(1, 1), {QRect(0, 0, 1, 1), QRect(3, 3, 1, 1)}, {1, 1},
-         {QRect(0, 0, 1, 1), QRect(3, 3, 1, 1)}},
+        // An entry beyond the cells would be an area outside the grid.
+        {"entries beyond the cells go", QSize(1, 1), {QRect(0, 0, 1, 1), QRect(3, 3, 1, 1)}, {1, 1},
+         {QRect(0, 0, 1, 1)}},
         {"a side beyond 64 gives one cell", QSize(100, 1), {QRect(0, 0, 1, 1)}, {1, 1}, {QRect(0, 0, 1, 1)}},
     };
     for (const Case& c : cases) {
@@ -299,6 +300,53 @@ TEST(GridData, LoadKeepsTheGridWhenTheStoredOneIsNoGrid)
     grid.load(&group);
     EXPECT_EQ(QSize(3, 1), grid.size());
     EXPECT_EQ((QList<QRect>{QRect(0, 0, 2, 1), QRect(), QRect()}), grid.rects());
+}
+
+TEST(GridData, LoadTakesOnlyTheGridsCellsAndNamesTheKeysItRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    setLocalSettingsFile(dir.path());
+    // Built from corners: no arithmetic on the extreme values here.
+    const QRect farRight(QPoint(2147483000, 0), QPoint(2147483646, 0));
+    const QRect farLeft(QPoint(-2147483647 - 1, -2147483647 - 1), QPoint(0, 0));
+    struct Case
+    {
+        const char* name;
+        QVariant size;
+        QVariantList list;
+        QSize expectedSize;
+        QList<QRect> expected;
+        QStringList refused;
+    };
+    const QVector<Case> cases = {
+        {"a list longer than the cells", QSize(2, 1),
+         {QRect(0, 0, 1, 1), QRect(1, 0, 1, 1), QRect(0, 5, 1, 1), QRect(0, 0, 2, 1)}, {2, 1},
+         {QRect(0, 0, 1, 1), QRect(1, 0, 1, 1)}, {"gridData"}},
+        {"an area partly outside", QSize(2, 1), {QRect(0, 0, 3, 1), QRect()}, {2, 1},
+         {QRect(0, 0, 2, 1), QRect()}, {"gridData"}},
+        {"corners far out", QSize(2, 1), {farLeft, farRight}, {2, 1}, {QRect(), QRect()}, {"gridData"}},
+        {"a side too large", QSize(100000, 100000), {QRect(0, 0, 1, 1)}, {1, 1}, {QRect(0, 0, 1, 1)},
+         {"gridDataSize"}},
+        {"a negative side", QSize(-3, 2), {QRect(0, 0, 1, 1)}, {1, 1}, {QRect(0, 0, 1, 1)}, {"gridDataSize"}},
+        {"a sound grid", QSize(2, 1), {QRect(0, 0, 1, 1), QRect(1, 0, 1, 1)}, {2, 1},
+         {QRect(0, 0, 1, 1), QRect(1, 0, 1, 1)}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettingsLocal group(QStringLiteral("stored"));
+        group.remove(QString());
+        group.setValue(QStringLiteral("gridDataSize"), c.size);
+        group.setValue(QStringLiteral("gridData"), c.list);
+        QGridData grid;
+        QStringList refused;
+        grid.load(&group, &refused);
+        EXPECT_EQ(c.expectedSize, grid.size());
+        EXPECT_EQ(c.expected, grid.rects());
+        EXPECT_EQ(c.refused, refused);
+        // Only the grid's own cells can be changed.
+        EXPECT_FALSE(grid.checkRect(grid.rects().size(), QRect()));
+    }
 }
 
 TEST(GridData, PixelRuleLeavesOnePixelBetweenAreas)

@@ -283,3 +283,53 @@ TEST_F(GridLayoutManager, ReloadWhileDisconnectedGivesAnEmptyTreeWithoutSignal)
     EXPECT_EQ(QString("layoutGroup.x"), m_manager->addGroup("x", "X", ""));
     EXPECT_FALSE(diskText("layoutManager").contains("layoutGroup.x"));
 }
+
+TEST_F(GridLayoutManager, AStoredTreeLoadsWithOneSignalAndOnlyItsFirstLayouts)
+{
+    const int max = QGridLayoutManager::MaxStoredLayouts;
+    const auto layoutItem = [](int i) {
+        return QString("<item object=\"layout.l%1\" text=\"L%1\" type=\"layout.grid2x2c4\" icon=\"layout.l%1\" "
+                       "time=\"5\"/>")
+            .arg(i);
+    };
+    // Depth first: ten in a nested group, the rest of the bound in group A,
+    // then three at the root and one in a last group, which are left out.
+    QString xml = "<item object=\"layoutGroup.root\" text=\"Layouts\" icon=\"folder\">"
+                  "<item object=\"layoutGroup.a\" text=\"A\" icon=\"folder\">"
+                  "<item object=\"layoutGroup.deep\" text=\"Deep\" icon=\"folder\">";
+    for (int i = 0; i < 10; ++i)
+        xml += layoutItem(i);
+    xml += "</item>";
+    for (int i = 10; i < max; ++i)
+        xml += layoutItem(i);
+    xml += "</item>";
+    for (int i = max; i < max + 3; ++i)
+        xml += layoutItem(i);
+    xml += "<item object=\"layoutGroup.z\" text=\"Z\" icon=\"folder\">" + layoutItem(max + 3) + "</item></item>";
+    {
+        std::unique_ptr<GlobalSettingsInterface> handle(m_settings->globalSettings("layoutManager"));
+        handle->validate();
+        ASSERT_TRUE(handle->lock());
+        handle->setValue("xml", xml);
+        handle->unlock();
+    }
+    m_kov.testLog.clear();
+    QSignalSpy changes(m_manager.get(), &QGridLayoutManager::layoutChanged);
+    m_manager->onLoadSettings();
+
+    // Every listener reads the whole tree again on each signal: one per
+    // layout would cost the square of the tree.
+    ASSERT_EQ(1, changes.size());
+    EXPECT_EQ((QVariantList{QString(), 0}), changes.first());
+    for (int i : {0, 9, 10, max - 1})
+        EXPECT_TRUE(m_manager->isRegistered(QString("layout.l%1").arg(i))) << i;
+    for (int i : {max, max + 2, max + 3})
+        EXPECT_FALSE(m_manager->isRegistered(QString("layout.l%1").arg(i))) << i;
+    EXPECT_EQ((QStringList{"layoutGroup.a", "layoutGroup.z"}), children("layoutGroup.root"));
+    EXPECT_TRUE(children("layoutGroup.z").isEmpty());
+    EXPECT_EQ(10, children("layoutGroup.deep").size());
+    ASSERT_EQ(1, m_kov.testLog.lines().size());
+    EXPECT_TRUE(m_kov.testLog.lines().at(0).message.contains(QString::number(max + 4))) << "how many were stored";
+    // A mere connect leaves the stored tree as it was.
+    EXPECT_TRUE(diskText("layoutManager").contains(QString("layout.l%1").arg(max + 3)));
+}

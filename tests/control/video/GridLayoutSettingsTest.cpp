@@ -6,6 +6,9 @@
 #include "QGridData.h"
 #include "QGridLayoutSettings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -35,6 +38,15 @@ protected:
         for (auto it = values.constBegin(); it != values.constEnd(); ++it)
             handle->setValue(it.key(), it.value());
         handle->unlock();
+    }
+
+    // Puts a file in the profile's folder as an editor would leave it.
+    void writeFile(const QString& group, const QString& text)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(serverFile(group)).path()));
+        QFile file(serverFile(group));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
     }
 };
 
@@ -264,6 +276,73 @@ TEST_F(GridLayoutSettings, StoredGridOutsideTheAcceptedSidesIsIgnored)
         QGridLayoutSettings* layout = m_manager->layout(id);
         EXPECT_EQ(c.areas, layout->areaCount());
         EXPECT_FALSE(layout->isAreaEmpty(0));
+    }
+}
+
+TEST_F(GridLayoutSettings, AHandWrittenGridLongerThanItsCellsLoadsOnlyItsCells)
+{
+    // Written by hand, as a file that came through the management server
+    // may be: five entries for two cells, the last one far below the grid.
+    m_kov.testLog.clear();
+    writeFile("layout_long", "[layout_long]\n"
+                             "gridDataSize=@Size(2 1)\n"
+                             "gridData=@Rect(0 0 1 1), @Rect(1 0 1 1), @Rect(0 0 0 0), @Rect(0 0 0 0), "
+                             "@Rect(0 5 1 1)\n"
+                             "view_0=video.first\n"
+                             "view_4=video.beyond\n");
+    QGridLayoutSettings* layout = m_manager->layout("layout.long");
+    EXPECT_EQ(2, layout->areaCount());
+    QSize size;
+    QList<QRect> rects;
+    layout->gridData(size, rects);
+    EXPECT_EQ(QSize(2, 1), size);
+    EXPECT_EQ((QList<QRect>{QRect(0, 0, 1, 1), QRect(1, 0, 1, 1)}), rects);
+    EXPECT_EQ(QString("video.first"), layout->view(0));
+    EXPECT_EQ(QString(), layout->view(4));
+    // Splitting the entry beyond the grid would write cell (0, 5).
+    EXPECT_FALSE(layout->setRect(4, QRect()));
+    EXPECT_FALSE(layout->checkRect(2, QRect()));
+    EXPECT_TRUE(layout->isAreaEmpty(4));
+    ASSERT_EQ(1, m_kov.testLog.lines().size()) << m_kov.testLog.messages().join('\n').toStdString();
+    const QString line = m_kov.testLog.lines().at(0).message;
+    EXPECT_TRUE(line.contains("\"gridData\"")) << line.toStdString();
+    EXPECT_TRUE(line.contains(serverFile("layout_long"))) << line.toStdString();
+}
+
+TEST_F(GridLayoutSettings, EachStoredValueOutOfRangeGetsOneLineNamingItsKeyAndFile)
+{
+    struct Case
+    {
+        const char* uuid;
+        const char* values;
+        int areas;
+        int stream;
+        QStringList keys;
+    };
+    const Case cases[] = {
+        {"huge", "gridDataSize=@Size(100000 100000)\ngridData=@Rect(0 0 1 1)\n", 1, 0, {"gridDataSize"}},
+        {"negative", "gridDataSize=@Size(-3 2)\ngridData=@Rect(0 0 1 1)\nstream_0=-5\n", 1, 0,
+         {"gridDataSize", "stream_0"}},
+        {"streams", "gridDataSize=@Size(2 1)\ngridData=@Rect(0 0 1 1), @Rect(1 0 1 1)\n"
+                    "stream_0=99999999999999999999\nstream_1=1\n", 2, 0, {"stream_0"}},
+        {"far", "gridDataSize=@Size(2 1)\ngridData=@Rect(2147483000 0 1000 1), @Rect(-2147483648 0 5 5)\n", 2, 0,
+         {"gridData"}},
+        {"sound", "gridDataSize=@Size(2 1)\ngridData=@Rect(0 0 1 1), @Rect(1 0 1 1)\nstream_0=2\n", 2, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uuid);
+        m_kov.testLog.clear();
+        const QString group = QStringLiteral("layout_") + c.uuid;
+        writeFile(group, "[" + group + "]\n" + c.values);
+        QGridLayoutSettings* layout = m_manager->layout(QStringLiteral("layout.") + c.uuid);
+        EXPECT_EQ(c.areas, layout->areaCount());
+        EXPECT_EQ(c.stream, layout->stream(0));
+        const QStringList lines = m_kov.testLog.messages();
+        ASSERT_EQ(c.keys.size(), lines.size()) << lines.join('\n').toStdString();
+        for (int i = 0; i < lines.size(); ++i) {
+            EXPECT_TRUE(lines.at(i).contains("\"" + c.keys.at(i) + "\"")) << lines.at(i).toStdString();
+            EXPECT_TRUE(lines.at(i).contains(serverFile(group))) << lines.at(i).toStdString();
+        }
     }
 }
 

@@ -291,6 +291,44 @@ TEST_F(EmapViewTest, BackgroundItemsAndScrollPositionComeBackInANewView)
     EXPECT_EQ(values.value("windowRects").toList().value(0).toRect(), rects[0].toRect().translated(10, 0));
 }
 
+TEST_F(EmapViewTest, StoredRectanglesAtTheEndsOfIntAreBroughtWithinAWidgetsReach)
+{
+    // Corners built from points: no arithmetic on them here. The picture is
+    // scrolled, so that every rectangle is moved by the label's offset.
+    writeGlobal("far", {{"background", writePlan()},
+                        {"windowTypes", QStringList({"plain", "plain"})},
+                        {"windowUuids", QStringList({"emapitemA", "emapitemB"})},
+                        {"windowRects", QVariantList({QRect(QPoint(2147483000, 5), QPoint(2147483646, 44)),
+                                                      QRect(QPoint(-2147483647 - 1, -2147483647 - 1),
+                                                            QPoint(-2147483000, -2147483000))})},
+                        {"windowFlags", QVariantList({0, 0})}});
+    local("farLocal")->setValue("hval", 300);
+    local("farLocal")->setValue("vval", 200);
+    {
+        auto view = makeEmap("far", "farLocal");
+        ASSERT_TRUE(view);
+        show(view.get());
+        ASSERT_EQ(items(view.get()).size(), 2);
+        logIn(false);
+        logIn(true);
+        QTest::qWait(50);
+        for (QMdiSubWindow* subWindow : items(view.get())) {
+            const QRect geometry = subWindow->geometry();
+            for (int corner : {geometry.left(), geometry.top(), geometry.right(), geometry.bottom()})
+                EXPECT_LE(qAbs(qint64(corner)), 2 * qint64(QWIDGETSIZE_MAX));
+        }
+        // Marked changed, so that the view writes its items back.
+        items(view.get()).first()->move(0, 0);
+    }
+    const QVariantList rects = stored("far").value("windowRects").toList();
+    ASSERT_EQ(rects.size(), 2);
+    for (const QVariant& stored : rects) {
+        const QRect rect = stored.toRect();
+        for (int corner : {rect.left(), rect.top(), rect.right(), rect.bottom()})
+            EXPECT_LE(qAbs(qint64(corner)), 2 * qint64(QWIDGETSIZE_MAX));
+    }
+}
+
 TEST_F(EmapViewTest, ButtonsRestyleFromTheirMenuAndRemovingAnItemDeletesItsSettingsGroups)
 {
     {

@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 
 namespace {
@@ -367,6 +368,82 @@ TEST_F(ToolAreaViewTest, TheArrangementComesBackInANewViewOnTheSameSettings)
     auto restored = makeView<QToolAreaView>("ToolAreaView", "", "short");
     ASSERT_TRUE(restored);
     EXPECT_EQ(arrangement(*restored), QStringList({"plain 0,0 1x1 style 3", "widget 2,0 3x1 style 0"}));
+}
+
+// Whether the cells' pixels fit in int and the widget stands on them; wide
+// arithmetic, as the cells may be anything when the check fails.
+::testing::AssertionResult standsWithinReach(const QRect& cells, QWidget* widget)
+{
+    const qint64 left = qint64(cells.left()) * 36;
+    const qint64 top = qint64(cells.top()) * 36;
+    const qint64 right = (qint64(cells.left()) + cells.width()) * 36;
+    const qint64 bottom = (qint64(cells.top()) + cells.height()) * 36;
+    for (qint64 value : {left, top, right, bottom})
+        if (value < INT_MIN || value > INT_MAX)
+            return ::testing::AssertionFailure() << "cells beyond int: " << value;
+    const QRect geometry = widget->geometry();
+    if (geometry.left() != left + 2 || geometry.top() != top + 2 || geometry.right() != right - 3
+        || geometry.bottom() != bottom - 3)
+        return ::testing::AssertionFailure() << "the widget does not stand on its cells";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(ToolAreaViewTest, NumbersFromAnyDragSourceOrStoredFileStayWithinAWidgetsReach)
+{
+    // Any application may start a drag with any numbers in it.
+    auto area = makeArea();
+    const int limit = QWIDGETSIZE_MAX / 36;
+    const struct
+    {
+        const char* name;
+        const char* hotSpotX;
+        const char* hotSpotY;
+        const char* width;
+        const char* height;
+        QRect expected;
+    } rows[] = {
+        {"a width of 100000000", nullptr, nullptr, "100000000", "1", QRect(2, 1, limit, 1)},
+        {"sides at the end of int", nullptr, nullptr, "2147483647", "2147483647", QRect(2, 1, limit, limit)},
+        {"hot spots at both ends of int", "-2147483648", "2147483647", nullptr, nullptr, QRect()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        area->removeAllActions();
+        QMimeData data;
+        textData(data, "widget");
+        if (row.hotSpotX) {
+            data.setData("application/x-hotspot-x", row.hotSpotX);
+            data.setData("application/x-hotspot-y", row.hotSpotY);
+        }
+        if (row.width) {
+            data.setData("application/x-object-width", row.width);
+            data.setData("application/x-object-height", row.height);
+        }
+        const DragResult result = drag(area.get(), data, {100, 40});
+        if (!result.dropAccepted) {
+            EXPECT_TRUE(area->placedObjects().isEmpty()) << "refused";
+            continue;
+        }
+        QWidget* object = onlyObject(*area);
+        ASSERT_NE(object, nullptr);
+        const QRect cells = area->placedObjects().value(object).cells;
+        if (!row.expected.isNull())
+            EXPECT_EQ(cells, row.expected);
+        EXPECT_TRUE(standsWithinReach(cells, object));
+    }
+
+    // Corners at the ends of int, built from points: no arithmetic here.
+    writeGlobal("hostile", {{"types", QStringList({"plain", "widget"})},
+                            {"rects", QVariantList({QRect(QPoint(2147483000, 0), QPoint(2147483646, 0)),
+                                                    QRect(QPoint(-2147483647 - 1, 5), QPoint(-2147483000, 5))})},
+                            {"styles", QVariantList({0, 0})}});
+    auto restored = makeView<QToolAreaView>("ToolAreaView", "", "hostile");
+    ASSERT_TRUE(restored);
+    ASSERT_EQ(restored->placedObjects().size(), 2);
+    for (auto it = restored->placedObjects().begin(); it != restored->placedObjects().end(); ++it) {
+        SCOPED_TRACE(it->actionId.toStdString());
+        EXPECT_TRUE(standsWithinReach(it->cells, it.key()));
+    }
 }
 
 TEST(ToolAreaViewMetaObject, ItsTwoSlotsAreInTheirPublishedOrder)

@@ -27,7 +27,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
 
@@ -315,15 +317,29 @@ TEST_F(ToolboxDevicesTest, NoticesRebuildTheListOrTheShownDevicesTree)
         bool rebuilt;
     } cases[] = {{16, true}, {8, true}, {4, true}, {1, true}, {2, false}, {64, false}, {32, false},
                  {(qint64(1) << 32) | 8, true}, {qint64(1) << 33, false}};
+    // A list notice has the list rebuilt a moment later; the notices of a
+    // burst (one per server of a long list) share one rebuild.
+    auto* refresh = m_toolbox->findChild<QTimer*>("deviceListRefresh");
+    ASSERT_NE(nullptr, refresh);
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);
         const QString name = QStringLiteral("dev.n%1").arg(++n);
         ASSERT_NE(nullptr, device(name).get());
         notice(nullptr, c.flags);
-        EXPECT_EQ(c.rebuilt, listed().contains(name));
+        EXPECT_EQ(c.rebuilt, refresh->isActive());
+        if (c.rebuilt) {
+            EXPECT_SOON(listed().contains(name), 5000);
+            EXPECT_SOON(!refresh->isActive(), 5000);
+        }
         EXPECT_EQ(box()->currentObject(), QString("dev.cams")) << "the chosen device stays";
     }
+    QSignalSpy rebuilds(refresh, &QTimer::timeout);
+    for (int i = 0; i < 50; ++i)
+        notice(nullptr, 16);
+    EXPECT_TRUE(rebuilds.wait(5000));
+    EXPECT_FALSE(rebuilds.wait(500));
+    EXPECT_EQ(1, rebuilds.size());
 
     cams->setChannelName("video", 0, "Yard");
     notice(other.get(), 32);

@@ -1,0 +1,178 @@
+// A profile whose stored files hold lists of 100,000 entries, as a file that
+// came through the management server may: the hosted control still connects,
+// the window comes up and shows the first entries.
+#include "KovHostWindow.h"
+#include "TestHostedControl.h"
+
+#include "QAxContainer.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr int kEntries = 100000;
+// Generous: the sanitizer build on a loaded machine. The check is that the
+// window comes up at all.
+constexpr int kConnectMs = 120000;
+
+int connectionState(KovHostWindow& window)
+{
+    QVariant value;
+    return window.container()->invoke("app.connection.state", {}, &value) ? value.toInt() : -1;
+}
+
+QVariant call(KovHostWindow& window, const QString& target, const QVariantList& arguments = {})
+{
+    QVariant value;
+    EXPECT_TRUE(window.container()->invoke(target, arguments, &value)) << target.toStdString();
+    return value;
+}
+
+// The control's settings group of the profile "default", in its file.
+void writeGroup(const QString& home, const QString& file, const QString& group,
+                const std::function<void(QSettings&)>& values)
+{
+    const QString folder = home + "/KOV/gui/default";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QSettings settings(folder + "/" + file, QSettings::IniFormat);
+    settings.beginGroup(group);
+    values(settings);
+}
+
+QString layoutItem(const QString& uuid, const QString& text)
+{
+    return QString("<item object=\"layout.%1\" text=\"%2\" type=\"layout.grid2x2c4\" icon=\"layout.%1\" time=\"5\"/>")
+        .arg(uuid, text);
+}
+
+QString layoutTree(const QString& items)
+{
+    return "<item object=\"layoutGroup.root\" text=\"Layouts\" icon=\"folder\">" + items + "</item>";
+}
+
+bool anyTreeShows(QWidget& window, const QString& text)
+{
+    for (QTreeWidget* tree : window.findChildren<QTreeWidget*>()) {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            if ((*it)->text(0) == text)
+                return true;
+        }
+    }
+    return false;
+}
+
+struct LongList
+{
+    const char* name;
+    std::function<void(const QString& home)> write;
+    std::function<void(KovHostWindow& window)> check;
+};
+
+} // namespace
+
+TEST(HostLongListsTest, TheWindowComesUpWithTheFirstEntries)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers these lists take longer than a test may run.
+    GTEST_SKIP() << "too slow for the sanitizer build's time limit";
+#endif
+    const LongList cases[] = {
+        {"a layout tree of 100,000 layouts",
+         [](const QString& home) {
+             QString items;
+             for (int i = 0; i < kEntries; ++i)
+                 items += layoutItem(QString("l%1").arg(i), QString("Layout %1").arg(i));
+             writeGroup(home, "layoutManager.ini", "layoutManager",
+                        [&](QSettings& s) { s.setValue("xml", layoutTree(items)); });
+         },
+         [](KovHostWindow& window) {
+             EXPECT_TRUE(call(window, "app.layouts.isRegistered", {"layout.l0"}).toBool());
+             EXPECT_FALSE(call(window, "app.layouts.isRegistered", {QString("layout.l%1").arg(kEntries - 1)}).toBool());
+             EXPECT_TRUE(QTest::qWaitFor([&] { return anyTreeShows(window, "Layout 0"); }, 10000));
+         }},
+        {"a grid of 100,000 rectangles",
+         [](const QString& home) {
+             writeGroup(home, "layoutManager.ini", "layoutManager",
+                        [](QSettings& s) { s.setValue("xml", layoutTree(layoutItem("big", "Big"))); });
+             writeGroup(home, "layout_big.ini", "layout_big", [](QSettings& s) {
+                 QVariantList rects;
+                 for (int i = 0; i < kEntries; ++i)
+                     rects.append(QRect(i % 2, (i / 2) % 2, 1, 1));
+                 s.setValue("gridDataSize", QSize(2, 2));
+                 s.setValue("gridData", rects);
+                 s.setValue("view_0", "video.nothing.0");
+             });
+         },
+         [](KovHostWindow& window) {
+             EXPECT_TRUE(call(window, "app.actions.invokeAction", {"layout.big"}).toBool());
+             // The layout's settings object, asked for by its class name:
+             // this program does not see the control's classes.
+             QObject* layouts = qvariant_cast<QObject*>(call(window, "app.layouts"));
+             ASSERT_NE(nullptr, layouts);
+             void* found = nullptr;
+             ASSERT_TRUE(QMetaObject::invokeMethod(layouts, "layout",
+                                                   QGenericReturnArgument("QGridLayoutSettings*", &found),
+                                                   Q_ARG(QString, "layout.big")));
+             auto* layout = static_cast<QObject*>(found);
+             ASSERT_NE(nullptr, layout);
+             int areas = 0;
+             ASSERT_TRUE(QMetaObject::invokeMethod(layout, "areaCount", Q_RETURN_ARG(int, areas)));
+             EXPECT_EQ(4, areas);
+             QString view;
+             ASSERT_TRUE(QMetaObject::invokeMethod(layout, "view", Q_RETURN_ARG(QString, view), Q_ARG(int, 0)));
+             EXPECT_EQ(QString("video.nothing.0"), view);
+         }},
+        {"a tab list of 100,000 tabs",
+         [](const QString& home) {
+             writeGroup(home, "windowwindow1.ini", "windowwindow1.MainView", [](QSettings& s) {
+                 QStringList names;
+                 QVariantHash types;
+                 QVariantHash labels;
+                 for (int i = 0; i < kEntries; ++i) {
+                     const QString id = QString("tab%1").arg(i);
+                     names << id;
+                     types.insert(id, "LogView");
+                     labels.insert(id, QString("Tab %1").arg(i));
+                 }
+                 s.setValue("tabNames", names);
+                 s.setValue("tabTypes", types);
+                 s.setValue("tabLabels", labels);
+             });
+         },
+         [](KovHostWindow& window) {
+             QTabBar* tabs = nullptr;
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [&] {
+                     for (QTabBar* bar : window.findChildren<QTabBar*>())
+                         if (bar->count() > 0 && bar->tabText(0) == "Tab 0")
+                             tabs = bar;
+                     return tabs != nullptr;
+                 },
+                 10000));
+             EXPECT_EQ("Tab 1", tabs->tabText(1));
+             EXPECT_LT(tabs->count(), 1000) << "a tab bar holds a bounded number of tabs";
+         }},
+    };
+    for (const LongList& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHostedControl hosted;
+        ASSERT_TRUE(hosted.error().isEmpty()) << hosted.error().toStdString();
+        ASSERT_NO_FATAL_FAILURE(c.write(hosted.folder().home()));
+        KovHostWindow& window = hosted.window();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(window.container()->invoke("app.connection.connect",
+                                               {QString(), QString("Here"), QString(), 0, QString("op"), QString("pw")}));
+        ASSERT_TRUE(QTest::qWaitFor([&window] { return connectionState(window) == 2; }, kConnectMs));
+        c.check(window);
+    }
+}
