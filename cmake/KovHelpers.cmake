@@ -45,8 +45,9 @@ function(kov_run_on_display target)
 endfunction()
 
 # kov_run_alone(<test>...): these tests of this folder run with no other test
-# beside them. They measure a pace against the wall clock, which a machine
-# busy with other tests' work disturbs.
+# beside them. They measure a pace against the wall clock, or look at a
+# window a fixed time after it started, which a machine busy with other
+# tests' work disturbs.
 function(kov_run_alone)
   set(file ${CMAKE_CURRENT_BINARY_DIR}/kov_run_alone.cmake)
   set(lines "")

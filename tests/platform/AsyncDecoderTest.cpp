@@ -308,6 +308,9 @@ TEST_F(AsyncDecoderTest, AFloodOfTextOrHeadersWaitsInBoundedMemory)
     }
     EXPECT_EQ(QAsyncDecoder::MaxWaiting, m_allocator.framesInUse() - kept);
     gate->release();
+    // The decoder may hand them on over several of its tasks: wait for the
+    // count, then let it finish anything more it would wrongly send.
+    ASSERT_TRUE(sink->waitFor(3 + QAsyncDecoder::MaxWaiting));
     settle();
     const size_t afterText = sink->count();
     EXPECT_EQ(size_t(3 + QAsyncDecoder::MaxWaiting), afterText);
