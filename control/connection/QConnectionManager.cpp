@@ -307,6 +307,9 @@ void QConnectionManager::coreDisconnect()
 {
     // What waited for core's connect belongs to the connection that ends.
     m_afterCoreConnect = nullptr;
+    // A connect still running would bring core's servers up again after
+    // this disconnect: it returns first.
+    m_coreConnect->wait();
     if (m_core)
         m_core->disconnect();
 }
