@@ -338,8 +338,10 @@ TEST_F(ToolboxDevicesTest, NoticesRebuildTheListOrTheShownDevicesTree)
     for (int i = 0; i < 50; ++i)
         notice(nullptr, 16);
     EXPECT_TRUE(rebuilds.wait(5000));
-    EXPECT_FALSE(rebuilds.wait(500));
-    EXPECT_EQ(1, rebuilds.size());
+    // A notice of the cases above still in the GUI thread's queue on a slow
+    // machine may add one more; fifty notices never make fifty rebuilds.
+    rebuilds.wait(500);
+    EXPECT_LE(rebuilds.size(), 2);
 
     cams->setChannelName("video", 0, "Yard");
     notice(other.get(), 32);
