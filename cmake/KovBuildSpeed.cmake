@@ -27,3 +27,15 @@ endif()
 if(KOV_SPLIT_DWARF)
   add_compile_options(-gsplit-dwarf)
 endif()
+
+# Unity builds: each target's sources are compiled in batches, one
+# translation unit per batch, so the Qt, Boost and GoogleTest headers are
+# parsed once per batch instead of once per file. File-local names therefore
+# carry their file's name; the few files that cannot share a batch say so
+# with SKIP_UNITY_BUILD_INCLUSION beside their target.
+option(KOV_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(KOV_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+if(KOV_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${KOV_UNITY_BATCH_SIZE})
+endif()
