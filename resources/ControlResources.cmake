@@ -151,6 +151,8 @@ function(kov_add_control_resources target)
     DEPENDS ${out}/kovcontrol.qrc ${pictures} ${text_files}
     COMMENT "Compiling the control's resource bundle"
     VERBATIM)
-  set_source_files_properties(${bundle} PROPERTIES SKIP_AUTOMOC ON SKIP_AUTOUIC ON)
+  # Generated code, and mostly data: it stays out of unity batches, so an edit
+  # of a source beside it never compiles the pictures again.
+  set_source_files_properties(${bundle} PROPERTIES SKIP_AUTOMOC ON SKIP_AUTOUIC ON SKIP_UNITY_BUILD_INCLUSION ON)
   target_sources(${target} PRIVATE ${bundle})
 endfunction()

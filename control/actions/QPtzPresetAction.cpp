@@ -13,7 +13,7 @@
 
 namespace {
 
-const int kIconSize = 32;
+const int kPresetIconSize = 32;
 
 } // namespace
 
@@ -83,11 +83,12 @@ bool QPtzPresetAction::currentPresetName(QString* name) const
 void QPtzPresetAction::paintIcon()
 {
     IconManagerInterface* icons = m_kov ? m_kov->iconManager() : nullptr;
-    QPixmap pixmap = icons ? icons->icon(QStringLiteral("preset_") + m_param, 0).pixmap(kIconSize, kIconSize)
-                           : QPixmap();
+    QPixmap pixmap = icons
+        ? icons->icon(QStringLiteral("preset_") + m_param, 0).pixmap(kPresetIconSize, kPresetIconSize)
+        : QPixmap();
     // Without a picture of its own the number stands alone.
     if (pixmap.isNull()) {
-        pixmap = QPixmap(kIconSize, kIconSize);
+        pixmap = QPixmap(kPresetIconSize, kPresetIconSize);
         pixmap.fill(Qt::transparent);
     }
     QPainter painter(&pixmap);

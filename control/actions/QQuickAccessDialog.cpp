@@ -26,9 +26,9 @@
 
 namespace {
 
-const char* const kGroup = "quickAccessDialog";
+const char* const kQuickAccessDialogGroup = "quickAccessDialog";
 const char* const kPositionKey = "position";
-const int kIconSize = 16;
+const int kQuickAccessIconSize = 16;
 // What the list gets beyond its rows' heights, and all it has when empty.
 const int kListMargin = 5;
 
@@ -56,7 +56,7 @@ QQuickAccessDialog::QQuickAccessDialog(QQuickAccessManager* manager, KovInterfac
 {
     setObjectName(QStringLiteral("quickAccessDialog"));
     if (SettingsManagerInterface* settings = root ? root->settingsManager() : nullptr) {
-        m_settings = settings->localSettings(kGroup);
+        m_settings = settings->localSettings(kQuickAccessDialogGroup);
         m_settings->setParent(this);
     }
     m_layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -72,7 +72,7 @@ QQuickAccessDialog::QQuickAccessDialog(QQuickAccessManager* manager, KovInterfac
     // sorted search would miss the rows from 10 on.
     m_completer->setModelSorting(QCompleter::UnsortedModel);
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-    m_completer->popup()->setIconSize(QSize(kIconSize, kIconSize));
+    m_completer->popup()->setIconSize(QSize(kQuickAccessIconSize, kQuickAccessIconSize));
     m_completer->popup()->setObjectName(QStringLiteral("quickAccessDialogCompleterPopup"));
     connect(m_completer, QOverload<const QModelIndex&>::of(&QCompleter::activated), this,
             QOverload<const QModelIndex&>::of(&QQuickAccessDialog::chooseElement));
@@ -115,7 +115,7 @@ void QQuickAccessDialog::prepareItem(QString itemId)
         return;
 
     m_lineEdit->clear();
-    m_icon->setPixmap(iconOf(m_root, item->id()).pixmap(kIconSize, kIconSize));
+    m_icon->setPixmap(iconOf(m_root, item->id()).pixmap(kQuickAccessIconSize, kQuickAccessIconSize));
     m_info->setText(item->title());
 
     QDomDocument document;

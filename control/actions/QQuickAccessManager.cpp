@@ -11,13 +11,14 @@
 
 namespace {
 
-const char* const kGroup = "quickAccessDialog";
+const char* const kQuickAccessManagerGroup = "quickAccessDialog";
 const char* const kDelayKey = "delay";
 
 std::unique_ptr<LocalSettingsInterface> dialogSettings(KovInterface* root)
 {
     SettingsManagerInterface* settings = root ? root->settingsManager() : nullptr;
-    return std::unique_ptr<LocalSettingsInterface>(settings ? settings->localSettings(kGroup) : nullptr);
+    return std::unique_ptr<LocalSettingsInterface>(
+        settings ? settings->localSettings(kQuickAccessManagerGroup) : nullptr);
 }
 
 } // namespace

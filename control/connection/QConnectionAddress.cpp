@@ -12,7 +12,7 @@ const QString kLocal = QStringLiteral("local");
 const QString kAddress = QStringLiteral("address");
 const QString kPort = QStringLiteral("port");
 const QString kLogin = QStringLiteral("login");
-const QString kPassword = QStringLiteral("password");
+const QString kAddressPasswordKey = QStringLiteral("password");
 const QString kDescription = QStringLiteral("description");
 const QString kImagePath = QStringLiteral("imagePath");
 
@@ -50,7 +50,7 @@ QVariant QConnectionAddress::toVariant(const QStoredPassword& store, bool* passw
     hash.insert(kAddress, m_address);
     hash.insert(kPort, port);
     hash.insert(kLogin, m_login);
-    hash.insert(kPassword, store.toStored(m_password, passwordKept));
+    hash.insert(kAddressPasswordKey, store.toStored(m_password, passwordKept));
     hash.insert(kDescription, m_description);
     hash.insert(kImagePath, m_imagePath);
     return hash;
@@ -64,7 +64,7 @@ void QConnectionAddress::fromVariant(const QVariant& value, const QStoredPasswor
     m_address = hash.value(kAddress).toString();
     port = hash.value(kPort).toInt();
     m_login = hash.value(kLogin).toString();
-    m_password = store.fromStored(hash.value(kPassword), passwordRead);
+    m_password = store.fromStored(hash.value(kAddressPasswordKey), passwordRead);
     m_description = hash.value(kDescription).toString();
     m_imagePath = hash.value(kImagePath).toString();
 }

@@ -9,8 +9,8 @@
 
 namespace {
 
-const QString kGroup = QStringLiteral("connectionAddressBook");
-const QString kKey = QStringLiteral("addressList");
+const QString kAddressBookGroup = QStringLiteral("connectionAddressBook");
+const QString kAddressBookKey = QStringLiteral("addressList");
 // The key of the sealed password in a profile's stored form.
 const QString BookPasswordKey = QStringLiteral("password");
 
@@ -24,7 +24,7 @@ bool inRange(int index, int count)
 QConnectionAddressBook::QConnectionAddressBook(QObject* parent)
     : QObject(parent)
 {
-    setObjectName(kGroup);
+    setObjectName(kAddressBookGroup);
 }
 
 void QConnectionAddressBook::init(SettingsManagerInterface* manager, AppLogInterface* log)
@@ -32,7 +32,7 @@ void QConnectionAddressBook::init(SettingsManagerInterface* manager, AppLogInter
     m_log = log;
     if (!manager)
         return;
-    m_settings = manager->localSettings(kGroup);
+    m_settings = manager->localSettings(kAddressBookGroup);
     m_settings->setParent(this);
     load();
 }
@@ -109,7 +109,7 @@ void QConnectionAddressBook::load()
 {
     m_list.clear();
     m_unopened.clear();
-    const QVariantList stored = m_settings->value(kKey, QVariant()).toList();
+    const QVariantList stored = m_settings->value(kAddressBookKey, QVariant()).toList();
     for (const QVariant& element : stored) {
         QConnectionAddress address;
         bool passwordRead = true;
@@ -144,7 +144,7 @@ void QConnectionAddressBook::changed()
         QVariantList stored;
         for (int i = 0; i < m_list.size(); ++i)
             stored.append(storedForm(i));
-        m_settings->setValue(kKey, stored);
+        m_settings->setValue(kAddressBookKey, stored);
     }
     emit addressListChanged();
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-QFont pointFont(int points)
+QFont progressPointFont(int points)
 {
     QFont font;
     font.setPointSize(points);
@@ -76,7 +76,7 @@ void QConnectionProgressView::buildForm(const Form& form)
     m_connectionName = new QLabel(this);
     m_connectionName->setObjectName(QStringLiteral("connectionName"));
     m_connectionName->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    m_connectionName->setFont(pointFont(48));
+    m_connectionName->setFont(progressPointFont(48));
     m_connectionName->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     verticalLayout->addWidget(m_connectionName);
 
@@ -95,7 +95,7 @@ void QConnectionProgressView::buildForm(const Form& form)
 
     m_connectionMessage = new QLabel(this);
     m_connectionMessage->setObjectName(QStringLiteral("connectionMessage"));
-    m_connectionMessage->setFont(pointFont(12));
+    m_connectionMessage->setFont(progressPointFont(12));
     m_connectionMessage->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     m_connectionMessage->setText(form.message);
     verticalLayout->addWidget(m_connectionMessage);

@@ -10,7 +10,7 @@
 
 namespace {
 
-QString formText(const char* source)
+QString aboutDialogText(const char* source)
 {
     return QCoreApplication::translate("QAboutDialogClass", source);
 }
@@ -39,7 +39,7 @@ void QAboutDialog::setupForm()
     setObjectName(QStringLiteral("QAboutDialogClass"));
     resize(344, 112);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    setWindowTitle(formText("About..."));
+    setWindowTitle(aboutDialogText("About..."));
 
     auto* verticalLayout = new QVBoxLayout(this);
     verticalLayout->setSpacing(6);
@@ -50,7 +50,7 @@ void QAboutDialog::setupForm()
     // in 8-point type.
     m_infoLabel = new QLabel(this);
     m_infoLabel->setObjectName(QStringLiteral("infoLabel"));
-    m_infoLabel->setText(formText(
+    m_infoLabel->setText(aboutDialogText(
         "<html><head/><body>"
         "<p align=\"center\"><span style=\" font-size:8pt;\">{longName}</span></p>"
         "<p align=\"center\"><span style=\" font-size:8pt;\">{about}</span></p>"
@@ -65,7 +65,7 @@ void QAboutDialog::setupForm()
     m_pixmapLabel->setAlignment(Qt::AlignCenter);
     verticalLayout->addWidget(m_pixmapLabel);
 
-    m_okPushButton = new QPushButton(formText("OK"), this);
+    m_okPushButton = new QPushButton(aboutDialogText("OK"), this);
     m_okPushButton->setObjectName(QStringLiteral("okPushButton"));
     verticalLayout->addWidget(m_okPushButton);
     connect(m_okPushButton, SIGNAL(clicked()), this, SLOT(accept()));

@@ -4,7 +4,7 @@
 
 namespace {
 
-const QString Item = QStringLiteral("item");
+const QString CategoryItem = QStringLiteral("item");
 const QString CategoryKey = QStringLiteral("category");
 const QString ObjectKey = QStringLiteral("object");
 const QString TextKey = QStringLiteral("text");
@@ -13,7 +13,7 @@ const QString IconKey = QStringLiteral("icon");
 } // namespace
 
 QCategoryTree::QCategoryTree()
-    : m_root(m_document.createElement(Item))
+    : m_root(m_document.createElement(CategoryItem))
 {}
 
 void QCategoryTree::setRootText(const QString& text)
@@ -24,7 +24,7 @@ void QCategoryTree::setRootText(const QString& text)
 bool QCategoryTree::fillCategories(QDomNode& parent) const
 {
     bool any = false;
-    for (QDomElement c = m_root.firstChildElement(Item); !c.isNull(); c = c.nextSiblingElement(Item)) {
+    for (QDomElement c = m_root.firstChildElement(CategoryItem); !c.isNull(); c = c.nextSiblingElement(CategoryItem)) {
         parent.appendChild(shallowCopyFor(parent, c));
         any = true;
     }
@@ -35,7 +35,7 @@ bool QCategoryTree::registerCategory(const QString& name, const QString& text, c
 {
     if (!category(name).isNull())
         return false;
-    QDomElement element = m_document.createElement(Item);
+    QDomElement element = m_document.createElement(CategoryItem);
     element.setAttribute(CategoryKey, name);
     element.setAttribute(TextKey, text);
     element.setAttribute(IconKey, icon);
@@ -54,7 +54,7 @@ bool QCategoryTree::unregisterCategory(const QString& name)
 
 QDomElement QCategoryTree::category(const QString& name) const
 {
-    for (QDomElement c = m_root.firstChildElement(Item); !c.isNull(); c = c.nextSiblingElement(Item)) {
+    for (QDomElement c = m_root.firstChildElement(CategoryItem); !c.isNull(); c = c.nextSiblingElement(CategoryItem)) {
         if (c.attribute(CategoryKey) == name)
             return c;
     }
@@ -63,7 +63,7 @@ QDomElement QCategoryTree::category(const QString& name) const
 
 void QCategoryTree::appendItem(QDomElement category, const QString& object, const QString& text, const QString& icon)
 {
-    QDomElement element = m_document.createElement(Item);
+    QDomElement element = m_document.createElement(CategoryItem);
     element.setAttribute(ObjectKey, object);
     element.setAttribute(TextKey, text);
     element.setAttribute(IconKey, icon);
@@ -72,8 +72,9 @@ void QCategoryTree::appendItem(QDomElement category, const QString& object, cons
 
 QDomElement QCategoryTree::findItem(const QString& object) const
 {
-    for (QDomElement c = m_root.firstChildElement(Item); !c.isNull(); c = c.nextSiblingElement(Item)) {
-        for (QDomElement item = c.firstChildElement(Item); !item.isNull(); item = item.nextSiblingElement(Item)) {
+    for (QDomElement c = m_root.firstChildElement(CategoryItem); !c.isNull(); c = c.nextSiblingElement(CategoryItem)) {
+        for (QDomElement item = c.firstChildElement(CategoryItem); !item.isNull();
+             item = item.nextSiblingElement(CategoryItem)) {
             if (item.attribute(ObjectKey) == object)
                 return item;
         }
@@ -92,11 +93,12 @@ bool QCategoryTree::removeItem(const QString& object)
 
 void QCategoryTree::fillItems(QDomNode& parent, const QString& categoryName, const ItemFiller& fill) const
 {
-    for (QDomElement c = m_root.firstChildElement(Item); !c.isNull(); c = c.nextSiblingElement(Item)) {
+    for (QDomElement c = m_root.firstChildElement(CategoryItem); !c.isNull(); c = c.nextSiblingElement(CategoryItem)) {
         if (!categoryName.isEmpty() && c.attribute(CategoryKey) != categoryName)
             continue;
         QDomNode copy = shallowCopyFor(parent, c);
-        for (QDomElement item = c.firstChildElement(Item); !item.isNull(); item = item.nextSiblingElement(Item))
+        for (QDomElement item = c.firstChildElement(CategoryItem); !item.isNull();
+             item = item.nextSiblingElement(CategoryItem))
             fill(copy, item);
         if (copy.hasChildNodes())
             parent.appendChild(copy);

@@ -24,7 +24,7 @@ const int TabMode = 0;
 
 const char DefaultMonitor[] = "DefaultMonitor";
 
-QString formText(const char* source)
+QString controlDialogText(const char* source)
 {
     return QCoreApplication::translate("QControlDialogClass", source);
 }
@@ -49,7 +49,7 @@ QHBoxLayout* rowLayout(QVBoxLayout* owner, const char* name)
 
 QLabel* rowLabel(QWidget* parent, const char* name, const char* text, QWidget* buddy)
 {
-    auto* label = new QLabel(formText(text), parent);
+    auto* label = new QLabel(controlDialogText(text), parent);
     label->setObjectName(QLatin1String(name));
     label->setMinimumSize(80, 0);
     label->setBuddy(buddy);
@@ -77,7 +77,7 @@ void QControlDialog::setupForm()
     setObjectName(QStringLiteral("QControlDialogClass"));
     resize(383, 245);
     setWindowIcon(QIcon(QStringLiteral(":/icons/windows.png")));
-    setWindowTitle(formText("Add a new tab"));
+    setWindowTitle(controlDialogText("Add a new tab"));
     QVBoxLayout* verticalLayout = boxLayout(this, "verticalLayout");
 
     m_tabWidget = new QTabWidget(this);
@@ -88,20 +88,20 @@ void QControlDialog::setupForm()
     auto* mainTab = new QWidget;
     mainTab->setObjectName(QStringLiteral("mainTab"));
     QVBoxLayout* mainLayout = boxLayout(mainTab, "verticalLayout_2");
-    m_label = new QLabel(formText("Choose type :"), mainTab);
+    m_label = new QLabel(controlDialogText("Choose type :"), mainTab);
     m_label->setObjectName(QStringLiteral("label"));
     mainLayout->addWidget(m_label);
     m_tabTypeComboBox = new QXmlComboBox(mainTab, nullptr);
     m_tabTypeComboBox->setObjectName(QStringLiteral("tabTypeComboBox"));
     mainLayout->addWidget(m_tabTypeComboBox);
-    m_textLabel = new QLabel(formText("Enter name of a new :"), mainTab);
+    m_textLabel = new QLabel(controlDialogText("Enter name of a new :"), mainTab);
     m_textLabel->setObjectName(QStringLiteral("textLabel"));
     mainLayout->addWidget(m_textLabel);
     m_tabNameEdit = new QLineEdit(mainTab);
     m_tabNameEdit->setObjectName(QStringLiteral("tabNameEdit"));
     mainLayout->addWidget(m_tabNameEdit);
     mainLayout->addItem(new QSpacerItem(20, 3, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    m_tabWidget->addTab(mainTab, formText("Options"));
+    m_tabWidget->addTab(mainTab, controlDialogText("Options"));
 
     auto* advancedTab = new QWidget;
     advancedTab->setObjectName(QStringLiteral("advancedTab"));
@@ -112,7 +112,7 @@ void QControlDialog::setupForm()
     m_windowComboBox->setObjectName(QStringLiteral("windowComboBox"));
     m_windowComboBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_windowComboBox->setEditable(false);
-    m_windowComboBox->setWhatsThis(formText(
+    m_windowComboBox->setWhatsThis(controlDialogText(
         "<html><head/><body><p><span style=\" font-size:8pt;\">New tab will still be placed in the current window "
         "but any controls placed in this tab like layout selection or archive browser will control also the "
         "selected window and vice-versa. In this way in multi-display configuration you can group all your "
@@ -125,9 +125,9 @@ void QControlDialog::setupForm()
     QHBoxLayout* modeRow = rowLayout(advancedLayout, "horizontalLayout_2");
     m_archiveModeComboBox = new QComboBox(advancedTab);
     m_archiveModeComboBox->setObjectName(QStringLiteral("archiveModeComboBox"));
-    m_archiveModeComboBox->addItem(formText("Default for the current tab"));
-    m_archiveModeComboBox->addItem(formText("Always show live streams"));
-    m_archiveModeComboBox->addItem(formText("Always show archive streams"));
+    m_archiveModeComboBox->addItem(controlDialogText("Default for the current tab"));
+    m_archiveModeComboBox->addItem(controlDialogText("Always show live streams"));
+    m_archiveModeComboBox->addItem(controlDialogText("Always show archive streams"));
     m_archiveModeLabel = rowLabel(advancedTab, "archiveModeLabel", "Archive mode:", m_archiveModeComboBox);
     modeRow->addWidget(m_archiveModeLabel);
     modeRow->addWidget(m_archiveModeComboBox);
@@ -135,13 +135,13 @@ void QControlDialog::setupForm()
     QHBoxLayout* numberRow = rowLayout(advancedLayout, "horizontalLayout_3");
     m_archiveNoComboBox = new QComboBox(advancedTab);
     m_archiveNoComboBox->setObjectName(QStringLiteral("archiveNoComboBox"));
-    m_archiveNoComboBox->addItem(formText("Default for the current window"));
+    m_archiveNoComboBox->addItem(controlDialogText("Default for the current window"));
     m_archiveNoLabel = rowLabel(advancedTab, "archiveNoLabel", "Archive player number:", m_archiveNoComboBox);
     numberRow->addWidget(m_archiveNoLabel);
     numberRow->addWidget(m_archiveNoComboBox);
 
     advancedLayout->addItem(new QSpacerItem(20, 77, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    m_tabWidget->addTab(advancedTab, formText("Advanced"));
+    m_tabWidget->addTab(advancedTab, controlDialogText("Advanced"));
 
     m_buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_buttonBox->setObjectName(QStringLiteral("buttonBox"));

@@ -23,11 +23,11 @@
 
 namespace {
 
-const char* const TranslationContext = "QMainViewPanel";
+const char* const MainViewPanelContext = "QMainViewPanel";
 const int SmallSize = 250;
 const int LargeSize = 700;
 const int SlideMilliseconds = 300;
-const int ArchiveMode = 1;
+const int MainViewPanelArchiveMode = 1;
 
 const QString HasSettingsKey = QStringLiteral("hasSettings");
 const QString DockedKey = QStringLiteral("panelDocked");
@@ -35,9 +35,9 @@ const QString SizeKey = QStringLiteral("panelSize");
 const QString UuidListKey = QStringLiteral("viewUuidList");
 const QString SizesKey = QStringLiteral("viewSizes");
 
-QString formText(const char* source)
+QString mainViewPanelText(const char* source)
 {
-    return QCoreApplication::translate(TranslationContext, source);
+    return QCoreApplication::translate(MainViewPanelContext, source);
 }
 
 QIcon pinIcon()
@@ -48,7 +48,7 @@ QIcon pinIcon()
     return icon;
 }
 
-QPropertyAnimation* slideAnimation(QWidget* panel, QEasingCurve::Type curve)
+QPropertyAnimation* panelSlideAnimation(QWidget* panel, QEasingCurve::Type curve)
 {
     auto* animation = new QPropertyAnimation(panel, "pos", panel);
     animation->setDuration(SlideMilliseconds);
@@ -98,9 +98,9 @@ QMainViewPanel::QMainViewPanel(KovInterface* kov, const QString& viewName, Local
     connect(sizeButton(), &QToolButton::released, this, &QMainViewPanel::changeSize);
     connect(m_splitter, &QSplitter::splitterMoved, this, QOverload<>::of(&QMainViewPanel::save));
 
-    m_showAnimation = slideAnimation(this, QEasingCurve::OutCubic);
+    m_showAnimation = panelSlideAnimation(this, QEasingCurve::OutCubic);
     connect(m_showAnimation, &QPropertyAnimation::finished, this, &QMainViewPanel::onShowFinished);
-    m_hideAnimation = slideAnimation(this, QEasingCurve::InCubic);
+    m_hideAnimation = panelSlideAnimation(this, QEasingCurve::InCubic);
     connect(m_hideAnimation, &QPropertyAnimation::finished, this, &QMainViewPanel::onHideFinished);
 
     if (QAdminManager* admin = m_kov ? m_kov->admin() : nullptr)
@@ -112,7 +112,7 @@ QMainViewPanel::~QMainViewPanel() = default;
 
 void QMainViewPanel::setupForm()
 {
-    setWindowTitle(formText("QMainViewPanel"));
+    setWindowTitle(mainViewPanelText("QMainViewPanel"));
     resize(379, 419);
     setAutoFillBackground(true);
     auto* grid = new QGridLayout(this);
@@ -166,8 +166,8 @@ QToolButton* QMainViewPanel::makeButton(QWidget* owner, const char* name, const 
     auto* button = new QToolButton(owner);
     button->setObjectName(QLatin1String(name));
     button->setAutoRaise(true);
-    button->setToolTip(formText(toolTip));
-    button->setText(formText(text));
+    button->setToolTip(mainViewPanelText(toolTip));
+    button->setText(mainViewPanelText(text));
     return button;
 }
 
@@ -225,7 +225,7 @@ void QMainViewPanel::createDefaultItems()
     if (side == QLatin1String("left"))
         defaults = {{"ToolboxView", QT_TRANSLATE_NOOP("QMainViewPanel", "Layouts")},
                     {"ToolAreaView", QT_TRANSLATE_NOOP("QMainViewPanel", "Toolbar")}};
-    else if (side == QLatin1String("bottom") && m_context.archiveMode() == ArchiveMode)
+    else if (side == QLatin1String("bottom") && m_context.archiveMode() == MainViewPanelArchiveMode)
         defaults = {{"ArchPlayerView", QT_TRANSLATE_NOOP("QMainViewPanel", "Player")}};
     if (defaults.isEmpty())
         return;
@@ -233,7 +233,7 @@ void QMainViewPanel::createDefaultItems()
     for (const Default& entry : defaults) {
         QMainViewPanelItem* item = makeItem(makeUuidName(QStringLiteral("panelItem")));
         const QString type = QLatin1String(entry.type);
-        item->addView(type, formText(entry.title), makeUuidName(type), m_context.toHash());
+        item->addView(type, mainViewPanelText(entry.title), makeUuidName(type), m_context.toHash());
         addItem(item);
     }
     if (defaults.size() == 2) {
@@ -374,7 +374,8 @@ void QMainViewPanel::removeView(const QString& uuid)
     if (!found)
         return;
     m_busy = true;
-    if (confirmQuestion(formText("Remove view"), formText("Are you sure you want to remove this view?"))) {
+    if (confirmQuestion(mainViewPanelText("Remove view"),
+                        mainViewPanelText("Are you sure you want to remove this view?"))) {
         connect(found, &QObject::destroyed, this, QOverload<>::of(&QMainViewPanel::save));
         found->deleteLater();
     }

@@ -22,18 +22,18 @@
 
 namespace {
 
-const char* const TranslationContext = "QMainViewPanelItem";
+const char* const PanelItemContext = "QMainViewPanelItem";
 // The add dialog's mode that offers the views a side panel may hold.
 const int PanelDialogMode = 1;
 
-const QString UuidsKey = QStringLiteral("viewUuids");
-const QString TypesKey = QStringLiteral("viewTypes");
+const QString PanelItemUuidsKey = QStringLiteral("viewUuids");
+const QString PanelItemTypesKey = QStringLiteral("viewTypes");
 const QString TitlesKey = QStringLiteral("viewTitles");
 const QString ContextsKey = QStringLiteral("viewContexts");
 
-QString formText(const char* source)
+QString panelItemText(const char* source)
 {
-    return QCoreApplication::translate(TranslationContext, source);
+    return QCoreApplication::translate(PanelItemContext, source);
 }
 
 // The child settings of that name, or null without a parent group.
@@ -68,7 +68,7 @@ QMainViewPanelItem::~QMainViewPanelItem() = default;
 void QMainViewPanelItem::setupForm()
 {
     setObjectName(QStringLiteral("QMainViewPanelItem"));
-    setWindowTitle(formText("QMainViewPanelItem"));
+    setWindowTitle(panelItemText("QMainViewPanelItem"));
     resize(488, 318);
     auto* grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
@@ -111,8 +111,8 @@ QToolButton* QMainViewPanelItem::makeButton(QBoxLayout* box, const char* name, c
     button->setIcon(QIcon(QLatin1String(icon)));
     button->setIconSize(QSize(12, 12));
     button->setAutoRaise(true);
-    button->setToolTip(formText(toolTip));
-    button->setText(formText(text));
+    button->setToolTip(panelItemText(toolTip));
+    button->setText(panelItemText(text));
     box->addWidget(button);
     const bool add = QByteArray(name).endsWith("AddButton");
     if (add)
@@ -193,7 +193,7 @@ void QMainViewPanelItem::onCloseButton()
         emit removeRequested(m_viewName);
         return;
     }
-    if (!confirmQuestion(formText("Remove tab"), formText("Are you sure you want to remove current tab?")))
+    if (!confirmQuestion(panelItemText("Remove tab"), panelItemText("Are you sure you want to remove current tab?")))
         return;
     QWidget* view = m_tabWidget->currentWidget();
     if (!view)
@@ -221,7 +221,7 @@ QVariantHash QMainViewPanelItem::storedLists() const
         titles << (index >= 0 ? m_tabWidget->tabText(index) : entry.title);
         contexts << entry.context;
     }
-    return {{UuidsKey, uuids}, {TypesKey, types}, {TitlesKey, titles}, {ContextsKey, contexts}};
+    return {{PanelItemUuidsKey, uuids}, {PanelItemTypesKey, types}, {TitlesKey, titles}, {ContextsKey, contexts}};
 }
 
 void QMainViewPanelItem::saveNow()
@@ -243,8 +243,8 @@ void QMainViewPanelItem::load(GlobalSettingsInterface* settings)
     if (!settings)
         return;
     const QVariantHash values = settings->values();
-    const QStringList uuids = values.value(UuidsKey).toStringList();
-    const QStringList types = values.value(TypesKey).toStringList();
+    const QStringList uuids = values.value(PanelItemUuidsKey).toStringList();
+    const QStringList types = values.value(PanelItemTypesKey).toStringList();
     const QStringList titles = values.value(TitlesKey).toStringList();
     const QVariantList contexts = values.value(ContextsKey).toList();
 
@@ -269,7 +269,7 @@ void QMainViewPanelItem::load(GlobalSettingsInterface* settings)
     // lists are compared as lists.
     const QVariantHash restored = storedLists();
     bool changed = restored.value(ContextsKey).toList() != contexts;
-    for (const QString& key : {UuidsKey, TypesKey, TitlesKey})
+    for (const QString& key : {PanelItemUuidsKey, PanelItemTypesKey, TitlesKey})
         changed = changed || restored.value(key).toStringList() != values.value(key).toStringList();
     if (changed)
         save(settings);

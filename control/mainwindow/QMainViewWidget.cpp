@@ -41,9 +41,9 @@ const QString TypeKey = QStringLiteral("type");
 const QString ContextKey = QStringLiteral("context");
 
 // The pointer may stay away from a shown, undocked header this long.
-const int HideDelay = 1000;
+const int HeaderHideDelay = 1000;
 // How far around the header or above the view the pointer still counts.
-const int Slack = 3;
+const int HeaderSlack = 3;
 // The band below the view's top edge that brings the header back.
 const int HoverBand = 12;
 
@@ -429,21 +429,22 @@ void QMainViewWidget::onMouseEvent(QWidget* w, const QPoint& p)
     const QPoint g = w->mapToGlobal(p);
     if (m_header->isSlidOut()) {
         const QPoint corner = parentWidget() ? parentWidget()->mapToGlobal(pos()) : mapToGlobal(QPoint(0, 0));
-        const QRect zone(corner - QPoint(Slack, Slack), QSize(frameGeometry().width() + 2 * Slack, HoverBand));
+        const QRect zone(corner - QPoint(HeaderSlack, HeaderSlack),
+                         QSize(frameGeometry().width() + 2 * HeaderSlack, HoverBand));
         if (zone.contains(g))
             m_header->slideIn();
         return;
     }
     if (!m_header->frameGeometry().contains(mapFromGlobal(g)))
-        QTimer::singleShot(HideDelay, this, &QMainViewWidget::hideHeader);
+        QTimer::singleShot(HeaderHideDelay, this, &QMainViewWidget::hideHeader);
 }
 
 void QMainViewWidget::hideHeader()
 {
     if (m_header->isSlidOut())
         return;
-    const QPoint corner = mapToGlobal(m_header->pos()) - QPoint(Slack, Slack);
-    const QRect keep(corner, m_header->frameGeometry().size() + QSize(2 * Slack, Slack));
+    const QPoint corner = mapToGlobal(m_header->pos()) - QPoint(HeaderSlack, HeaderSlack);
+    const QRect keep(corner, m_header->frameGeometry().size() + QSize(2 * HeaderSlack, HeaderSlack));
     if (!keep.contains(QCursor::pos()))
         m_header->slideOut();
 }

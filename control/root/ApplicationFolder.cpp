@@ -8,7 +8,7 @@
 
 namespace {
 
-QMutex g_mutex;
+QMutex g_applicationFolderMutex;
 QString g_override;
 
 QString loadedFrom()
@@ -24,7 +24,7 @@ QString loadedFrom()
 QString applicationFolder()
 {
     {
-        QMutexLocker lock(&g_mutex);
+        QMutexLocker lock(&g_applicationFolderMutex);
         if (!g_override.isEmpty())
             return g_override;
     }
@@ -34,6 +34,6 @@ QString applicationFolder()
 
 void setApplicationFolder(const QString& folder)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_applicationFolderMutex);
     g_override = folder.isEmpty() ? QString() : QFileInfo(folder).absoluteFilePath();
 }

@@ -11,15 +11,15 @@
 
 namespace {
 
-const char* const kGroup = "loginInfo";
-const char* const kPassword = "password";
+const char* const kAdminGroup = "loginInfo";
+const char* const kAdminPasswordKey = "password";
 const char* const kEnabled = "enabled";
 
 std::unique_ptr<LocalSettingsInterface> openSettings(KovInterface* root)
 {
     if (!root || !root->settingsManager())
         return nullptr;
-    return std::unique_ptr<LocalSettingsInterface>(root->settingsManager()->localSettings(kGroup));
+    return std::unique_ptr<LocalSettingsInterface>(root->settingsManager()->localSettings(kAdminGroup));
 }
 
 } // namespace
@@ -33,7 +33,7 @@ void QAdminManager::init(KovInterface* root)
 {
     m_root = root;
     if (auto settings = openSettings(m_root)) {
-        m_digest = settings->value(kPassword).toByteArray();
+        m_digest = settings->value(kAdminPasswordKey).toByteArray();
         m_enabled = settings->value(kEnabled, false).toBool();
     }
 }
@@ -114,7 +114,7 @@ QByteArray QAdminManager::digest(const QString& password)
 void QAdminManager::store()
 {
     if (auto settings = openSettings(m_root)) {
-        settings->setValue(kPassword, m_digest);
+        settings->setValue(kAdminPasswordKey, m_digest);
         settings->setValue(kEnabled, m_enabled);
     }
 }

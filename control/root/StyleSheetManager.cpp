@@ -13,8 +13,8 @@
 namespace {
 
 const char* const kDefault = "default";
-const char* const kGroup = "styleSettings";
-const char* const kKey = "styleSheet";
+const char* const kStyleSheetGroup = "styleSettings";
+const char* const kStyleSheetKey = "styleSheet";
 
 bool readText(const QString& path, QString* text)
 {
@@ -53,8 +53,8 @@ bool StyleSheetManager::setStyle(const QString& name)
     if (!m_sheets.contains(name))
         return false;
     if (m_root && m_root->settingsManager()) {
-        std::unique_ptr<LocalSettingsInterface> settings(m_root->settingsManager()->localSettings(kGroup));
-        settings->setValue(kKey, name);
+        std::unique_ptr<LocalSettingsInterface> settings(m_root->settingsManager()->localSettings(kStyleSheetGroup));
+        settings->setValue(kStyleSheetKey, name);
     }
     m_application->setStyleSheet(m_sheets.value(name));
     m_current = name;
@@ -67,8 +67,8 @@ bool StyleSheetManager::init(KovInterface* root)
     m_root = root;
     QString name;
     if (m_root && m_root->settingsManager()) {
-        std::unique_ptr<LocalSettingsInterface> settings(m_root->settingsManager()->localSettings(kGroup));
-        name = settings->value(kKey).toString();
+        std::unique_ptr<LocalSettingsInterface> settings(m_root->settingsManager()->localSettings(kStyleSheetGroup));
+        name = settings->value(kStyleSheetKey).toString();
     }
     if (!setStyle(name))
         setStyle(kDefault);

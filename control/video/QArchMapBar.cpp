@@ -5,6 +5,7 @@
 #include "IfObjectManager.h"
 #include "IfVideoChannel.h"
 #include "IfVideoStream.h"
+#include "KovCoreAccess.h"
 #include "KovInterface.h"
 #include "QArchMapBarWidget.h"
 #include "QKovTaskScheduler.h"
@@ -14,19 +15,10 @@
 
 #include <vector>
 
-namespace {
-
-IfTaskQueue* guiQueue(KovInterface* kov)
-{
-    return kov && kov->guiThread() ? static_cast<IfTaskScheduler*>(kov->guiThread()) : nullptr;
-}
-
-} // namespace
-
 QArchMapBar::QArchMapBar(KovInterface* kov, QArchMapBarWidget* widget)
     : m_widget(widget)
     , m_image(kBuckets, 1, QImage::Format_RGB888)
-    , m_callbacks(guiQueue(kov))
+    , m_callbacks(guiTaskQueue(kov))
 {
     m_image.fill(Qt::black);
 }

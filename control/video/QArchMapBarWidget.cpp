@@ -5,6 +5,7 @@
 #include "CurrentItemInterface.h"
 #include "IfDeviceInfo.h"
 #include "IfDeviceManager.h"
+#include "KovCoreAccess.h"
 #include "KovInterface.h"
 #include "MSecsTime.h"
 #include "NotifyData.h"
@@ -31,17 +32,12 @@ constexpr int kPositionTimerMs = 100;
 // The most often the bars are rebuilt while device notices keep coming.
 constexpr int ArchMapBarsRebuildMs = 200;
 
-IfTaskQueue* guiQueue(KovInterface* kov)
-{
-    return kov && kov->guiThread() ? static_cast<IfTaskScheduler*>(kov->guiThread()) : nullptr;
-}
-
 } // namespace
 
 QArchMapBarWidget::QArchMapBarWidget(KovInterface* kov, QWidget* parent)
     : QWidget(parent)
     , m_kov(kov)
-    , m_callbacks(guiQueue(kov))
+    , m_callbacks(guiTaskQueue(kov))
 {
     m_font.setPixelSize(10);
     if (QCurrentItem* current = kov ? kov->current() : nullptr)

@@ -21,7 +21,7 @@
 
 namespace {
 
-const char* const kGroup = "AudioPlayer";
+const char* const kAudioPlayerGroup = "AudioPlayer";
 const char* const kDeviceKey = "audioDevice";
 constexpr int kToneHz = 400;
 
@@ -35,7 +35,7 @@ QAudioPlayer::QAudioPlayer(KovInterface* kov, QObject* parent, QAudioOutputSink*
 {
     m_sink->setParent(this);
     if (SettingsManagerInterface* settings = kov ? kov->settingsManager() : nullptr) {
-        m_settings = settings->localSettings(QLatin1String(kGroup));
+        m_settings = settings->localSettings(QLatin1String(kAudioPlayerGroup));
         if (m_settings)
             m_settings->setParent(this);
     }

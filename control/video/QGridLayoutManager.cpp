@@ -25,33 +25,33 @@
 namespace {
 
 const QString RootGroup = QStringLiteral("layoutGroup.root");
-const QString GroupPrefix = QStringLiteral("layoutGroup.");
+const QString LayoutManagerGroupPrefix = QStringLiteral("layoutGroup.");
 const QString LayoutPrefix = QStringLiteral("layout.");
 const QString TreeGroup = QStringLiteral("layoutManager");
 const QString TreeKey = QStringLiteral("xml");
 
-const QString Item = QStringLiteral("item");
-const QString Object = QStringLiteral("object");
-const QString Text = QStringLiteral("text");
-const QString Icon = QStringLiteral("icon");
-const QString Time = QStringLiteral("time");
+const QString LayoutManagerItem = QStringLiteral("item");
+const QString LayoutManagerObject = QStringLiteral("object");
+const QString LayoutManagerText = QStringLiteral("text");
+const QString LayoutManagerIcon = QStringLiteral("icon");
+const QString LayoutManagerTime = QStringLiteral("time");
 
 bool isLayoutElement(const QDomElement& element)
 {
-    return element.attribute(Object).startsWith(LayoutPrefix);
+    return element.attribute(LayoutManagerObject).startsWith(LayoutPrefix);
 }
 
 int timeOf(const QDomElement& element)
 {
-    return element.attribute(Time).toInt(nullptr, 10);
+    return element.attribute(LayoutManagerTime).toInt(nullptr, 10);
 }
 
 // Depth first: a group's layouts where the group stands.
 void collectLayouts(const QDomElement& group, QList<QPair<QString, int>>& result)
 {
     for (QDomElement child = group.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        const QString object = child.attribute(Object);
-        if (object.startsWith(GroupPrefix))
+        const QString object = child.attribute(LayoutManagerObject);
+        if (object.startsWith(LayoutManagerGroupPrefix))
             collectLayouts(child, result);
         else
             result.append(qMakePair(object, timeOf(child)));
@@ -118,11 +118,11 @@ QString QGridLayoutManager::addGroup(const QString& uuid, const QString& text, c
     QDomElement parent = targetGroup(parentGroup);
     if (parent.isNull() || uuid.isEmpty() || text.isEmpty())
         return QString();
-    const QString id = GroupPrefix + uuid;
-    QDomElement item = m_treeDoc.createElement(Item);
-    item.setAttribute(Text, text);
-    item.setAttribute(Object, id);
-    item.setAttribute(Icon, QStringLiteral("folder"));
+    const QString id = LayoutManagerGroupPrefix + uuid;
+    QDomElement item = m_treeDoc.createElement(LayoutManagerItem);
+    item.setAttribute(LayoutManagerText, text);
+    item.setAttribute(LayoutManagerObject, id);
+    item.setAttribute(LayoutManagerIcon, QStringLiteral("folder"));
     parent.appendChild(item);
     saveTree();
     emit layoutChanged(id, GroupAdded);
@@ -142,12 +142,12 @@ QString QGridLayoutManager::addLayout(const QString& uuid, const QString& type, 
         log(QStringLiteral("A layout with the id '%1' cannot be stored; it was not added.").arg(id));
         return QString();
     }
-    QDomElement item = m_treeDoc.createElement(Item);
-    item.setAttribute(Text, text);
-    item.setAttribute(Object, id);
+    QDomElement item = m_treeDoc.createElement(LayoutManagerItem);
+    item.setAttribute(LayoutManagerText, text);
+    item.setAttribute(LayoutManagerObject, id);
     item.setAttribute(QStringLiteral("type"), type);
-    item.setAttribute(Icon, id);
-    item.setAttribute(Time, QString::number(time));
+    item.setAttribute(LayoutManagerIcon, id);
+    item.setAttribute(LayoutManagerTime, QString::number(time));
     auto* settings = new QGridLayoutSettings(m_kov, id, type, this);
     m_layoutObjects.insert(id, settings);
     parent.appendChild(item);
@@ -183,25 +183,25 @@ QList<QPair<QString, int>> QGridLayoutManager::groupLayouts(const QString& group
 void QGridLayoutManager::setElementText(const QString& element, const QString& text)
 {
     QDomElement e = findElement(element);
-    if (e.isNull() || e.attribute(Text) == text)
+    if (e.isNull() || e.attribute(LayoutManagerText) == text)
         return;
-    e.setAttribute(Text, text);
+    e.setAttribute(LayoutManagerText, text);
     saveTree();
     emit layoutChanged(element, TextChanged);
 }
 
 QString QGridLayoutManager::elementText(const QString& element)
 {
-    return findElement(element).attribute(Text);
+    return findElement(element).attribute(LayoutManagerText);
 }
 
 void QGridLayoutManager::setElementTime(const QString& element, int time)
 {
     QDomElement e = findElement(element);
     const QString value = QString::number(time);
-    if (e.isNull() || e.attribute(Time) == value)
+    if (e.isNull() || e.attribute(LayoutManagerTime) == value)
         return;
-    e.setAttribute(Time, value);
+    e.setAttribute(LayoutManagerTime, value);
     // Written at once like every other change, so that a time set alone is
     // not lost at the next connect; views follow the time by themselves.
     saveTree();
@@ -219,7 +219,7 @@ bool QGridLayoutManager::isRegistered(const QString& element)
 
 bool QGridLayoutManager::isGroup(const QString& element)
 {
-    return element.startsWith(GroupPrefix);
+    return element.startsWith(LayoutManagerGroupPrefix);
 }
 
 QString QGridLayoutManager::rootGroup()
@@ -255,7 +255,7 @@ void QGridLayoutManager::relocateElements(const QString& elementObject1, const Q
         t = m_treeRoot;
     if (e == t || isInside(t, e))
         return;
-    const QString moved = e.attribute(Object);
+    const QString moved = e.attribute(LayoutManagerObject);
     const bool intoGroup = isGroupElement(t);
     QDomNode p = intoGroup ? QDomNode(t) : t.parentNode();
     if (p.isNull())
@@ -311,10 +311,10 @@ void QGridLayoutManager::onSaveSettings()
 void QGridLayoutManager::resetTree()
 {
     m_treeDoc = QDomDocument();
-    m_treeRoot = m_treeDoc.createElement(Item);
-    m_treeRoot.setAttribute(Text, tr("Layouts"));
-    m_treeRoot.setAttribute(Object, RootGroup);
-    m_treeRoot.setAttribute(Icon, QStringLiteral("folder"));
+    m_treeRoot = m_treeDoc.createElement(LayoutManagerItem);
+    m_treeRoot.setAttribute(LayoutManagerText, tr("Layouts"));
+    m_treeRoot.setAttribute(LayoutManagerObject, RootGroup);
+    m_treeRoot.setAttribute(LayoutManagerIcon, QStringLiteral("folder"));
     m_treeDoc.appendChild(m_treeRoot);
 }
 
@@ -398,7 +398,7 @@ void QGridLayoutManager::createLayoutsBelow(const QDomElement& element)
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         createLayoutsBelow(child);
         if (isLayoutElement(child))
-            layout(child.attribute(Object));
+            layout(child.attribute(LayoutManagerObject));
     }
 }
 
@@ -419,7 +419,7 @@ void QGridLayoutManager::fillNewLayout(QGridLayoutSettings* layout)
         if (!device)
             continue;
         QDomDocument doc;
-        QDomElement tree = doc.createElement(Item);
+        QDomElement tree = doc.createElement(LayoutManagerItem);
         doc.appendChild(tree);
         device->treeItems(QStringLiteral("video"), tree, false, 1);
         QDomElement camera = tree.firstChildElement().firstChildElement();
@@ -427,7 +427,7 @@ void QGridLayoutManager::fillNewLayout(QGridLayoutSettings* layout)
             // Cells covered by a larger area take no camera.
             if (layout->isAreaEmpty(area))
                 continue;
-            const QString object = camera.attribute(Object);
+            const QString object = camera.attribute(LayoutManagerObject);
             layout->setView(area, object);
             void* channelOut = nullptr;
             if (objects->queryObject(object, IfVideoChannel::IID, &channelOut) && channelOut) {
@@ -445,7 +445,7 @@ void QGridLayoutManager::disableLayoutsOf(const QDomElement& element)
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
         disableLayoutsOf(child);
     if (isLayoutElement(element))
-        layout(element.attribute(Object))->setEnabled(false);
+        layout(element.attribute(LayoutManagerObject))->setEnabled(false);
 }
 
 QDomElement QGridLayoutManager::findElement(const QString& id) const
@@ -486,7 +486,8 @@ QDomElement QGridLayoutManager::targetGroup(const QString& parentGroup) const
 
 bool QGridLayoutManager::isGroupElement(const QDomElement& element) const
 {
-    return !element.isNull() && (element == m_treeRoot || element.attribute(Object).startsWith(GroupPrefix));
+    return !element.isNull()
+        && (element == m_treeRoot || element.attribute(LayoutManagerObject).startsWith(LayoutManagerGroupPrefix));
 }
 
 bool QGridLayoutManager::hasServer() const

@@ -3,6 +3,7 @@
 #include "AdminManagerInterface.h"
 #include "GlobalSettingsInterface.h"
 #include "IconManagerInterface.h"
+#include "KovCoreAccess.h"
 #include "KovInterface.h"
 #include "LocalSettingsInterface.h"
 #include "QAdminManager.h"
@@ -38,7 +39,7 @@
 
 namespace {
 
-const QString GroupPrefix = QStringLiteral("layoutGroup");
+const QString LayoutViewGroupPrefix = QStringLiteral("layoutGroup");
 const QString VideoPrefix = QStringLiteral("video.");
 const QString PlainText = QStringLiteral("text/plain");
 const QString EmptyLayout = QStringLiteral("empty");
@@ -57,18 +58,12 @@ bool isLayoutId(const QString& id)
     return id.startsWith(QLatin1String("layout.")) || id.startsWith(QLatin1String("layoutGroup."));
 }
 
-IfTaskQueue* guiQueue(KovInterface* kov)
-{
-    QKovTaskScheduler* gui = kov ? kov->guiThread() : nullptr;
-    return gui ? static_cast<IfTaskScheduler*>(gui) : nullptr;
-}
-
 } // namespace
 
 QGridLayoutView::QGridLayoutView(KovInterface* kov, const QString& name, LocalSettingsInterface* local,
                                  GlobalSettingsInterface* global, const QVariantHash& context, QWidget* parent)
-    : QGLWidget(parent), m_kov(kov), m_context(context), m_callbacks(std::make_unique<QCoreCallback>(guiQueue(kov))),
-      m_current(name)
+    : QGLWidget(parent), m_kov(kov), m_context(context),
+      m_callbacks(std::make_unique<QCoreCallback>(guiTaskQueue(kov))), m_current(name)
 {
     setObjectName(QStringLiteral("GridLayoutView"));
     setAcceptDrops(true);
@@ -139,7 +134,7 @@ void QGridLayoutView::setGridLayoutSettings(const QString& fullType)
     m_previous = m_current;
     m_current = fullType.isEmpty() ? EmptyLayout : fullType;
     QGridLayoutManager* manager = m_kov ? m_kov->layouts() : nullptr;
-    if (m_current.startsWith(GroupPrefix)) {
+    if (m_current.startsWith(LayoutViewGroupPrefix)) {
         m_cyclingList = manager ? manager->groupLayouts(m_current) : QList<QPair<QString, int>>();
         m_entryIndex = 0;
         if (m_editMode || m_cyclingList.isEmpty())

@@ -7,9 +7,9 @@
 
 namespace {
 
-const QString Item = QStringLiteral("item");
-const QString Text = QStringLiteral("text");
-const QString Icon = QStringLiteral("icon");
+const QString CatalogueItem = QStringLiteral("item");
+const QString CatalogueText = QStringLiteral("text");
+const QString CatalogueIcon = QStringLiteral("icon");
 
 bool parseFile(const QString& file, QDomDocument& doc)
 {
@@ -43,7 +43,7 @@ void QGridTypeCatalogue::load(const QString& file, AppLogInterface* log)
         if (!parseFile(source, m_doc))
             return;
     }
-    m_root = m_doc.createElement(Item);
+    m_root = m_doc.createElement(CatalogueItem);
     const QDomElement layouts = m_doc.firstChildElement(QStringLiteral("layouts"));
     for (QDomElement group = layouts.firstChildElement(QStringLiteral("group")); !group.isNull();
          group = group.nextSiblingElement(QStringLiteral("group")))
@@ -61,14 +61,14 @@ void QGridTypeCatalogue::clear()
     qDeleteAll(m_grids);
     m_grids.clear();
     m_doc = QDomDocument();
-    m_root = m_doc.createElement(Item);
+    m_root = m_doc.createElement(CatalogueItem);
 }
 
 void QGridTypeCatalogue::addGroup(const QDomElement& group, const QString& file, AppLogInterface* log)
 {
-    QDomElement groupItem = m_doc.createElement(Item);
-    groupItem.setAttribute(Text, group.attribute(Text));
-    groupItem.setAttribute(Icon, group.attribute(Icon));
+    QDomElement groupItem = m_doc.createElement(CatalogueItem);
+    groupItem.setAttribute(CatalogueText, group.attribute(CatalogueText));
+    groupItem.setAttribute(CatalogueIcon, group.attribute(CatalogueIcon));
     m_root.appendChild(groupItem);
     for (QDomElement layout = group.firstChildElement(QStringLiteral("layout")); !layout.isNull();
          layout = layout.nextSiblingElement(QStringLiteral("layout"))) {
@@ -90,9 +90,9 @@ void QGridTypeCatalogue::addGroup(const QDomElement& group, const QString& file,
             delete m_grids.take(id);
             m_grids.insert(id, new QGridData(layout));
         }
-        QDomElement typeItem = m_doc.createElement(Item);
-        typeItem.setAttribute(Text, layout.attribute(Text));
-        typeItem.setAttribute(Icon, layout.attribute(Icon));
+        QDomElement typeItem = m_doc.createElement(CatalogueItem);
+        typeItem.setAttribute(CatalogueText, layout.attribute(CatalogueText));
+        typeItem.setAttribute(CatalogueIcon, layout.attribute(CatalogueIcon));
         typeItem.setAttribute(QStringLiteral("object"), id);
         groupItem.appendChild(typeItem);
     }

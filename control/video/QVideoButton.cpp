@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kOpacitySpeed = 0.02;
+constexpr double kButtonOpacitySpeed = 0.02;
 constexpr qint64 kRectTicks = 5;
 
 } // namespace
@@ -43,7 +43,7 @@ void QVideoButton::init(QVideoButtonObserver* observer, int id, const QSize& siz
     m_opacity.setClock(clock);
     m_rect.setClock(clock);
     m_rect.setRect(QRectF(QRect(m_pos, m_size)));
-    m_opacity.setSpeed(kOpacitySpeed);
+    m_opacity.setSpeed(kButtonOpacitySpeed);
     m_opacity.setValue(0);
     m_renderer = renderer;
     m_texture.reset(renderer ? renderer->createTextureRGB(size.width(), size.height()) : nullptr);

@@ -27,7 +27,7 @@
 
 namespace {
 
-const QString kTextFormat = QStringLiteral("text/plain");
+const QString kActionsTextFormat = QStringLiteral("text/plain");
 const QString kColumns = QStringLiteral("columns");
 const QString kRows = QStringLiteral("rows");
 const QString kActions = QStringLiteral("actions");
@@ -331,7 +331,7 @@ bool QVideoLayerActions::acceptDrag(QDropEvent* event, bool enter)
     if (enter) {
         const QMimeData* data = event->mimeData();
         ActionManagerInterface* actions = m_kov ? m_kov->actionManager() : nullptr;
-        if (!data || !data->hasFormat(kTextFormat) || data->text().contains(QLatin1String("video.")) || !actions
+        if (!data || !data->hasFormat(kActionsTextFormat) || data->text().contains(QLatin1String("video.")) || !actions
             || !actions->isRegistered(data->text()))
             return false;
         m_dragOver = true;

@@ -27,13 +27,13 @@
 
 namespace {
 
-const QString kTextFormat = QStringLiteral("text/plain");
+const QString kChannelEditorTextFormat = QStringLiteral("text/plain");
 const QString kAreaFormat = QStringLiteral("application/x-area");
 const QString kLayoutFormat = QStringLiteral("application/x-layout");
 const QString kVideoPrefix = QStringLiteral("video.");
 constexpr double kDimming = 0.3;
-constexpr double kOpacitySpeed = 0.03;
-constexpr int kGlideTicks = 3;
+constexpr double kChannelEditorOpacitySpeed = 0.03;
+constexpr int kChannelEditorGlideTicks = 3;
 const QRect kWholePicture(0, 0, 10000, 10000);
 
 } // namespace
@@ -63,7 +63,7 @@ void QVideoLayerChannelEditor::initialize(IfTaskScheduler* scheduler)
         m_preview.reset(m_renderer->createTextureRGB(PreviewSize, PreviewSize));
     m_indicator->setClock(m_display->animationClock());
     m_opacity->setClock(m_display->animationClock());
-    m_opacity->setSpeed(kOpacitySpeed);
+    m_opacity->setSpeed(kChannelEditorOpacitySpeed);
 }
 
 bool QVideoLayerChannelEditor::event(QEvent* event)
@@ -164,7 +164,7 @@ int QVideoLayerChannelEditor::dropTarget(QDropEvent* event)
 {
     AdminManagerInterface* admin = m_kov ? m_kov->adminManager() : nullptr;
     const QMimeData* data = event->mimeData();
-    if (!admin || !admin->isLoggedIn() || !data || !data->hasFormat(kTextFormat)
+    if (!admin || !admin->isLoggedIn() || !data || !data->hasFormat(kChannelEditorTextFormat)
         || !data->text().startsWith(kVideoPrefix))
         return -1;
     return m_display->indexAt(event->pos());
@@ -182,7 +182,7 @@ bool QVideoLayerChannelEditor::acceptDrag(QDropEvent* event)
         m_indicator->setRect(rect);
         m_opacity->animateTo(kDimming);
     } else {
-        m_indicator->animateTo(rect, kGlideTicks);
+        m_indicator->animateTo(rect, kChannelEditorGlideTicks);
     }
     m_dragText = event->mimeData()->text();
     return true;

@@ -18,7 +18,7 @@
 namespace {
 
 const QSize kBanner(400, 200);
-constexpr double kFadeSpeed = 0.1;
+constexpr double kContextInfoFadeSpeed = 0.1;
 // Above 1 the banner stands; the value falls to 1 over 20 ticks, then the
 // banner fades out over 10.
 constexpr double kFadeStart = 3.0;
@@ -79,7 +79,7 @@ QString QVideoLayerContextInfo::hint(int context)
 void QVideoLayerContextInfo::initialize(IfTaskScheduler* scheduler)
 {
     m_fade->setClock(m_display->animationClock());
-    m_fade->setSpeed(kFadeSpeed);
+    m_fade->setSpeed(kContextInfoFadeSpeed);
     if (!m_enabled)
         return;
     m_bannerTask = std::make_unique<QCoreTask>(scheduler);

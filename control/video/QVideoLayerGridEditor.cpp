@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kGlideTicks = 10;
+constexpr int kGridEditorGlideTicks = 10;
 const QColor kFill(0, 255, 0, 32);
 const QColor kBorder(0, 255, 0, 128);
 
@@ -145,7 +145,7 @@ bool QVideoLayerGridEditor::mouseMove(const QPoint& point)
             return true;
         if (m_layout && m_layout->checkRect(m_item, result)) {
             m_size = result;
-            m_highlight->animateTo(m_display->cellRect(m_size), kGlideTicks);
+            m_highlight->animateTo(m_display->cellRect(m_size), kGridEditorGlideTicks);
         }
         return true;
     }

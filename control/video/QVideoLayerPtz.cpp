@@ -34,13 +34,13 @@
 
 namespace {
 
-const QRect kFullPicture(0, 0, 10000, 10000);
+const QRect kPtzFullPicture(0, 0, 10000, 10000);
 constexpr int kHoldMsecs = 200;
 constexpr int kWheelZoomMsecs = 200;
 constexpr int kMarkerTicks = 15;
 constexpr int kPresetsByDefault = 10;
 const QSize kButtonSize(24, 24);
-const QSize kIconSize(32, 32);
+const QSize kPtzIconSize(32, 32);
 const QSize kPanoramaImageSize(484, 124);
 
 const char* const kButtonIcons[QVideoLayerPtz::ButtonCount] = {
@@ -65,7 +65,7 @@ QIfPtr<IfVideoChannel> channelOf(VideoDisplayInterfaceEx* display, int item)
 
 QImage iconTexturePicture(const char* icon, bool ring)
 {
-    QImage image(kIconSize, QImage::Format_ARGB32);
+    QImage image(kPtzIconSize, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
@@ -241,9 +241,9 @@ void QVideoLayerPtz::onMouseButtonTimer()
         return;
     GridLayoutSettingsInterface* layout = m_display->layoutSettings();
     const QRect zoom = layout ? layout->zoom(item) : QRect();
-    if (!zoom.isNull() && zoom != kFullPicture) {
+    if (!zoom.isNull() && zoom != kPtzFullPicture) {
         // A digitally zoomed cell first shows the whole picture again.
-        layout->setZoom(item, kFullPicture);
+        layout->setZoom(item, kPtzFullPicture);
         return;
     }
     int pan = 0;
@@ -257,7 +257,7 @@ void QVideoLayerPtz::onMouseButtonTimer()
         } else {
             manager->setViewPos(pan, -tilt);
             m_markerRect.start(QRectF(QPointF(m_pressPoint), QSizeF()),
-                               QRectF(QPointF(m_pressPoint - QPoint(16, 16)), QSizeF(kIconSize)), kMarkerTicks);
+                               QRectF(QPointF(m_pressPoint - QPoint(16, 16)), QSizeF(kPtzIconSize)), kMarkerTicks);
             m_markerOpacity.setRange(0.8, 0.0);
         }
         return;
@@ -608,20 +608,20 @@ void QVideoLayerPtz::createTextures()
     const auto make = [this](std::unique_ptr<VideoRendererTextureRGBInterface>& texture, const QSize& size) {
         texture.reset(m_renderer->createTextureRGB(size.width(), size.height()));
     };
-    make(m_markerTexture, kIconSize);
+    make(m_markerTexture, kPtzIconSize);
     {
         QVideoPainter painter(m_markerTexture.get());
         painter.painter().setPen(QPen(Qt::yellow, 4));
         painter.painter().drawEllipse(2, 2, 28, 28);
     }
-    make(m_arrowTexture, kIconSize);
-    make(m_zoomInIcon, kIconSize);
+    make(m_arrowTexture, kPtzIconSize);
+    make(m_zoomInIcon, kPtzIconSize);
     if (m_zoomInIcon)
         m_zoomInIcon->upload(iconTexturePicture("icons:zoom_in.png", true));
-    make(m_zoomOutIcon, kIconSize);
+    make(m_zoomOutIcon, kPtzIconSize);
     if (m_zoomOutIcon)
         m_zoomOutIcon->upload(iconTexturePicture("icons:zoom_out.png", true));
-    make(m_ptzIcon, kIconSize);
+    make(m_ptzIcon, kPtzIconSize);
     {
         QVideoPainter painter(m_ptzIcon.get());
         painter.painter().setPen(Qt::black);
@@ -629,7 +629,7 @@ void QVideoLayerPtz::createTextures()
         painter.painter().drawRect(0, 0, 32, 32);
         painter.painter().drawImage(QRect(3, 3, 26, 26), QImage(QStringLiteral("icons:ptz.png")));
     }
-    m_arrowImage = QImage(kIconSize, QImage::Format_ARGB32);
+    m_arrowImage = QImage(kPtzIconSize, QImage::Format_ARGB32);
     m_arrowImage.fill(Qt::transparent);
     {
         QPainter p(&m_arrowImage);
@@ -692,7 +692,7 @@ void QVideoLayerPtz::paint()
             QTransform turn;
             turn.rotateRadians(std::atan2(double(d.x()), double(-d.y())));
             const QImage turned = m_arrowImage.transformed(turn, Qt::SmoothTransformation);
-            m_arrowTexture->upload(turned.copy(QRect(turned.rect().center() - QPoint(15, 15), kIconSize)));
+            m_arrowTexture->upload(turned.copy(QRect(turned.rect().center() - QPoint(15, 15), kPtzIconSize)));
             m_arrowPoint = m_movePoint;
         }
         m_arrowTexture->draw(m_movePoint - QPoint(16, 16), m_arrowOpacity.value());

@@ -18,7 +18,7 @@
 
 namespace {
 
-const QRect kFullPicture(0, 0, 10000, 10000);
+const QRect kZoomFullPicture(0, 0, 10000, 10000);
 const QSize kNavigatorSize(256, 196);
 constexpr int kSelectionTicks = 10;
 // Zooming in stops before the window gets narrower than a tenth.
@@ -36,7 +36,7 @@ int toPixel(int value, int first, int last)
 
 bool isPartOfPicture(const QRect& zoom)
 {
-    return !zoom.isEmpty() && zoom != kFullPicture;
+    return !zoom.isEmpty() && zoom != kZoomFullPicture;
 }
 
 } // namespace
@@ -108,7 +108,7 @@ QRect QVideoLayerZoom::navigatorRect(const QRect& cell)
 QRect QVideoLayerZoom::zoomOf(int item)
 {
     GridLayoutSettingsInterface* layout = m_display->layoutSettings();
-    return layout ? layout->zoom(item) : kFullPicture;
+    return layout ? layout->zoom(item) : kZoomFullPicture;
 }
 
 bool QVideoLayerZoom::isZoomed(int item)
@@ -160,7 +160,7 @@ void QVideoLayerZoom::frameReceived(int item, IfFrame* frame)
     if (item != m_navigatorItem || m_navigatorFade.target() == 0 || !m_navigatorTexture)
         return;
     m_navigatorFilled = true;
-    m_utils->uploadRgb(frame, kFullPicture, m_navigatorTexture.get());
+    m_utils->uploadRgb(frame, kZoomFullPicture, m_navigatorTexture.get());
 }
 
 void QVideoLayerZoom::paint()

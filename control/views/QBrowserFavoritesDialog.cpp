@@ -18,7 +18,7 @@ namespace {
 // moves the bookmark from that name to the new one.
 constexpr int FilledNameRole = Qt::UserRole;
 
-QString formText(const char* text)
+QString favoritesDialogText(const char* text)
 {
     return QCoreApplication::translate("QBrowserFavoritesDialogClass", text);
 }
@@ -45,7 +45,7 @@ void QBrowserFavoritesDialog::setupUi()
 {
     setObjectName(QStringLiteral("QBrowserFavoritesDialogClass"));
     resize(571, 529);
-    setWindowTitle(formText("Bookmark manager"));
+    setWindowTitle(favoritesDialogText("Bookmark manager"));
 
     m_verticalLayout = new QVBoxLayout(this);
     m_verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
@@ -54,7 +54,7 @@ void QBrowserFavoritesDialog::setupUi()
 
     m_favoritesTableWidget = new QTableWidget(0, 2, this);
     m_favoritesTableWidget->setObjectName(QStringLiteral("favoritesTableWidget"));
-    m_favoritesTableWidget->setHorizontalHeaderLabels({formText("Name"), formText("URL")});
+    m_favoritesTableWidget->setHorizontalHeaderLabels({favoritesDialogText("Name"), favoritesDialogText("URL")});
     m_favoritesTableWidget->setAlternatingRowColors(true);
     m_favoritesTableWidget->setSelectionMode(QAbstractItemView::SingleSelection);
     m_favoritesTableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -74,10 +74,11 @@ void QBrowserFavoritesDialog::setupUi()
     m_horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     m_horizontalLayout->setSpacing(6);
     m_addNewPushButton = new QPushButton(QIcon(QStringLiteral(":/icons/favorites.png")),
-                                         formText("Add new bookmark ..."), this);
+                                         favoritesDialogText("Add new bookmark ..."), this);
     m_addNewPushButton->setObjectName(QStringLiteral("addNewPushButton"));
     m_horizontalLayout->addWidget(m_addNewPushButton);
-    m_removePushButton = new QPushButton(QIcon(QStringLiteral(":/icons/delete.png")), formText("Remove"), this);
+    m_removePushButton = new QPushButton(QIcon(QStringLiteral(":/icons/delete.png")), favoritesDialogText("Remove"),
+                                         this);
     m_removePushButton->setObjectName(QStringLiteral("removePushButton"));
     m_horizontalLayout->addWidget(m_removePushButton);
     m_buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -27,7 +27,7 @@ const char* const HideButtonsKey = "hideButtonsOnLogout";
 const char* const FavoritesGroup = "browserFavorites";
 const char* const FavoritesKey = "favorites";
 
-QString formText(const char* text)
+QString browserViewText(const char* text)
 {
     return QCoreApplication::translate("QBrowserViewWidgetClass", text);
 }
@@ -111,7 +111,7 @@ void QBrowserViewWidget::setupUi()
 {
     setObjectName(QStringLiteral("QBrowserViewWidgetClass"));
     resize(535, 387);
-    setWindowTitle(formText("QBrowserViewWidget"));
+    setWindowTitle(browserViewText("QBrowserViewWidget"));
 
     m_verticalLayout = new QVBoxLayout(this);
     m_verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
@@ -131,23 +131,26 @@ void QBrowserViewWidget::setupUi()
     barLayout->addLayout(buttons);
 
     m_backToolButton = makeToolButton(m_buttonsWidget, "backToolButton", QStringLiteral(":/icons/back.png"),
-                                      formText("Back"), QString());
+                                      browserViewText("Back"), QString());
     m_backToolButton->setEnabled(false);
     m_forwardToolButton = makeToolButton(m_buttonsWidget, "forwardToolButton", QStringLiteral(":/icons/forward.png"),
-                                         formText("Forward"), QString());
+                                         browserViewText("Forward"), QString());
     m_forwardToolButton->setEnabled(false);
     m_refreshToolButton = makeToolButton(m_buttonsWidget, "refreshToolButton",
-                                         QStringLiteral(":/icons/browser_refresh.png"), formText("Reload"), QString());
+                                         QStringLiteral(":/icons/browser_refresh.png"), browserViewText("Reload"),
+                                         QString());
     m_stopToolButton = makeToolButton(m_buttonsWidget, "stopToolButton", QStringLiteral(":/icons/browser_stop.png"),
-                                      formText("Stop"), QString());
+                                      browserViewText("Stop"), QString());
     m_urlLineEdit = new QLineEdit(m_buttonsWidget);
     m_urlLineEdit->setObjectName(QStringLiteral("urlLineEdit"));
-    m_urlLineEdit->setToolTip(formText("URL"));
+    m_urlLineEdit->setToolTip(browserViewText("URL"));
     m_favoritesToolButton = makeToolButton(m_buttonsWidget, "favoritesToolButton",
-                                           QStringLiteral(":/icons/favorites.png"), formText("Add bookmark"), QString());
+                                           QStringLiteral(":/icons/favorites.png"), browserViewText("Add bookmark"),
+                                           QString());
     m_configToolButton = makeToolButton(m_buttonsWidget, "configToolButton", QStringLiteral(":/icons/config.png"),
-                                        QString(), formText("..."));
-    m_goToToolButton = makeToolButton(m_buttonsWidget, "goToToolButton", QString(), QString(), formText("Bookmarks"));
+                                        QString(), browserViewText("..."));
+    m_goToToolButton = makeToolButton(m_buttonsWidget, "goToToolButton", QString(), QString(),
+                                      browserViewText("Bookmarks"));
     for (QWidget* widget : {static_cast<QWidget*>(m_backToolButton), static_cast<QWidget*>(m_forwardToolButton),
                             static_cast<QWidget*>(m_refreshToolButton), static_cast<QWidget*>(m_stopToolButton),
                             static_cast<QWidget*>(m_urlLineEdit), static_cast<QWidget*>(m_favoritesToolButton),

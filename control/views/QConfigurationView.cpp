@@ -32,12 +32,12 @@
 
 namespace {
 
-const QString OwnDevice = QStringLiteral("kov");
+const QString ConfigurationOwnDevice = QStringLiteral("kov");
 const QString LockedPage = QStringLiteral("LockedLabel");
 // Device-manager change flags that alter the list of devices, and the one
 // that renames a channel of a device.
-constexpr qint64 DeviceListChanges = 16 | 8 | 4 | 1;
-constexpr qint64 ChannelNameChange = 32;
+constexpr qint64 ConfigurationDeviceListChanges = 16 | 8 | 4 | 1;
+constexpr qint64 ConfigurationChannelNameChange = 32;
 // Configuration items of both kinds of channel tree.
 constexpr int ConfigurationKinds = 3;
 // The most often the device list is rebuilt while notices keep coming.
@@ -55,7 +55,8 @@ QConfigurationView::QConfigurationView(KovInterface* kov, const QString& name, L
     m_deviceListRefresh = new QTimer(this);
     m_deviceListRefresh->setSingleShot(true);
     m_deviceListRefresh->setInterval(ConfigurationDeviceListRefreshMs);
-    connect(m_deviceListRefresh, &QTimer::timeout, this, [this] { refreshDevices(nullptr, DeviceListChanges); });
+    connect(m_deviceListRefresh, &QTimer::timeout, this,
+            [this] { refreshDevices(nullptr, ConfigurationDeviceListChanges); });
 
     AdminManagerInterface* admin = kov ? kov->adminManager() : nullptr;
     setUnlockedState(admin && admin->isLoggedIn());
@@ -73,7 +74,7 @@ QConfigurationView::QConfigurationView(KovInterface* kov, const QString& name, L
         connect(lock, &QAdminManager::loginChanged, this, &QConfigurationView::setUnlockedState);
     connect(m_applyButton, &QPushButton::clicked, this, &QConfigurationView::apply);
 
-    m_devicesComboBox->setSelectedObject(OwnDevice);
+    m_devicesComboBox->setSelectedObject(ConfigurationOwnDevice);
 }
 
 QConfigurationView::~QConfigurationView()
@@ -293,7 +294,7 @@ void QConfigurationView::setUnlockedState(bool unlocked)
 void QConfigurationView::onDevicesChanged(IfUnknownObject* object, void* data, int)
 {
     const qint64 flags = NotifyData::toInt(data);
-    if (!(flags & DeviceListChanges)) {
+    if (!(flags & ConfigurationDeviceListChanges)) {
         refreshDevices(object, flags);
         return;
     }
@@ -303,15 +304,15 @@ void QConfigurationView::onDevicesChanged(IfUnknownObject* object, void* data, i
 
 void QConfigurationView::refreshDevices(IfUnknownObject* object, qint64 flags)
 {
-    if (flags & DeviceListChanges) {
+    if (flags & ConfigurationDeviceListChanges) {
         QString device = m_devicesComboBox->currentObject();
         if (device.isEmpty())
-            device = OwnDevice;
+            device = ConfigurationOwnDevice;
         fillDevices();
         m_devicesComboBox->setSelectedObject(device);
         return;
     }
-    if (!(flags & ChannelNameChange) || !object)
+    if (!(flags & ConfigurationChannelNameChange) || !object)
         return;
     QIfPtr<IfDeviceInfo> info = QIfPtr<IfDeviceInfo>::queryFrom(object);
     if (!info || info->name() != m_devicesComboBox->currentObject())

@@ -43,13 +43,13 @@
 namespace {
 
 const QString BackgroundKey = QStringLiteral("background");
-const QString TypesKey = QStringLiteral("windowTypes");
-const QString UuidsKey = QStringLiteral("windowUuids");
-const QString RectsKey = QStringLiteral("windowRects");
+const QString EmapTypesKey = QStringLiteral("windowTypes");
+const QString EmapUuidsKey = QStringLiteral("windowUuids");
+const QString EmapRectsKey = QStringLiteral("windowRects");
 const QString FlagsKey = QStringLiteral("windowFlags");
 const QString HorizontalKey = QStringLiteral("hval");
 const QString VerticalKey = QStringLiteral("vval");
-const QString TextFormat = QStringLiteral("text/plain");
+const QString EmapTextFormat = QStringLiteral("text/plain");
 const QString OwnType = QStringLiteral("EmapView");
 const QString LogSource = QStringLiteral("EmapView");
 
@@ -145,9 +145,9 @@ bool QEmapView::save(GlobalSettingsInterface* settings)
         rects.append(item.rect);
         flags.append(item.style);
     }
-    values.insert(TypesKey, types);
-    values.insert(UuidsKey, uuids);
-    values.insert(RectsKey, rects);
+    values.insert(EmapTypesKey, types);
+    values.insert(EmapUuidsKey, uuids);
+    values.insert(EmapRectsKey, rects);
     values.insert(FlagsKey, flags);
     settings->setValues(values);
     return settings->unlock();
@@ -164,9 +164,9 @@ void QEmapView::load(GlobalSettingsInterface* settings)
 
     const QVariantHash values = settings->values();
     setBackgroundImage(values.value(BackgroundKey).toString());
-    const QVariantList types = settingsList(values.value(TypesKey));
-    const QVariantList uuids = settingsList(values.value(UuidsKey));
-    const QVariantList rects = settingsList(values.value(RectsKey));
+    const QVariantList types = settingsList(values.value(EmapTypesKey));
+    const QVariantList uuids = settingsList(values.value(EmapUuidsKey));
+    const QVariantList rects = settingsList(values.value(EmapRectsKey));
     const QVariantList flags = settingsList(values.value(FlagsKey));
     const int count = types.size();
     if (count > 0 && uuids.size() == count && rects.size() == count && flags.size() == count) {
@@ -318,7 +318,7 @@ void QEmapView::dragEnterEvent(QDragEnterEvent* event)
 {
     event->ignore();
     const QMimeData* data = event->mimeData();
-    if (!isLoggedIn() || !data || !data->hasFormat(TextFormat) || !isDroppable(data->text()))
+    if (!isLoggedIn() || !data || !data->hasFormat(EmapTextFormat) || !isDroppable(data->text()))
         return;
     event->acceptProposedAction();
     m_dragFlag = true;
@@ -339,7 +339,7 @@ void QEmapView::dropEvent(QDropEvent* event)
 {
     const QMimeData* data = event->mimeData();
     QMdiSubWindow* subWindow = nullptr;
-    if (isLoggedIn() && data && data->hasFormat(TextFormat))
+    if (isLoggedIn() && data && data->hasFormat(EmapTextFormat))
         subWindow = createItem(data->text(), QString(), QRect(), 0);
     if (subWindow) {
         subWindow->move(m_mdiArea->viewport()->mapFrom(this, event->pos()));

@@ -30,7 +30,7 @@
 namespace {
 
 const QString ExpandedItemsKey = QStringLiteral("expandedItems");
-const QString WindowKey = QStringLiteral("window");
+const QString LayoutManagerViewWindowKey = QStringLiteral("window");
 // A new layout stays this many seconds when its group cycles.
 constexpr int NewLayoutTime = 5;
 
@@ -52,7 +52,7 @@ QGridLayoutManagerView::QGridLayoutManagerView(KovInterface* kov, const QString&
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &QGridLayoutManagerView::updateButtons);
 
     QWindowManager* windows = m_kov ? m_kov->windows() : nullptr;
-    const QString window = m_context.value(WindowKey).toString();
+    const QString window = m_context.value(LayoutManagerViewWindowKey).toString();
     if (!window.isEmpty()) {
         m_windowName = window;
         if (windows) {

@@ -20,7 +20,7 @@ namespace {
 const char* const FormContext = "QKovGeneralConfigurationView";
 constexpr int MaxQuickAccessDelay = 10000000;
 
-QString formText(const char* text)
+QString generalConfigurationText(const char* text)
 {
     return QCoreApplication::translate(FormContext, text);
 }
@@ -51,9 +51,9 @@ void QKovGeneralConfigurationView::buildForm()
 {
     setObjectName(QStringLiteral("QKovGeneralConfigurationView"));
     resize(1000, 836);
-    setWindowTitle(formText("QKovGeneralConfigurationView"));
+    setWindowTitle(generalConfigurationText("QKovGeneralConfigurationView"));
 
-    sectionLabel("configSection_2", formText("Video"), QRect(44, 49, 47, 25));
+    sectionLabel("configSection_2", generalConfigurationText("Video"), QRect(44, 49, 47, 25));
     line("line_3", QRect(33, 77, 934, 16));
     m_setRendererComboBox = new QComboBox(this);
     m_setRendererComboBox->setObjectName(QStringLiteral("setRendererComboBox"));
@@ -61,22 +61,22 @@ void QKovGeneralConfigurationView::buildForm()
     m_setRendererComboBox->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     m_setRendererComboBox->setMinimumSize(0, 30);
 
-    sectionLabel("configSection", formText("Audio"), QRect(44, 192, 48, 25));
+    sectionLabel("configSection", generalConfigurationText("Audio"), QRect(44, 192, 48, 25));
     line("line", QRect(33, 220, 934, 16));
     m_audioComboBox = new QComboBox(this);
     m_audioComboBox->setObjectName(QStringLiteral("audioComboBox"));
     m_audioComboBox->setGeometry(66, 253, 166, 30);
     m_audioComboBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_audioComboBox->setMinimumSize(0, 30);
-    m_testButton = new QPushButton(formText("TEST"), this);
+    m_testButton = new QPushButton(generalConfigurationText("TEST"), this);
     m_testButton->setObjectName(QStringLiteral("testButton"));
     m_testButton->setGeometry(253, 253, 75, 30);
     m_testButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_testButton->setMinimumSize(0, 30);
 
-    sectionLabel("configSection_3", formText("Quick access"), QRect(44, 335, 98, 25));
+    sectionLabel("configSection_3", generalConfigurationText("Quick access"), QRect(44, 335, 98, 25));
     line("line_2", QRect(34, 363, 934, 16));
-    auto* delayLabel = new QLabel(formText("Auto-apply action after (ms) :"), this);
+    auto* delayLabel = new QLabel(generalConfigurationText("Auto-apply action after (ms) :"), this);
     delayLabel->setObjectName(QStringLiteral("quickActionDelayLabel"));
     delayLabel->setGeometry(QRect(QPoint(66, 396), QSize(188, 23)).united(QRect(QPoint(66, 396), delayLabel->sizeHint())));
     m_quickActionDelaySpinBox = new QSpinBox(this);

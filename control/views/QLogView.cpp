@@ -18,10 +18,10 @@
 
 namespace {
 
-const QString GeometryKey = QStringLiteral("geometry");
+const QString LogViewGeometryKey = QStringLiteral("geometry");
 constexpr int DefaultMaxLines = 500;
 // Notifications that may wait for the GUI thread at once.
-constexpr int MaxQueuedNotifications = 1000;
+constexpr int LogViewMaxQueuedNotifications = 1000;
 // The line end of every core log line.
 const QString LineEnd = QStringLiteral("\r\n");
 
@@ -49,7 +49,7 @@ QLogView::QLogView(KovInterface* kov, const QString& name, LocalSettingsInterfac
     if (local) {
         m_localSettings = local;
         local->setParent(this);
-        if (!restoreGeometry(local->value(GeometryKey).toByteArray()))
+        if (!restoreGeometry(local->value(LogViewGeometryKey).toByteArray()))
             resize(680, 300);
     }
     delete global;
@@ -70,7 +70,7 @@ QLogView::QLogView(KovInterface* kov, const QString& name, LocalSettingsInterfac
     m_coreLog = app ? app->log() : nullptr;
     if (m_coreLog) {
         m_callback = new QCallback(this, "1onCallback()", m_coreLog->lineNotify(), kov->appLog(),
-                                   MaxQueuedNotifications);
+                                   LogViewMaxQueuedNotifications);
         onCallback();
     }
 }
@@ -78,7 +78,7 @@ QLogView::QLogView(KovInterface* kov, const QString& name, LocalSettingsInterfac
 QLogView::~QLogView()
 {
     if (m_localSettings)
-        m_localSettings->setValue(GeometryKey, saveGeometry());
+        m_localSettings->setValue(LogViewGeometryKey, saveGeometry());
     // No notification may arrive while the editor goes.
     delete m_callback;
     m_callback = nullptr;

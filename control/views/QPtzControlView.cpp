@@ -11,9 +11,9 @@
 
 namespace {
 
-const QString TypesKey = QStringLiteral("types");
-const QString RectsKey = QStringLiteral("rects");
-const QString StylesKey = QStringLiteral("styles");
+const QString PtzControlTypesKey = QStringLiteral("types");
+const QString PtzControlRectsKey = QStringLiteral("rects");
+const QString PtzControlStylesKey = QStringLiteral("styles");
 const QString WidthKey = QStringLiteral("width");
 const QString HeightKey = QStringLiteral("height");
 const QString XKey = QStringLiteral("x");
@@ -77,8 +77,9 @@ void QPtzControlView::load(GlobalSettingsInterface* settings)
         QToolAreaView::load(settings);
         return;
     }
-    const bool stored = !settingsList(settings->value(TypesKey)).isEmpty()
-        || !settingsList(settings->value(RectsKey)).isEmpty() || !settingsList(settings->value(StylesKey)).isEmpty();
+    const bool stored = !settingsList(settings->value(PtzControlTypesKey)).isEmpty()
+        || !settingsList(settings->value(PtzControlRectsKey)).isEmpty()
+        || !settingsList(settings->value(PtzControlStylesKey)).isEmpty();
     if (stored) {
         // Places what the three lists have in common and validates the handle.
         QToolAreaView::load(settings);
