@@ -1,5 +1,7 @@
 #include "GlRendererFixture.h"
 
+#include "IfFrame.h"
+#include "QIfPtr.h"
 #include "QVideoPainter.h"
 #include "QVideoRendererGl.h"
 #include "TestGlReadback.h"
@@ -177,4 +179,51 @@ TEST_F(GlRendererFixture, ContextGoesToTheDisplayThreadAndBack)
     m_host->makeCurrent();
     EXPECT_EQ(context, QOpenGLContext::currentContext());
     m_host->doneCurrent();
+}
+
+// GL errors are collected when a tick's drawing is presented, each code
+// reported once; a texture the GL could not give storage takes no picture
+// and draws nothing, rather than reporting uploads into nothing as done.
+TEST_F(GlRendererFixture, ErrorsAreReportedOnceAtThePresentAndATextureWithoutStorageTakesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(makeRenderer());
+    QIfPtr<IfFrame> frame;
+    frame.adopt(bars(64, 64));
+    ASSERT_TRUE(frame);
+    {
+        QMutexLocker lock(&s_messagesMutex);
+        s_messages.clear();
+    }
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    GLint maxSide = 0;
+    QSize hugeStorage;
+    bool hugeTaken = true, hugeDrawn = true, smallTaken = false, smallDrawn = false, drained = false;
+    inDisplay([&] {
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+        std::unique_ptr<VideoRendererTextureYUVInterface> huge(m_renderer->createTextureYUV(maxSide + 2, 2));
+        hugeStorage = huge->textureSize();
+        hugeTaken = huge->upload(frame.get());
+        hugeDrawn = huge->draw(QRectF(0, 0, 10, 10), 1.0);
+        std::unique_ptr<VideoRendererTextureYUVInterface> small(m_renderer->createTextureYUV(64, 64));
+        smallTaken = small->upload(frame.get());
+        smallDrawn = small->draw(QRectF(0, 0, 10, 10), 1.0);
+        // No such capability: an error of the drawing, twice.
+        for (int tick = 0; tick < 2; ++tick) {
+            glEnable(0x1234);
+            m_renderer->present();
+        }
+        drained = glGetError() == GL_NO_ERROR;
+    });
+    qInstallMessageHandler(previous);
+
+    ASSERT_GT(maxSide, 0);
+    EXPECT_TRUE(hugeStorage.isEmpty());
+    EXPECT_FALSE(hugeTaken);
+    EXPECT_FALSE(hugeDrawn);
+    EXPECT_TRUE(smallTaken);
+    EXPECT_TRUE(smallDrawn);
+    EXPECT_TRUE(drained);
+    QMutexLocker lock(&s_messagesMutex);
+    EXPECT_EQ(1, s_messages.filter(QStringLiteral("OpenGL reported error 0x0500")).size())
+        << s_messages.join('\n').toStdString();
 }
