@@ -61,8 +61,8 @@ public:
     // False without a usable context; nothing may be drawn then.
     bool makeCurrent();
     bool hasNpotTextures();
+    // The samplers' texture units were set once, when the program was built.
     void bindYuvProgram();
-    // The samplers' texture units are set once, when the program is built.
     void releaseYuvProgram();
     // GL_TEXTURE0 + n.
     void activeTexture(GLenum unit);
@@ -76,13 +76,13 @@ public:
     // (0, 0) at the top left to (u, v) at the bottom right; leaves texturing
     // disabled.
     void drawTexturedQuad(const QRectF& rect, double u, double v, double opacity);
+    // The same with the texture coordinates of `part` (in storage units,
+    // 0 to 1) at the rectangle's corners.
+    void drawTexturedQuad(const QRectF& rect, const QRectF& part, double opacity);
     // The texture coordinates (0 to 1 of the storage) of the part `crop` of
     // a picture, in its pixels, limited to the picture; empty when nothing
     // is left.
     static QRectF cropCoordinates(const QRectF& crop, const QSize& image, const QSize& storage);
-    // The same with the texture coordinates of `part` (in storage units,
-    // 0 to 1) at the rectangle's corners.
-    void drawTexturedQuad(const QRectF& rect, const QRectF& part, double opacity);
     // The GL errors raised since the last call, each one reported the first
     // time it shows; true when there were none. Called once per tick.
     bool collectErrors();

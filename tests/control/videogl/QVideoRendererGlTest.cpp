@@ -227,3 +227,38 @@ TEST_F(GlRendererFixture, ErrorsAreReportedOnceAtThePresentAndATextureWithoutSto
     EXPECT_EQ(1, s_messages.filter(QStringLiteral("OpenGL reported error 0x0500")).size())
         << s_messages.join('\n').toStdString();
 }
+
+// The part of a picture a zoom cuts out, as texture coordinates: never
+// beyond the picture, so that power-of-two storage around it stays unseen.
+TEST(QVideoRendererGlCrop, ThePartIsLimitedToThePictureAndScaledToTheStorage)
+{
+    const struct Case
+    {
+        const char* what;
+        QRectF crop;
+        QSize image;
+        QSize storage;
+        QRectF coordinates;
+    } cases[] = {
+        {"whole picture", {0, 0, 718, 574}, {718, 574}, {718, 574}, {0, 0, 1, 1}},
+        {"power-of-two storage", {0, 0, 718, 574}, {718, 574}, {1024, 1024}, {0, 0, 718 / 1024.0, 574 / 1024.0}},
+        {"a quarter off the middle", {179.5, 287, 359, 287}, {718, 574}, {718, 574}, {0.25, 0.5, 0.5, 0.5}},
+        {"beyond the right and bottom", {359, 287, 718, 574}, {718, 574}, {1024, 1024},
+         {359 / 1024.0, 287 / 1024.0, 359 / 1024.0, 287 / 1024.0}},
+        {"left of the picture", {-100, 0, 200, 574}, {718, 574}, {718, 574}, {0, 0, 100 / 718.0, 1}},
+        {"outside", {800, 0, 100, 100}, {718, 574}, {718, 574}, {}},
+        {"empty", {10, 10, 0, 100}, {718, 574}, {718, 574}, {}},
+        {"no storage", {0, 0, 10, 10}, {718, 574}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const QRectF got = QVideoRendererGl::cropCoordinates(c.crop, c.image, c.storage);
+        if (c.coordinates.isNull()) {
+            EXPECT_TRUE(got.isEmpty()) << c.what;
+            continue;
+        }
+        EXPECT_NEAR(c.coordinates.x(), got.x(), 1e-9) << c.what;
+        EXPECT_NEAR(c.coordinates.y(), got.y(), 1e-9) << c.what;
+        EXPECT_NEAR(c.coordinates.width(), got.width(), 1e-9) << c.what;
+        EXPECT_NEAR(c.coordinates.height(), got.height(), 1e-9) << c.what;
+    }
+}
