@@ -10,6 +10,7 @@
 #include "KovInterface.h"
 #include "MainApplicationWindowInterface.h"
 #include "QSetStreamAction.h"
+#include "QVideoRendererGlTextureCrop.h"
 #include "QVideoRectAnimator.h"
 #include "QVideoUtils.h"
 #include "VideoDisplayInterfaceEx.h"
@@ -29,6 +30,8 @@
 namespace {
 
 constexpr int kZoomTicks = 10;
+// The zoom rectangle is in 1/10000 of the picture.
+constexpr double kCameraZoomUnits = 10000.0;
 
 int roundUpToEven(int value)
 {
@@ -59,8 +62,37 @@ struct QVideoLayerCamera::Item
     }
     Q_DISABLE_COPY(Item)
 
-    std::unique_ptr<VideoRendererTextureRGBInterface> rgb;
-    std::unique_ptr<VideoRendererTextureYUVInterface> yuv;
+    VideoRendererTextureInterface* texture(int slot) const
+    {
+        if (slot < 0)
+            return nullptr;
+        return yuv[slot] ? static_cast<VideoRendererTextureInterface*>(yuv[slot].get()) : rgb[slot].get();
+    }
+    void deleteTextures()
+    {
+        for (int slot = 0; slot < 2; ++slot) {
+            rgb[slot].reset();
+            yuv[slot].reset();
+            crop[slot] = nullptr;
+            madeFor[slot] = QSize();
+        }
+        shown = -1;
+    }
+
+    // Two textures of one kind (YUV with shaders, else RGB), filled in turn.
+    std::unique_ptr<VideoRendererTextureRGBInterface> rgb[2];
+    std::unique_ptr<VideoRendererTextureYUVInterface> yuv[2];
+    // The same textures where they draw a part of their picture; null where
+    // the CPU has to cut the zoom out.
+    QVideoRendererGlTextureCrop* crop[2] = {nullptr, nullptr};
+    // The picture size each texture was made for.
+    QSize madeFor[2];
+    // The texture holding the picture drawn; -1 for none.
+    int shown = -1;
+    // The size of the frame in that texture.
+    QSize shownFrameSize;
+    // A frame came since the last upload.
+    bool waiting = false;
     QRect usedZoom;
     QVideoRectAnimator zoom;
     // One reference.
@@ -104,46 +136,100 @@ void QVideoLayerCamera::frameReceived(int index, IfFrame* frame)
     if (format != IfFrameMeta::FormatYuv420) {
         // The status banner shows instead of a stale picture.
         if (format == IfFrameMeta::FormatText) {
-            item.rgb.reset();
-            item.yuv.reset();
+            item.deleteTextures();
+            item.waiting = false;
         }
         return;
     }
-    const QRect zoom = item.zoom.value().toRect();
-    const QRect rect = m_display->itemRect(index);
-    const int width = roundUpToEven(rect.width());
-    const int height = roundUpToEven(rect.height());
-    if (m_shaders) {
-        if (!item.yuv)
-            item.yuv.reset(m_renderer->createTextureYUV(width, height));
-        if (item.yuv)
-            m_utils->uploadYuv(frame, zoom, item.yuv.get());
-    } else {
-        if (!item.rgb)
-            item.rgb.reset(m_renderer->createTextureRGB(width, height));
-        if (item.rgb)
-            m_utils->uploadRgb(frame, zoom, item.rgb.get());
-    }
-    item.usedZoom = zoom;
+    // Only kept here: the next tick uploads the newest of the frames that
+    // came in between, just before it draws.
     if (item.frame != frame) {
         frame->incRef();
         if (item.frame)
             item.frame->decRef();
         item.frame = frame;
     }
+    item.waiting = true;
+}
+
+bool QVideoLayerCamera::upload(int index, Item& item, const QRect& zoom)
+{
+    item.waiting = false;
+    IfFrame* frame = item.frame;
+    const QSize frameSize(frame->meta()->width(), frame->meta()->height());
+    if (frameSize.isEmpty())
+        return false;
+    // YUV: the planes at the picture's own size, cut and scaled by the GL.
+    // RGB: the zoomed part scaled to the cell on the CPU, as converting a
+    // whole large picture to RGB costs many times more than scaling it down
+    // first.
+    const QRect cell = m_display->itemRect(index);
+    const QSize size = m_shaders ? frameSize : QSize(roundUpToEven(cell.width()), roundUpToEven(cell.height()));
+    if (size.isEmpty())
+        return false;
+    // Not the texture drawn last: its draw may still be under way.
+    const int slot = item.shown == 0 ? 1 : 0;
+    // Another stream, a camera set anew or a resized cell may bring another
+    // size.
+    if (item.madeFor[slot] != size) {
+        item.rgb[slot].reset();
+        item.yuv[slot].reset();
+        item.crop[slot] = nullptr;
+        item.madeFor[slot] = QSize();
+        if (m_shaders)
+            item.yuv[slot].reset(m_renderer->createTextureYUV(size.width(), size.height()));
+        else
+            item.rgb[slot].reset(m_renderer->createTextureRGB(size.width(), size.height()));
+        VideoRendererTextureInterface* made = item.texture(slot);
+        if (!made)
+            return false;
+        item.crop[slot] = m_shaders ? dynamic_cast<QVideoRendererGlTextureCrop*>(made) : nullptr;
+        item.madeFor[slot] = size;
+    }
+    bool taken = false;
+    if (item.yuv[slot])
+        taken = item.crop[slot] ? item.yuv[slot]->upload(frame) : m_utils->uploadYuv(frame, zoom, item.yuv[slot].get());
+    else if (item.rgb[slot])
+        taken = m_utils->uploadRgb(frame, zoom, item.rgb[slot].get());
+    if (!taken)
+        return false;
+    item.shown = slot;
+    item.shownFrameSize = frameSize;
+    item.usedZoom = zoom;
+    return true;
+}
+
+void QVideoLayerCamera::draw(int index, Item& item)
+{
+    VideoRendererTextureInterface* texture = item.texture(item.shown);
+    if (!texture)
+        return;
+    const QRect rect = m_display->itemRect(index);
+    const double opacity = m_display->itemOpacity(index);
+    QVideoRendererGlTextureCrop* crop = item.crop[item.shown];
+    if (!crop) {
+        texture->draw(rect, opacity);
+        return;
+    }
+    // The zoom rectangle in the picture's pixels, cut out and scaled to the
+    // cell by the GL.
+    const QRectF zoom = item.zoom.value();
+    const double sx = double(item.shownFrameSize.width()) / kCameraZoomUnits;
+    const double sy = double(item.shownFrameSize.height()) / kCameraZoomUnits;
+    crop->drawCrop(rect, QRectF(zoom.x() * sx, zoom.y() * sy, zoom.width() * sx, zoom.height() * sy), opacity);
 }
 
 void QVideoLayerCamera::paint()
 {
     for (int i = 0; i < int(m_items.size()); ++i) {
         Item& item = *m_items[size_t(i)];
-        // A zoom animation re-crops a still picture on every tick.
-        if (item.frame && item.zoom.value().toRect() != item.usedZoom)
-            frameReceived(i, item.frame);
-        VideoRendererTextureInterface* texture =
-            m_shaders ? static_cast<VideoRendererTextureInterface*>(item.yuv.get()) : item.rgb.get();
-        if (texture)
-            texture->draw(m_display->itemRect(i), m_display->itemOpacity(i));
+        const QRect zoom = item.zoom.value().toRect();
+        // Where the CPU cuts the zoom out, a zoom animation re-crops a still
+        // picture on every tick.
+        const bool cpuZoomChanged = item.shown >= 0 && !item.crop[item.shown] && zoom != item.usedZoom;
+        if (item.frame && (item.waiting || cpuZoomChanged))
+            upload(i, item, zoom);
+        draw(i, item);
     }
 }
 
@@ -154,10 +240,8 @@ void QVideoLayerCamera::clear()
 
 void QVideoLayerCamera::deleteTextures()
 {
-    for (const auto& item : m_items) {
-        item->rgb.reset();
-        item->yuv.reset();
-    }
+    for (const auto& item : m_items)
+        item->deleteTextures();
 }
 
 void QVideoLayerCamera::setZoom(int area, const QRect& zoom)

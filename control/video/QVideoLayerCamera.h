@@ -18,10 +18,14 @@ class VideoRendererInterface;
 class VideoRendererTextureRGBInterface;
 class VideoRendererTextureYUVInterface;
 
-// The camera pictures of a video display: each item's newest frame, cropped
-// to the area's zoom and scaled to the cell, in a texture of the cell's size
-// (YUV where the GL has shaders, RGB otherwise), drawn every tick with the
-// item's fade. A press makes the camera the current video channel; the cell
+// The camera pictures of a video display: each item keeps its newest frame
+// as it arrives; the tick uploads it, once, just before drawing. Where the
+// GL has shaders, the YUV planes go to a texture at the picture's own size
+// and the GL cuts the area's zoom out and scales it to the cell as it draws;
+// otherwise (and for textures that cannot crop) the zoomed part is scaled
+// to the cell's size on the CPU, converted to RGB and uploaded. Each is
+// drawn with the item's fade. Two textures per item take the pictures in
+// turn, so an upload never waits for the draw of the one before. A press makes the camera the current video channel; the cell
 // menu offers removal and the stream choice to the administrator and the
 // open windows to everybody else.
 class QVideoLayerCamera : public QObject, public VideoLayerInterface
@@ -56,6 +60,10 @@ private:
     struct Item;
 
     void deleteTextures();
+    // The item's waiting frame into its next texture; false when it did not
+    // take it (the item keeps what it showed).
+    bool upload(int index, Item& item, const QRect& zoom);
+    void draw(int index, Item& item);
     void addWindowActions(QList<QAction*>& actions, int item);
 
     KovInterface* m_kov;

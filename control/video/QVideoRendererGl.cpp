@@ -11,6 +11,8 @@
 #include <QPointF>
 #include <QRectF>
 #include <QThread>
+#include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -42,6 +44,10 @@ const char kFragmentSource[] =
     "    vec4 rgb = vec4(y + 1.596 * v, y - 0.392 * u - 0.813 * v, y + 2.017 * u, 1.0);\n"
     "    gl_FragColor = clamp(rgb, 0.0, 1.0) * v_color;\n"
     "}\n";
+
+// Enough for every error flag a GL keeps; a lost context may answer an
+// error to every call.
+constexpr int kVideoRendererGlMaxErrors = 16;
 
 int powerOfTwoAtLeast(int side)
 {
@@ -93,12 +99,30 @@ bool QVideoRendererGl::makeCurrent()
     Q_ASSERT_X(atHome, "QVideoRendererGl::makeCurrent", "the GL context belongs to another thread");
     if (!atHome)
         return false;
-    m_context->makeCurrent();
+    // Making a context current costs a call into the window system even when
+    // it already is; every display of the thread draws a tick at a time, so
+    // this happens once per tick.
+    if (!isCurrent())
+        m_context->makeCurrent();
     if (!m_functionsReady) {
         initializeGLFunctions(m_context);
         m_functionsReady = true;
     }
     return true;
+}
+
+bool QVideoRendererGl::isCurrent() const
+{
+    QOpenGLContext* handle = m_context->contextHandle();
+    if (!handle || QOpenGLContext::currentContext() != handle)
+        return false;
+    // On the widget's window as it is now: a widget moved to another window
+    // gets a native window of its own.
+    const QPaintDevice* device = m_context->device();
+    if (!device || device->devType() != QInternal::Widget)
+        return false;
+    const QWindow* window = static_cast<const QWidget*>(device)->windowHandle();
+    return window && handle->surface() == window;
 }
 
 void QVideoRendererGl::begin()
@@ -158,6 +182,10 @@ bool QVideoRendererGl::buildProgram()
                  qPrintable(failure.trimmed()));
         return false;
     }
+    // Sampler units are state of the program: set once, not at every draw.
+    m_program->bind();
+    setYuvTextureUnits();
+    m_program->release();
     m_programReady = true;
     return true;
 }
@@ -233,22 +261,58 @@ void QVideoRendererGl::vertex(const QPointF& pixel)
 
 void QVideoRendererGl::drawTexturedQuad(const QRectF& rect, double u, double v, double opacity)
 {
+    drawTexturedQuad(rect, QRectF(0.0, 0.0, u, v), opacity);
+}
+
+void QVideoRendererGl::drawTexturedQuad(const QRectF& rect, const QRectF& part, double opacity)
+{
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glColor4f(1.0f, 1.0f, 1.0f, GLfloat(opacity));
     const qreal right = rect.x() + rect.width();
     const qreal bottom = rect.y() + rect.height();
+    const qreal u0 = part.x();
+    const qreal v0 = part.y();
+    const qreal u1 = part.x() + part.width();
+    const qreal v1 = part.y() + part.height();
     glBegin(GL_TRIANGLE_STRIP);
-    glTexCoord2d(0.0, v);
+    glTexCoord2d(u0, v1);
     vertex({rect.x(), bottom});
-    glTexCoord2d(u, v);
+    glTexCoord2d(u1, v1);
     vertex({right, bottom});
-    glTexCoord2d(0.0, 0.0);
+    glTexCoord2d(u0, v0);
     vertex({rect.x(), rect.y()});
-    glTexCoord2d(u, 0.0);
+    glTexCoord2d(u1, v0);
     vertex({right, rect.y()});
     glEnd();
     glDisable(GL_TEXTURE_2D);
+}
+
+QRectF QVideoRendererGl::cropCoordinates(const QRectF& crop, const QSize& image, const QSize& storage)
+{
+    if (storage.isEmpty())
+        return QRectF();
+    const QRectF part = crop.normalized() & QRectF(QPointF(0, 0), QSizeF(image));
+    if (part.isEmpty())
+        return QRectF();
+    return QRectF(part.x() / storage.width(), part.y() / storage.height(), part.width() / storage.width(),
+                  part.height() / storage.height());
+}
+
+bool QVideoRendererGl::collectErrors()
+{
+    bool clean = true;
+    for (int i = 0; i < kVideoRendererGlMaxErrors; ++i) {
+        const GLenum error = glGetError();
+        if (error == GL_NO_ERROR)
+            break;
+        clean = false;
+        if (m_reportedErrors.contains(error))
+            continue;
+        m_reportedErrors << error;
+        qWarning("The video renderer's OpenGL reported error 0x%04x while drawing.", unsigned(error));
+    }
+    return clean;
 }
 
 QSize QVideoRendererGl::size()
@@ -271,8 +335,11 @@ void QVideoRendererGl::resize(const QSize& size)
 
 void QVideoRendererGl::present()
 {
-    if (makeCurrent())
-        m_context->swapBuffers();
+    if (!makeCurrent())
+        return;
+    // Once per tick, for everything drawn and uploaded since the last one.
+    collectErrors();
+    m_context->swapBuffers();
 }
 
 void QVideoRendererGl::doneCurrent()
@@ -305,11 +372,13 @@ void QVideoRendererGl::bindYuvProgram()
 
 void QVideoRendererGl::setYuvTextureUnits()
 {
-    if (!makeCurrent())
-        return;
-    m_program->setUniformValue("tex0", 0);
-    m_program->setUniformValue("tex1", 1);
-    m_program->setUniformValue("tex2", 2);
+    const char* const samplers[] = {"tex0", "tex1", "tex2"};
+    for (int unit = 0; unit < 3; ++unit) {
+        // A test's own fragment shader may leave some of them out.
+        const int location = m_program->uniformLocation(samplers[unit]);
+        if (location >= 0)
+            m_program->setUniformValue(location, GLint(unit));
+    }
 }
 
 void QVideoRendererGl::releaseYuvProgram()

@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 #include <QGLFunctions>
+#include <QList>
 #include <QObject>
+#include <QRectF>
 #include <QSize>
 
 #include <memory>
@@ -17,9 +19,12 @@ class QThread;
 // The OpenGL renderer of a video display: draws with immediate-mode OpenGL
 // into the GL context of the hosting widget, from the display thread. One
 // thread draws for every display, each with its own context, so every
-// operation first makes its own context current. Between the display's start
-// and stop only the display thread may do so; doneCurrent hands the context
-// back to the thread that made the renderer.
+// operation first makes sure its own context is current; the context is made
+// current only when another one took the thread since, which is once per
+// tick while several displays draw. Between the display's start and stop
+// only the display thread may do so; doneCurrent hands the context back to
+// the thread that made the renderer. GL errors are collected once per tick,
+// when the drawing is presented, not after every draw and upload.
 class QVideoRendererGl : public QObject, public QGLFunctions, public VideoRendererGlInterface
 {
     Q_OBJECT
@@ -52,12 +57,12 @@ public:
     void doneCurrent() override;
     QGLContext* context() override;
 
-    // For the textures. Each makes the context current first.
+    // For the textures. Each makes sure the context is current first.
     // False without a usable context; nothing may be drawn then.
     bool makeCurrent();
     bool hasNpotTextures();
+    // The samplers' texture units were set once, when the program was built.
     void bindYuvProgram();
-    void setYuvTextureUnits();
     void releaseYuvProgram();
     // GL_TEXTURE0 + n.
     void activeTexture(GLenum unit);
@@ -71,11 +76,26 @@ public:
     // (0, 0) at the top left to (u, v) at the bottom right; leaves texturing
     // disabled.
     void drawTexturedQuad(const QRectF& rect, double u, double v, double opacity);
+    // The same with the texture coordinates of `part` (in storage units,
+    // 0 to 1) at the rectangle's corners.
+    void drawTexturedQuad(const QRectF& rect, const QRectF& part, double opacity);
+    // The texture coordinates (0 to 1 of the storage) of the part `crop` of
+    // a picture, in its pixels, limited to the picture; empty when nothing
+    // is left.
+    static QRectF cropCoordinates(const QRectF& crop, const QSize& image, const QSize& storage);
+    // The GL errors raised since the last call, each one reported the first
+    // time it shows; true when there were none. Called once per tick.
+    bool collectErrors();
 
 private:
     bool hasShaderHardware();
     // Once per renderer; false from then on when a stage failed.
     bool buildProgram();
+    // The sampler uniforms, looked up once after linking, on their units.
+    void setYuvTextureUnits();
+    // Whether the context is current in this thread, on the widget's
+    // surface, as Qt keeps it; no call into the GL.
+    bool isCurrent() const;
     // Pixel point to device coordinates of the viewport.
     void vertex(const QPointF& pixel);
     // An untextured shape over the picture.
@@ -92,4 +112,7 @@ private:
     std::unique_ptr<QGLShader> m_vertexShader;
     std::unique_ptr<QGLShader> m_fragmentShader;
     std::unique_ptr<QGLShaderProgram> m_program;
+    // GL error codes already reported, so that a lasting fault is logged
+    // once and not at every tick.
+    QList<GLenum> m_reportedErrors;
 };

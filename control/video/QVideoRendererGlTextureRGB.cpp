@@ -11,9 +11,18 @@ QVideoRendererGlTextureRGB::QVideoRendererGlTextureRGB(QVideoRendererGl* rendere
     if (!m_renderer->makeCurrent())
         return;
     m_textureSize = m_renderer->storageSize(size);
+    // Errors raised before are reported, not taken for this texture's.
+    m_renderer->collectErrors();
     glGenTextures(1, &m_texture);
     glBindTexture(GL_TEXTURE_2D, m_texture);
     m_renderer->allocateTexture(GL_RGBA, GL_RGBA, m_textureSize);
+    // Storage the GL could not give is known now, once per texture, rather
+    // than at every upload.
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &m_texture);
+        m_textureSize = QSize();
+        return;
+    }
     m_created = true;
 }
 
@@ -26,13 +35,20 @@ QVideoRendererGlTextureRGB::~QVideoRendererGlTextureRGB()
 
 bool QVideoRendererGlTextureRGB::draw(const QRectF& rect, double opacity)
 {
+    return drawCrop(rect, QRectF(QPointF(0, 0), QSizeF(m_imageSize)), opacity);
+}
+
+bool QVideoRendererGlTextureRGB::drawCrop(const QRectF& rect, const QRectF& crop, double opacity)
+{
     if (!m_created || m_textureSize.isEmpty() || !m_renderer->makeCurrent())
+        return false;
+    const QRectF part = QVideoRendererGl::cropCoordinates(crop, m_imageSize, m_textureSize);
+    if (part.isEmpty())
         return false;
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, m_texture);
-    m_renderer->drawTexturedQuad(rect, double(m_imageSize.width()) / m_textureSize.width(),
-                                 double(m_imageSize.height()) / m_textureSize.height(), opacity);
-    return glGetError() == GL_NO_ERROR;
+    m_renderer->drawTexturedQuad(rect, part, opacity);
+    return true;
 }
 
 QSize QVideoRendererGlTextureRGB::textureSize()
@@ -63,7 +79,7 @@ bool QVideoRendererGlTextureRGB::uploadBytes(const void* data, int bytesPerLine,
 {
     if (!m_created || !m_renderer->makeCurrent())
         return false;
-    if (!data || bytesPerLine == 0 || glGetError() != GL_NO_ERROR)
+    if (!data || bytesPerLine == 0)
         return false;
     m_imageSize = size;
     const qint64 rowBytes = 4 * qint64(size.width());
@@ -92,9 +108,7 @@ bool QVideoRendererGlTextureRGB::uploadBytes(const void* data, int bytesPerLine,
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
     glBindTexture(GL_TEXTURE_2D, m_texture);
-    if (glGetError() != GL_NO_ERROR)
-        return false;
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size.width(), size.height(), format, GL_UNSIGNED_BYTE, data);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    return glGetError() == GL_NO_ERROR;
+    return true;
 }

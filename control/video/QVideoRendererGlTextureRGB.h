@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QVideoRendererGlTextureCrop.h"
 #include "VideoRendererTextureRGBInterface.h"
 
 #include <QObject>
@@ -9,7 +10,9 @@ class QVideoRendererGl;
 
 // One 32-bit RGBA texture of the OpenGL renderer, filled from a QImage or
 // from a raw buffer. Made, used and deleted in the display thread.
-class QVideoRendererGlTextureRGB : public QObject, public VideoRendererTextureRGBInterface
+class QVideoRendererGlTextureRGB : public QObject,
+                                   public VideoRendererTextureRGBInterface,
+                                   public QVideoRendererGlTextureCrop
 {
     Q_OBJECT
     Q_INTERFACES(VideoRendererTextureInterface VideoRendererTextureRGBInterface)
@@ -21,6 +24,7 @@ public:
 
     using VideoRendererTextureInterface::draw;
     bool draw(const QRectF& rect, double opacity) override;
+    bool drawCrop(const QRectF& rect, const QRectF& crop, double opacity) override;
     QSize textureSize() override;
     QSize imageSize() override;
     bool upload(const QImage& image) override;

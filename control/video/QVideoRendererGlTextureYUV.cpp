@@ -10,13 +10,21 @@ QVideoRendererGlTextureYUV::QVideoRendererGlTextureYUV(QVideoRendererGl* rendere
     if (!m_renderer->makeCurrent())
         return;
     m_textureSize = m_renderer->storageSize(size);
+    // Errors raised before are reported, not taken for this texture's.
+    m_renderer->collectErrors();
     glGenTextures(3, m_textures);
     for (int plane = 2; plane >= 0; --plane) {
         m_renderer->activeTexture(GL_TEXTURE0 + plane);
         glBindTexture(GL_TEXTURE_2D, m_textures[plane]);
-        glGetError();
         const QSize storage = plane == 0 ? m_textureSize : QSize(m_textureSize.width() / 2, m_textureSize.height() / 2);
         m_renderer->allocateTexture(GL_LUMINANCE, GL_LUMINANCE, storage);
+    }
+    // Storage the GL could not give (too large a picture, no memory) is
+    // known now, once per texture, rather than at every upload.
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(3, m_textures);
+        m_textureSize = QSize();
+        return;
     }
     m_created = true;
 }
@@ -37,16 +45,22 @@ void QVideoRendererGlTextureYUV::bindPlanes()
 
 bool QVideoRendererGlTextureYUV::draw(const QRectF& rect, double opacity)
 {
+    return drawCrop(rect, QRectF(QPointF(0, 0), QSizeF(m_imageSize)), opacity);
+}
+
+bool QVideoRendererGlTextureYUV::drawCrop(const QRectF& rect, const QRectF& crop, double opacity)
+{
     if (!m_created || m_textureSize.isEmpty() || !m_renderer->makeCurrent())
+        return false;
+    const QRectF part = QVideoRendererGl::cropCoordinates(crop, m_imageSize, m_textureSize);
+    if (part.isEmpty())
         return false;
     glEnable(GL_TEXTURE_2D);
     m_renderer->bindYuvProgram();
     bindPlanes();
-    m_renderer->setYuvTextureUnits();
-    m_renderer->drawTexturedQuad(rect, double(m_imageSize.width()) / m_textureSize.width(),
-                                 double(m_imageSize.height()) / m_textureSize.height(), opacity);
+    m_renderer->drawTexturedQuad(rect, part, opacity);
     m_renderer->releaseYuvProgram();
-    return glGetError() == GL_NO_ERROR;
+    return true;
 }
 
 QSize QVideoRendererGlTextureYUV::textureSize()
@@ -72,15 +86,11 @@ bool QVideoRendererGlTextureYUV::upload(IfFrame* frame)
     const int height = planes.height();
     if (width > m_textureSize.width() || height > m_textureSize.height())
         return false;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (int plane = 2; plane >= 0; --plane) {
         m_renderer->activeTexture(GL_TEXTURE0 + plane);
         glBindTexture(GL_TEXTURE_2D, m_textures[plane]);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, planes.stride(plane));
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        if (glGetError() != GL_NO_ERROR) {
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-            return false;
-        }
         const int w = plane == 0 ? width : width / 2;
         const int h = plane == 0 ? height : height / 2;
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_LUMINANCE, GL_UNSIGNED_BYTE, planes.plane(plane));

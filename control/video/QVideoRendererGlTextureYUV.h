@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QVideoRendererGlTextureCrop.h"
 #include "VideoRendererTextureYUVInterface.h"
 
 #include <QObject>
@@ -10,8 +11,11 @@ class QVideoRendererGl;
 // A YUV 4:2:0 picture as three luminance textures, uploaded straight from a
 // frame of core and drawn through the renderer's YUV shader. The chroma
 // planes are half the luma plane in each direction, so all three are sampled
-// at one texture coordinate. Made, used and deleted in the display thread.
-class QVideoRendererGlTextureYUV : public QObject, public VideoRendererTextureYUVInterface
+// at one texture coordinate, and the GL scales the planes (linear filtering)
+// to the rectangle drawn. Made, used and deleted in the display thread.
+class QVideoRendererGlTextureYUV : public QObject,
+                                   public VideoRendererTextureYUVInterface,
+                                   public QVideoRendererGlTextureCrop
 {
     Q_OBJECT
     Q_INTERFACES(VideoRendererTextureInterface VideoRendererTextureYUVInterface)
@@ -23,6 +27,7 @@ public:
 
     using VideoRendererTextureInterface::draw;
     bool draw(const QRectF& rect, double opacity) override;
+    bool drawCrop(const QRectF& rect, const QRectF& crop, double opacity) override;
     QSize textureSize() override;
     QSize imageSize() override;
     bool upload(IfFrame* frame) override;

@@ -1,5 +1,7 @@
 #include "GlRendererFixture.h"
 
+#include "IfFrame.h"
+#include "QIfPtr.h"
 #include "QVideoPainter.h"
 #include "QVideoRendererGl.h"
 #include "TestGlReadback.h"
@@ -177,4 +179,86 @@ TEST_F(GlRendererFixture, ContextGoesToTheDisplayThreadAndBack)
     m_host->makeCurrent();
     EXPECT_EQ(context, QOpenGLContext::currentContext());
     m_host->doneCurrent();
+}
+
+// GL errors are collected when a tick's drawing is presented, each code
+// reported once; a texture the GL could not give storage takes no picture
+// and draws nothing, rather than reporting uploads into nothing as done.
+TEST_F(GlRendererFixture, ErrorsAreReportedOnceAtThePresentAndATextureWithoutStorageTakesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(makeRenderer());
+    QIfPtr<IfFrame> frame;
+    frame.adopt(bars(64, 64));
+    ASSERT_TRUE(frame);
+    {
+        QMutexLocker lock(&s_messagesMutex);
+        s_messages.clear();
+    }
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    GLint maxSide = 0;
+    QSize hugeStorage;
+    bool hugeTaken = true, hugeDrawn = true, smallTaken = false, smallDrawn = false, drained = false;
+    inDisplay([&] {
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+        std::unique_ptr<VideoRendererTextureYUVInterface> huge(m_renderer->createTextureYUV(maxSide + 2, 2));
+        hugeStorage = huge->textureSize();
+        hugeTaken = huge->upload(frame.get());
+        hugeDrawn = huge->draw(QRectF(0, 0, 10, 10), 1.0);
+        std::unique_ptr<VideoRendererTextureYUVInterface> small(m_renderer->createTextureYUV(64, 64));
+        smallTaken = small->upload(frame.get());
+        smallDrawn = small->draw(QRectF(0, 0, 10, 10), 1.0);
+        // No such capability: an error of the drawing, twice.
+        for (int tick = 0; tick < 2; ++tick) {
+            glEnable(0x1234);
+            m_renderer->present();
+        }
+        drained = glGetError() == GL_NO_ERROR;
+    });
+    qInstallMessageHandler(previous);
+
+    ASSERT_GT(maxSide, 0);
+    EXPECT_TRUE(hugeStorage.isEmpty());
+    EXPECT_FALSE(hugeTaken);
+    EXPECT_FALSE(hugeDrawn);
+    EXPECT_TRUE(smallTaken);
+    EXPECT_TRUE(smallDrawn);
+    EXPECT_TRUE(drained);
+    QMutexLocker lock(&s_messagesMutex);
+    EXPECT_EQ(1, s_messages.filter(QStringLiteral("OpenGL reported error 0x0500")).size())
+        << s_messages.join('\n').toStdString();
+}
+
+// The part of a picture a zoom cuts out, as texture coordinates: never
+// beyond the picture, so that power-of-two storage around it stays unseen.
+TEST(QVideoRendererGlCrop, ThePartIsLimitedToThePictureAndScaledToTheStorage)
+{
+    const struct Case
+    {
+        const char* what;
+        QRectF crop;
+        QSize image;
+        QSize storage;
+        QRectF coordinates;
+    } cases[] = {
+        {"whole picture", {0, 0, 718, 574}, {718, 574}, {718, 574}, {0, 0, 1, 1}},
+        {"power-of-two storage", {0, 0, 718, 574}, {718, 574}, {1024, 1024}, {0, 0, 718 / 1024.0, 574 / 1024.0}},
+        {"a quarter off the middle", {179.5, 287, 359, 287}, {718, 574}, {718, 574}, {0.25, 0.5, 0.5, 0.5}},
+        {"beyond the right and bottom", {359, 287, 718, 574}, {718, 574}, {1024, 1024},
+         {359 / 1024.0, 287 / 1024.0, 359 / 1024.0, 287 / 1024.0}},
+        {"left of the picture", {-100, 0, 200, 574}, {718, 574}, {718, 574}, {0, 0, 100 / 718.0, 1}},
+        {"outside", {800, 0, 100, 100}, {718, 574}, {718, 574}, {}},
+        {"empty", {10, 10, 0, 100}, {718, 574}, {718, 574}, {}},
+        {"no storage", {0, 0, 10, 10}, {718, 574}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const QRectF got = QVideoRendererGl::cropCoordinates(c.crop, c.image, c.storage);
+        if (c.coordinates.isNull()) {
+            EXPECT_TRUE(got.isEmpty()) << c.what;
+            continue;
+        }
+        EXPECT_NEAR(c.coordinates.x(), got.x(), 1e-9) << c.what;
+        EXPECT_NEAR(c.coordinates.y(), got.y(), 1e-9) << c.what;
+        EXPECT_NEAR(c.coordinates.width(), got.width(), 1e-9) << c.what;
+        EXPECT_NEAR(c.coordinates.height(), got.height(), 1e-9) << c.what;
+    }
 }
