@@ -29,14 +29,13 @@ class QWidget;
 // The model and render loop of one grid widget: one item per layout area,
 // each video item fed by a channel helper, a stack of layers that turn
 // frames into pixels, and a fixed-rate tick in the display thread that
-// presents what the tick before drew, then clears and lets the layers paint
-// when anything shown changed (a new picture, an animation, an input, a new
-// size or layout, an expose); otherwise it leaves the picture on the screen
-// as it is. Layout changes only set a flag; the next tick makes the items
-// anew. The GL context is used in the
-// display thread only, from start to the stop. Intervals are measured on the
-// monotonic clock: setting the wall clock neither stalls nor rushes the
-// ticks.
+// presents what the tick before drew and, when anything shown changed (a new
+// picture, an animation, an input, a new size or layout, an expose), clears
+// and lets the layers paint; otherwise the screen keeps its picture. Layout
+// changes only set a flag; the next tick makes the items anew. The GL
+// context is used in the display thread only, from start to the stop.
+// Intervals are measured on the monotonic clock: setting the wall clock
+// neither stalls nor rushes the ticks.
 class QVideoDisplay : public QObject, public QVideoChannelHelperObserver, public VideoDisplayInterfaceEx
 {
     Q_OBJECT

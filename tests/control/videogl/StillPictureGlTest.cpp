@@ -22,7 +22,7 @@
 
 namespace {
 
-const QSize kViewSize(320, 240);
+const QSize kStillPictureViewSize(320, 240);
 
 // Fills every cell with the colour the test gives it.
 class CellColourLayer : public TestVideoLayer
@@ -56,7 +56,7 @@ protected:
 
     void start()
     {
-        m_host = std::make_unique<TestGlHost>(kViewSize);
+        m_host = std::make_unique<TestGlHost>(kStillPictureViewSize);
         m_host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
         TestGlHost* host = m_host.get();
@@ -68,7 +68,7 @@ protected:
         ASSERT_NE(nullptr, m_display->renderer());
         m_cells = new CellColourLayer(m_display.get());
         m_display->addLayer(m_cells);
-        m_display->setSize(kViewSize);
+        m_display->setSize(kStillPictureViewSize);
         ASSERT_TRUE(m_display->start());
     }
 
@@ -102,7 +102,7 @@ protected:
     {
         const QPoint at = host.mapToGlobal(QPoint(0, 0));
         return QGuiApplication::primaryScreen()
-            ->grabWindow(0, at.x(), at.y(), kViewSize.width(), kViewSize.height())
+            ->grabWindow(0, at.x(), at.y(), kStillPictureViewSize.width(), kStillPictureViewSize.height())
             .toImage();
     }
 
