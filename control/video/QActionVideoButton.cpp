@@ -5,6 +5,7 @@
 #include "QCoreCallback.h"
 #include "QVideoButton.h"
 #include "QVideoPainter.h"
+#include "QVideoRedraw.h"
 #include "VideoRendererTextureRGBInterface.h"
 
 #include <QAction>
@@ -140,6 +141,8 @@ void QActionVideoButton::repaint()
     VideoRendererTextureRGBInterface* texture = m_button->texture();
     if (!texture)
         return;
+    // A new picture of the button shows at the display's next drawing.
+    QVideoRedraw::requestFor(m_clock);
     QVideoPainter painter(texture);
     painter.fill(QColor(0, 0, 0, 196));
     QPainter& p = painter.painter();

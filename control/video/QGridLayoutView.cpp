@@ -16,6 +16,7 @@
 #include "QKov.h"
 #include "QKovTaskScheduler.h"
 #include "QVideoDisplay.h"
+#include "QVideoRedraw.h"
 #include "QViewManager.h"
 #include "QWindowManager.h"
 #include "QWindowState.h"
@@ -422,6 +423,10 @@ void QGridLayoutView::hideEvent(QHideEvent* event)
 
 void QGridLayoutView::paintEvent(QPaintEvent*)
 {
+    // Exposed: the display draws its picture anew at its next tick (it
+    // leaves the screen alone while nothing it shows changes).
+    if (m_display)
+        QVideoRedraw::requestFor(m_display->animationClock());
 }
 
 void QGridLayoutView::initializeGL()

@@ -160,6 +160,9 @@ bool QVideoDisplay::startProcedure()
         layer->initialize(m_scheduler);
     m_startTime = QCoreClock::now();
     m_tickCount = 0;
+    // The first tick draws the whole picture; nothing drawn waits to show.
+    m_presentPending = false;
+    m_redraw.request();
     // This rebuild takes whatever change came before it.
     m_rebuildNeeded.store(false);
     rebuild();
@@ -190,20 +193,30 @@ void QVideoDisplay::tick()
     QMutexLocker lock(&m_mutex);
     if (!m_started)
         return;
-    if (m_renderer) {
-        // The picture of the previous tick first: the swap never waits for
-        // this tick's drawing.
+    // The picture of the previous tick first: the swap never waits for this
+    // tick's drawing. Only a drawn picture is presented, once: the back
+    // buffer a swap leaves behind holds nothing to show.
+    if (m_presentPending && m_renderer)
         m_renderer->present();
-        m_renderer->clear(m_background);
+    m_presentPending = false;
+    // Taken before the layers paint: what changes while they do is drawn
+    // by the next tick. Nothing changed: the screen keeps its picture.
+    const bool draw = m_redraw.take(m_drawnAt) || m_relayoutNeeded || m_rebuildNeeded.load();
+    if (draw) {
+        if (m_renderer)
+            m_renderer->clear(m_background);
+        if (m_relayoutNeeded)
+            relayout();
+        // Taken before the layout is read: a change that lands while the
+        // items are made sets the flag again for the next tick.
+        if (m_rebuildNeeded.exchange(false))
+            rebuild();
+        for (VideoLayerInterface* layer : m_layers)
+            layer->paint();
+        m_drawnAt = m_animationClock;
+        m_presentPending = true;
+        ++m_drawnFrames;
     }
-    if (m_relayoutNeeded)
-        relayout();
-    // Taken before the layout is read: a change that lands while the items
-    // are made sets the flag again for the next tick.
-    if (m_rebuildNeeded.exchange(false))
-        rebuild();
-    for (VideoLayerInterface* layer : m_layers)
-        layer->paint();
 
     // A fixed rate from the start: missed ticks are skipped, but each still
     // moves the animation clock, so animations keep real-time speed.
@@ -335,6 +348,7 @@ void QVideoDisplay::updateWaiting(int item)
     Item& entry = *m_items[size_t(item)];
     if (IfVideoStream* stream = entry.videoStream())
         entry.waiting = stream->isStopped();
+    m_redraw.request();
 }
 
 void QVideoDisplay::onChannelFrame(IfFrame* frame, int stream, int item)
@@ -345,6 +359,7 @@ void QVideoDisplay::onChannelFrame(IfFrame* frame, int stream, int item)
         return;
     for (VideoLayerInterface* layer : m_layers)
         layer->frameReceived(item, frame);
+    m_redraw.request();
 }
 
 void QVideoDisplay::setSize(const QSize& size)
@@ -391,6 +406,9 @@ bool QVideoDisplay::event(QEvent* event)
     // the outermost walk returns.
     for (size_t i = m_layers.size(); i-- > 0 && !taken && !m_disposed;)
         taken = m_layers[i]->event(event);
+    // Hovers, presses and drags change what the layers show; a layer's menu
+    // or drag ran to its end in this walk.
+    m_redraw.request();
     if (--m_inputWalks == 0 && m_disposed)
         delete this;
     return taken;
@@ -510,6 +528,7 @@ int QVideoDisplay::indexAt(const QPoint& pos)
 void QVideoDisplay::onInputContextChanged(InputContext context)
 {
     m_inputContext = context;
+    m_redraw.request();
 }
 
 void QVideoDisplay::onViewChanged(int, const QString&)
@@ -535,4 +554,5 @@ void QVideoDisplay::onGridChanged()
 void QVideoDisplay::onAdminMode(bool adminMode)
 {
     m_adminMode = adminMode;
+    m_redraw.request();
 }

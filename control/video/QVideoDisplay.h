@@ -5,6 +5,7 @@
 #include "QCoreFunction.h"
 #include "QNotify.h"
 #include "QVideoChannelHelperObserver.h"
+#include "QVideoRedraw.h"
 #include "VideoDisplayInterfaceEx.h"
 
 #include <QColor>
@@ -28,11 +29,13 @@ class QWidget;
 // The model and render loop of one grid widget: one item per layout area,
 // each video item fed by a channel helper, a stack of layers that turn
 // frames into pixels, and a fixed-rate tick in the display thread that
-// presents, clears and lets the layers paint. Layout changes only set a
-// flag; the next tick makes the items anew. The GL context is used in the
-// display thread only, from start to the stop. Intervals are measured on the
-// monotonic clock: setting the wall clock neither stalls nor rushes the
-// ticks.
+// presents what the tick before drew and, when anything shown changed (a new
+// picture, an animation, an input, a new size or layout, an expose), clears
+// and lets the layers paint; otherwise the screen keeps its picture. Layout
+// changes only set a flag; the next tick makes the items anew. The GL
+// context is used in the display thread only, from start to the stop.
+// Intervals are measured on the monotonic clock: setting the wall clock
+// neither stalls nor rushes the ticks.
 class QVideoDisplay : public QObject, public QVideoChannelHelperObserver, public VideoDisplayInterfaceEx
 {
     Q_OBJECT
@@ -104,6 +107,11 @@ public:
     int refreshInterval() const { return m_refreshInterval; }
     qint64 tickCount() const { return m_tickCount; }
     bool isStarted() const { return m_started; }
+    // The ticks that drew (and will present) a picture; under mutex().
+    qint64 drawnFrames() const { return m_drawnFrames; }
+    // The picture is out of date (the widget was exposed, say): the next
+    // tick draws it whole. Any thread.
+    void redraw() { m_redraw.request(); }
 
 public slots:
     void onInputContextChanged(InputContext context);
@@ -167,4 +175,10 @@ private:
     qint64 m_startTime = 0;
     qint64 m_tickCount = 0;
     qint64 m_animationClock = 0;
+    QVideoRedraw m_redraw{&m_animationClock};
+    // The clock when a tick last drew, and whether that picture still waits
+    // for its present.
+    qint64 m_drawnAt = -1;
+    bool m_presentPending = false;
+    qint64 m_drawnFrames = 0;
 };

@@ -5,6 +5,7 @@
 #include "IfFrameMeta.h"
 #include "KovInterface.h"
 #include "QVideoPainter.h"
+#include "QVideoRedraw.h"
 #include "StyleSheetManager.h"
 #include "VideoDisplayInterfaceEx.h"
 #include "VideoRendererInterface.h"
@@ -94,6 +95,9 @@ void QVideoLayerBackground::frameReceived(int item, IfFrame* frame)
 
 void QVideoLayerBackground::paint()
 {
+    // A status banner moves at every refresh: the display keeps drawing
+    // while one shows.
+    bool moving = false;
     const int count = m_display->itemCount();
     for (int i = 0; i < count; ++i) {
         const QRect rect = m_display->itemRect(i);
@@ -107,8 +111,11 @@ void QVideoLayerBackground::paint()
             Status& status = m_status[size_t(i)];
             paintBanner(i, rect, opacity, status);
             status.offset += status.direction;
+            moving = true;
         }
     }
+    if (moving)
+        QVideoRedraw::requestFor(m_display->animationClock());
 }
 
 void QVideoLayerBackground::paintBanner(int, const QRect& rect, double opacity, Status& status)

@@ -11,6 +11,7 @@
 #include "QCoreCallback.h"
 #include "QIfPtr.h"
 #include "QVideoRectAnimator.h"
+#include "QVideoRedraw.h"
 #include "QVideoUtils.h"
 #include "QVideoValueAnimator.h"
 #include "VideoDisplayInterfaceEx.h"
@@ -278,8 +279,10 @@ void QVideoLayerChannelEditor::updatePreview(const QString& name)
 
 void QVideoLayerChannelEditor::onPreviewFrame(IfFrame* frame, int)
 {
-    if (m_preview && frame)
-        m_utils->uploadRgb(frame, kWholePicture, m_preview.get());
+    if (!m_preview || !frame)
+        return;
+    m_utils->uploadRgb(frame, kWholePicture, m_preview.get());
+    QVideoRedraw::requestFor(m_display->animationClock());
 }
 
 void QVideoLayerChannelEditor::stopPreview()

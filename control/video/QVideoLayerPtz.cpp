@@ -18,6 +18,7 @@
 #include "QStopCreatingPtzPanoramaAction.h"
 #include "QVideoButton.h"
 #include "QVideoPainter.h"
+#include "QVideoRedraw.h"
 #include "VideoDisplayInterfaceEx.h"
 #include "VideoRendererInterface.h"
 #include "VideoRendererTextureRGBInterface.h"
@@ -177,6 +178,8 @@ bool QVideoLayerPtz::isCurrentPtzCell(int item)
 void QVideoLayerPtz::inputContextChanged(InputContext context)
 {
     QMutexLocker lock(m_display->mutex());
+    // The cameras' marks change with the mode.
+    QVideoRedraw::requestFor(m_display->animationClock());
     if (context == InputContextPtz) {
         m_ptzActive = true;
         m_cursorRect.start(QRectF(0, 0, 32, 32), QRectF(0, 0, 16, 16), 15);
@@ -236,6 +239,8 @@ bool QVideoLayerPtz::event(QEvent* event)
 void QVideoLayerPtz::onMouseButtonTimer()
 {
     QMutexLocker lock(m_display->mutex());
+    // A held press starts a move (its arrow) or a marker.
+    QVideoRedraw::requestFor(m_display->animationClock());
     const int item = m_display->indexAt(m_pressPoint);
     if (!isCurrentPtzCell(item))
         return;
@@ -529,6 +534,7 @@ void QVideoLayerPtz::onPanoramaDone()
     m_panoramaCallback->disconnect(m_pendingPanorama->notify());
     m_pendingPanorama->decRef();
     m_pendingPanorama = nullptr;
+    QVideoRedraw::requestFor(m_display->animationClock());
 }
 
 QPoint QVideoLayerPtz::domePosition(const QPoint& inStrip, double horizontalOffset, double verticalOffset, int xMin,
@@ -556,6 +562,7 @@ void QVideoLayerPtz::panoramaCreationStarted()
     QMutexLocker lock(m_display->mutex());
     m_panoramaFinished = false;
     m_panoramaValid = true;
+    QVideoRedraw::requestFor(m_display->animationClock());
 }
 
 QList<QAction*> QVideoLayerPtz::contextActions(const QPoint&, int area)

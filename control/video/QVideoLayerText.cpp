@@ -7,8 +7,10 @@
 #include "KovInterface.h"
 #include "MSecsTime.h"
 #include "QCoreClock.h"
+#include "QCoreTask.h"
 #include "QIfPtr.h"
 #include "QVideoPainter.h"
+#include "QVideoRedraw.h"
 #include "QVideoTextStyle.h"
 #include "QVideoValueAnimator.h"
 #include "VideoDisplayInterfaceEx.h"
@@ -78,10 +80,14 @@ void QVideoLayerText::onVideoChannelChanged()
     QMutexLocker lock(m_display->mutex());
     m_currentChannel = currentChannel();
     m_currentChanged = true;
+    QVideoRedraw::requestFor(m_display->animationClock());
 }
 
-void QVideoLayerText::initialize(IfTaskScheduler*)
+void QVideoLayerText::initialize(IfTaskScheduler* scheduler)
 {
+    m_nameCheck = std::make_unique<QCoreTask>(scheduler);
+    m_nameCheck->setMethod(this, &QVideoLayerText::checkNames);
+    m_nameCheck->start(kNameCheckMsecs);
     if (!m_renderer)
         return;
     const auto mark = [this](auto draw) {
@@ -156,6 +162,29 @@ bool QVideoLayerText::nameNeedsPainting(int item)
     return channel->name() != entry.name;
 }
 
+void QVideoLayerText::checkNames()
+{
+    QMutexLocker lock(m_display->mutex());
+    for (int item : m_display->videoItems()) {
+        if (item < 0 || item >= int(m_entries.size()))
+            continue;
+        IfVideoChannel* out = nullptr;
+        if (!m_display->itemChannel(item, &out) || !out)
+            continue;
+        QIfPtr<IfVideoChannel> channel;
+        channel.adopt(out);
+        Entry& entry = *m_entries[size_t(item)];
+        // A cell without its name drawn yet gets it at its next drawing.
+        if (!entry.nameTexture || channel->name() == entry.name)
+            continue;
+        // The next drawing looks at the name at once.
+        entry.lastNameCheck = 0;
+        QVideoRedraw::requestFor(m_display->animationClock());
+    }
+    if (m_nameCheck)
+        m_nameCheck->start(kNameCheckMsecs);
+}
+
 void QVideoLayerText::frameReceived(int item, IfFrame* frame)
 {
     if (item < 0 || item >= int(m_entries.size()) || !frame || !frame->meta())
@@ -215,6 +244,10 @@ void QVideoLayerText::paint()
         }
         m_currentChanged = false;
     }
+    // Marks that change by refresh rather than by frame keep the display
+    // drawing: an archive cell's dot turning into its ring, a waiting
+    // stream's running blocks.
+    bool moving = false;
     for (int item : m_display->videoItems()) {
         if (item < 0 || item >= int(m_entries.size()))
             continue;
@@ -224,12 +257,15 @@ void QVideoLayerText::paint()
         if (entry.countdown > 0)
             --entry.countdown;
         if (m_display->isItemArchive(item)) {
+            moving = moving || entry.countdown > 0;
             VideoRendererTextureRGBInterface* texture = entry.countdown == 0 ? m_ring.get() : m_bigDot.get();
             if (texture)
                 texture->draw(mark, kMarkSize, 0.5);
         }
-        if (m_display->isItemWaiting(item))
+        if (m_display->isItemWaiting(item)) {
+            moving = true;
             paintWaitingBlocks(rect);
+        }
         const double flag = entry.flag.value();
         if (flag != 0.0 && m_flagDot)
             m_flagDot->draw(mark, kMarkSize, flag);
@@ -250,6 +286,8 @@ void QVideoLayerText::paint()
         }
     }
     m_refreshCounter = (m_refreshCounter + 1) % 100;
+    if (moving)
+        QVideoRedraw::requestFor(m_display->animationClock());
 }
 
 void QVideoLayerText::paintHighlight(const QRect& rect, double value)
@@ -278,6 +316,7 @@ void QVideoLayerText::paintWaitingBlocks(const QRect& rect)
 
 void QVideoLayerText::clear()
 {
+    m_nameCheck.reset();
     m_entries.clear();
     m_flagDot.reset();
     m_ring.reset();

@@ -9,6 +9,7 @@
 #include <vector>
 
 class KovInterface;
+class QCoreTask;
 class QWidget;
 class VideoDisplayInterfaceEx;
 class VideoRendererInterface;
@@ -55,6 +56,9 @@ private:
     QString currentChannel() const;
     void paintName(int item);
     bool nameNeedsPainting(int item);
+    // On its own timer in the display thread: a renamed channel is drawn
+    // anew also while its picture stands still.
+    void checkNames();
     void updateClockTexture(int item, qint64 time, Clock clock);
     void paintWaitingBlocks(const QRect& rect);
     void paintHighlight(const QRect& rect, double value);
@@ -70,4 +74,5 @@ private:
     std::unique_ptr<VideoRendererTextureRGBInterface> m_ring;
     std::unique_ptr<VideoRendererTextureRGBInterface> m_bigDot;
     std::vector<std::unique_ptr<Entry>> m_entries;
+    std::unique_ptr<QCoreTask> m_nameCheck;
 };

@@ -7,6 +7,7 @@
 #include "IfFrameMeta.h"
 #include "KovInterface.h"
 #include "QInputDeviceContext.h"
+#include "QVideoRedraw.h"
 #include "QVideoUtils.h"
 #include "VideoDisplayInterfaceEx.h"
 #include "VideoRendererInterface.h"
@@ -217,6 +218,7 @@ void QVideoLayerZoom::inputContextChanged(InputContext context)
     m_context = context;
     hideNavigator();
     rebuildMarks();
+    QVideoRedraw::requestFor(m_display->animationClock());
 }
 
 void QVideoLayerZoom::zoomChanged(int item, const QRect& zoom)
@@ -225,6 +227,7 @@ void QVideoLayerZoom::zoomChanged(int item, const QRect& zoom)
     if (item >= 0 && item < m_zoomCache.size())
         m_zoomCache[item] = zoom;
     rebuildMarks();
+    QVideoRedraw::requestFor(m_display->animationClock());
 }
 
 void QVideoLayerZoom::rebuildMarks()

@@ -1,5 +1,7 @@
 #include "QVideoRectAnimator.h"
 
+#include "QVideoRedraw.h"
+
 #include <QPointF>
 
 QVideoRectAnimator::QVideoRectAnimator(const qint64* clock)
@@ -10,12 +12,24 @@ QVideoRectAnimator::QVideoRectAnimator(const qint64* clock)
 
 void QVideoRectAnimator::setClock(const qint64* clock)
 {
+    const QRectF before = value();
     m_clock = clock;
+    announce(before);
 }
 
 void QVideoRectAnimator::setEasingCurve(const QEasingCurve& curve)
 {
+    const QRectF before = value();
     m_curve = curve;
+    announce(before);
+}
+
+void QVideoRectAnimator::announce(const QRectF& before) const
+{
+    if (m_duration > 0 && m_from != m_to)
+        QVideoRedraw::requestFor(m_clock, m_startTick + m_duration);
+    else if (value() != before)
+        QVideoRedraw::requestFor(m_clock);
 }
 
 qint64 QVideoRectAnimator::now() const
@@ -36,10 +50,12 @@ QRectF QVideoRectAnimator::value() const
 
 void QVideoRectAnimator::start(const QRectF& from, const QRectF& to, qint64 duration)
 {
+    const QRectF before = value();
     m_from = from;
     m_to = to;
     m_duration = duration;
     m_startTick = now();
+    announce(before);
 }
 
 void QVideoRectAnimator::animateTo(const QRectF& to, qint64 duration)

@@ -6,7 +6,9 @@
 
 // A rectangle whose edges move along an easing curve over a number of
 // display ticks, timed by the display's tick clock. Starting, setting or
-// retargeting restarts its time at the clock's current value.
+// retargeting restarts its time at the clock's current value. The display
+// that owns the clock draws while the rectangle moves and once after it
+// jumps.
 class QVideoRectAnimator
 {
 public:
@@ -25,6 +27,9 @@ public:
 
 private:
     qint64 now() const;
+    // Tells the clock's display what the change just made means for its
+    // picture; `before` is the rectangle the change started from.
+    void announce(const QRectF& before) const;
 
     const qint64* m_clock;
     QRectF m_from;

@@ -1,5 +1,7 @@
 #include "QVideoValueAnimator.h"
 
+#include "QVideoRedraw.h"
+
 #include <cmath>
 
 namespace {
@@ -16,12 +18,24 @@ QVideoValueAnimator::QVideoValueAnimator(const qint64* clock)
 
 void QVideoValueAnimator::setClock(const qint64* clock)
 {
+    const double before = value();
     m_clock = clock;
+    announce(before);
 }
 
 void QVideoValueAnimator::setEasingCurve(const QEasingCurve& curve)
 {
+    const double before = value();
     m_curve = curve;
+    announce(before);
+}
+
+void QVideoValueAnimator::announce(double before) const
+{
+    if (m_duration > 0 && m_from != m_to)
+        QVideoRedraw::requestFor(m_clock, m_startTick + m_duration);
+    else if (value() != before)
+        QVideoRedraw::requestFor(m_clock);
 }
 
 qint64 QVideoValueAnimator::now() const
@@ -45,30 +59,36 @@ double QVideoValueAnimator::value() const
 
 qint64 QVideoValueAnimator::setSpeed(double speed)
 {
+    const double before = value();
     m_speed = qMax(speed, kSlowestSpeed);
     // The rest of the way from where the value is now: the time starts
     // again too, or the value would jump by the time already run.
     m_from = value();
     m_startTick = now();
     m_duration = durationFor(m_from, m_to);
+    announce(before);
     return m_duration;
 }
 
 qint64 QVideoValueAnimator::setRange(double from, double to)
 {
+    const double before = value();
     m_from = from;
     m_to = to;
     m_startTick = now();
     m_duration = durationFor(from, to);
+    announce(before);
     return m_duration;
 }
 
 qint64 QVideoValueAnimator::setValue(double value)
 {
+    const double before = this->value();
     m_from = value;
     m_to = value;
     m_startTick = now();
     m_duration = 0;
+    announce(before);
     return m_duration;
 }
 

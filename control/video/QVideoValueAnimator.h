@@ -7,6 +7,8 @@
 // by the display's tick clock, so that every animation of a display advances
 // once per refresh. Starting, setting or retargeting restarts its time at the
 // clock's current value; every such call returns the new duration in ticks.
+// The display that owns the clock draws while the value moves and once after
+// it jumps.
 class QVideoValueAnimator
 {
 public:
@@ -27,6 +29,9 @@ public:
 private:
     qint64 now() const;
     qint64 durationFor(double from, double to) const;
+    // Tells the clock's display what the change just made means for its
+    // picture; `before` is the value the change started from.
+    void announce(double before) const;
 
     const qint64* m_clock;
     double m_from = 0.0;

@@ -1,5 +1,6 @@
 #include "TestReadbackLayer.h"
 
+#include "QVideoRedraw.h"
 #include "TestGlReadback.h"
 #include "VideoDisplayInterfaceEx.h"
 
@@ -21,6 +22,8 @@ QImage TestReadbackLayer::grab(VideoDisplayInterfaceEx* display)
         m_image = QImage();
         m_wanted = true;
     }
+    // A display whose picture stands still draws nothing by itself.
+    QVideoRedraw::requestFor(display->animationClock());
     QImage image;
     const bool read = QTest::qWaitFor(
         [&] {

@@ -11,7 +11,8 @@
 class VideoDisplayInterfaceEx;
 
 // A layer that reads the display's back buffer at the next refresh after a
-// test asks, once the layers below it drew.
+// test asks, once the layers below it drew; the asking makes that refresh
+// draw.
 class TestReadbackLayer : public TestVideoLayer
 {
 public:

@@ -1,7 +1,10 @@
 #include "QVideoRectAnimator.h"
+#include "QVideoRedraw.h"
 #include "QVideoValueAnimator.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -113,4 +116,83 @@ TEST(QVideoRectAnimator, MovesEveryEdgeOverItsTicks)
     EXPECT_EQ(QRectF(1, 2, 3, 4), animator.value());
     animator.reset();
     EXPECT_TRUE(animator.value().isNull());
+}
+
+// What a change asks of the display that owns the clock: a jump one drawing,
+// a movement a drawing at every tick up to the one that shows its end, and a
+// change that leaves the picture as it is nothing.
+TEST(QVideoAnimatorRedraw, AJumpDrawsOnceAMovementUpToItsLastTickNoChangeNever)
+{
+    const QRectF a(0, 0, 10, 10);
+    const QRectF b(20, 20, 10, 10);
+    constexpr qint64 kNone = -1;
+    constexpr qint64 kOnce = 0;
+    const struct
+    {
+        const char* what;
+        std::function<void(QVideoValueAnimator&, QVideoRectAnimator&)> before;
+        std::function<void(QVideoValueAnimator&, QVideoRectAnimator&)> change;
+        qint64 lastTick;
+    } cases[] = {
+        {"a value jumps", [](auto& v, auto&) { v.setValue(0.0); }, [](auto& v, auto&) { v.setValue(1.0); }, kOnce},
+        {"a value is set where it stands", [](auto& v, auto&) { v.setValue(1.0); },
+         [](auto& v, auto&) { v.setValue(1.0); }, kNone},
+        {"a value moves at 0.1 a tick", [](auto& v, auto&) { v.setValue(0.0); },
+         [](auto& v, auto&) { v.animateTo(1.0); }, 110},
+        {"a value is sent where it stands", [](auto& v, auto&) { v.setValue(0.5); },
+         [](auto& v, auto&) { v.animateTo(0.5); }, kNone},
+        {"a standing value gets a new speed", [](auto& v, auto&) { v.setValue(1.0); },
+         [](auto& v, auto&) { v.setSpeed(0.5); }, kNone},
+        {"a value starts from elsewhere", [](auto& v, auto&) { v.setValue(0.0); },
+         [](auto& v, auto&) { v.setRange(0.5, 1.0); }, 105},
+        {"a rectangle glides over 5 ticks", [a](auto&, auto& r) { r.setRect(a); },
+         [b](auto&, auto& r) { r.animateTo(b, 5); }, 105},
+        {"a rectangle jumps", [a](auto&, auto& r) { r.setRect(a); }, [b](auto&, auto& r) { r.setRect(b); }, kOnce},
+        {"a rectangle goes", [a](auto&, auto& r) { r.setRect(a); }, [](auto&, auto& r) { r.reset(); }, kOnce},
+        {"a rectangle glides to where it stands", [a](auto&, auto& r) { r.setRect(a); },
+         [a](auto&, auto& r) { r.animateTo(a, 10); }, kNone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qint64 clock = 100;
+        QVideoRedraw redraw(&clock);
+        QVideoValueAnimator value(&clock);
+        QVideoRectAnimator rect(&clock);
+        c.before(value, rect);
+        // Drawn with the clock at 100.
+        redraw.take(100);
+        c.change(value, rect);
+        if (c.lastTick == kNone) {
+            EXPECT_FALSE(redraw.take(100));
+            continue;
+        }
+        EXPECT_TRUE(redraw.take(100));
+        if (c.lastTick == kOnce) {
+            EXPECT_FALSE(redraw.take(100));
+            continue;
+        }
+        EXPECT_TRUE(redraw.take(c.lastTick - 1));
+        EXPECT_FALSE(redraw.take(c.lastTick));
+    }
+}
+
+// Animators on a clock that no display owns, or no longer does, ask nothing
+// of anyone.
+TEST(QVideoAnimatorRedraw, AClockWithoutADisplayIsLeftAlone)
+{
+    qint64 clock = 0;
+    QVideoValueAnimator value(&clock);
+    {
+        QVideoRedraw gone(&clock);
+    }
+    value.animateTo(1.0);
+    QVideoRectAnimator rect;
+    rect.animateTo(QRectF(0, 0, 5, 5), 3);
+    QVideoRedraw::requestFor(nullptr);
+    QVideoRedraw::requestFor(&clock, 10);
+
+    // A new display on the clock starts with a drawing of its own only.
+    QVideoRedraw redraw(&clock);
+    EXPECT_TRUE(redraw.take(-1));
+    EXPECT_FALSE(redraw.take(0));
 }

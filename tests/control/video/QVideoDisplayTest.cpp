@@ -5,8 +5,11 @@
 #include "QGridLayoutSettings.h"
 #include "QInputDeviceContext.h"
 #include "QVideoDisplay.h"
+#include "QVideoRedraw.h"
+#include "QVideoValueAnimator.h"
 #include "TestCmdLine.h"
 #include "TestLayoutSettings.h"
+#include "TestRenderer.h"
 #include "TestVideoLayer.h"
 #include "VideoLayerInterface.h"
 #include "WallClockShift.h"
@@ -24,6 +27,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -57,6 +61,9 @@ public:
         ++paints;
         clocks << *m_display->animationClock();
         opacities << m_display->itemOpacity(0);
+        // As a layer that paints by time does.
+        if (keepsDrawing)
+            QVideoRedraw::requestFor(m_display->animationClock());
     }
     void geometryChanged() override { note("geometryChanged"); }
     void rebuild() override
@@ -68,6 +75,7 @@ public:
 
     int paints = 0;
     int rebuilds = 0;
+    bool keepsDrawing = false;
     QList<qint64> clocks;
     QList<double> opacities;
 
@@ -78,6 +86,17 @@ private:
     QString m_name;
     bool m_consumes;
     VideoDisplayInterfaceEx* m_display = nullptr;
+};
+
+// Notes the tick's calls that start a drawing ("clear") and show the one
+// drawn before ("present").
+class FrameLogRenderer : public TestRenderer
+{
+public:
+    void clear(const QColor&) override { calls << QStringLiteral("clear"); }
+    void present() override { calls << QStringLiteral("present"); }
+
+    QStringList calls;
 };
 
 // Holds the display thread inside the rebuild of the given number until the
@@ -187,9 +206,9 @@ protected:
 
     // A display with a bottom and a top recording layer, of the manager's
     // layout unless another is given.
-    void makeDisplay(GridLayoutSettingsInterface* layout = nullptr)
+    void makeDisplay(GridLayoutSettingsInterface* layout = nullptr, VideoRendererInterface* renderer = nullptr)
     {
-        m_display = std::make_unique<QVideoDisplay>(&m_kov, &m_thread, nullptr, layout ? layout : m_layout,
+        m_display = std::make_unique<QVideoDisplay>(&m_kov, &m_thread, renderer, layout ? layout : m_layout,
                                                     &m_widget, QVariantHash());
         for (RecordingLayer* layer : {bottom, top}) {
             layer->attach(m_display.get());
@@ -202,6 +221,29 @@ protected:
     {
         QMutexLocker lock(m_display->mutex());
         return f();
+    }
+
+    qint64 drawn()
+    {
+        return locked([&] { return m_display->drawnFrames(); });
+    }
+
+    // Waits for the given number of ticks more to be due.
+    bool waitTicks(qint64 ticks)
+    {
+        const qint64 until = locked([&] { return m_display->tickCount(); }) + ticks;
+        return QTest::qWaitFor([&] { return locked([&] { return m_display->tickCount() >= until; }); }, 5000);
+    }
+
+    // Waits until twelve ticks in a row drew nothing.
+    bool waitIdle()
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const qint64 before = drawn();
+                return waitTicks(12) && drawn() == before;
+            },
+            8000);
     }
 
     TestCmdLine m_cmdLine;
@@ -313,6 +355,8 @@ TEST_F(VideoDisplay, DrivesItsLayersInStackOrderAndOffersEventsTopDown)
 TEST_F(VideoDisplay, RebuiltItemsFadeInOverThirtyTicksAndChangesBeforeATickRebuildOnce)
 {
     makeDisplay();
+    // Drawn at every tick.
+    top->keepsDrawing = true;
     m_display->setSize(QSize(641, 481));
     ASSERT_TRUE(m_display->start());
     ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= 35; }); }, 5000));
@@ -344,6 +388,8 @@ TEST_F(VideoDisplay, RebuiltItemsFadeInOverThirtyTicksAndChangesBeforeATickRebui
 TEST_F(VideoDisplay, AStalledTickIsNotRepeatedButTheClockKeepsWallClockSpeed)
 {
     makeDisplay();
+    // Drawn at every tick.
+    top->keepsDrawing = true;
     m_display->setSize(QSize(100, 100));
     ASSERT_TRUE(m_display->start());
     ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= 3; }); }, 2000));
@@ -454,6 +500,8 @@ TEST_F(VideoDisplay, AStoredListLongerThanTheGridMakesNoItemsBeyondItsCells)
 TEST_F(VideoDisplay, TicksKeepTheirPaceWhenTheWallClockIsSetBackOrForward)
 {
     makeDisplay();
+    // Drawn at every tick.
+    top->keepsDrawing = true;
     m_display->setSize(QSize(100, 100));
     ASSERT_TRUE(m_display->start());
     ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= 3; }); }, 2000));
@@ -485,3 +533,99 @@ TEST_F(VideoDisplay, TicksKeepTheirPaceWhenTheWallClockIsSetBackOrForward)
     }
 }
 
+
+TEST_F(VideoDisplay, AStillPictureIsDrawnOnceAndEachChangeDrawsItOnceMoreWhileTheTicksGoOn)
+{
+    auto* renderer = new FrameLogRenderer;
+    makeDisplay(nullptr, renderer);
+    m_display->setSize(QSize(641, 481));
+    ASSERT_TRUE(m_display->start());
+    // The items fade in over thirty ticks; then nothing changes.
+    ASSERT_TRUE(waitIdle());
+    qint64 drawnBefore = 0;
+    int paintsBefore = 0;
+    qint64 clockBefore = 0;
+    locked([&] {
+        drawnBefore = m_display->drawnFrames();
+        paintsBefore = top->paints;
+        clockBefore = *m_display->animationClock();
+        renderer->calls.clear();
+    });
+    ASSERT_TRUE(waitTicks(20));
+    locked([&] {
+        EXPECT_EQ(drawnBefore, m_display->drawnFrames());
+        EXPECT_EQ(paintsBefore, top->paints);
+        // The clock of the animations goes on meanwhile.
+        EXPECT_GE(*m_display->animationClock(), clockBefore + 20);
+        // Nothing drawn, nothing shown: the screen keeps the last picture.
+        EXPECT_TRUE(renderer->calls.isEmpty()) << qPrintable(renderer->calls.join(' '));
+    });
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QInputDeviceContext input;
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"a new picture", [&] { m_display->onChannelFrame(nullptr, 0, 1); }},
+        {"an input event", [&] { m_display->event(&press); }},
+        {"a new size", [&] { m_display->setSize(QSize(643, 483)); }},
+        {"an expose", [&] { m_display->redraw(); }},
+        {"a login", [&] { m_display->onAdminMode(true); }},
+        {"another input mode", [&] { m_display->onInputContextChanged(InputContextPtz); }},
+        {"a request through the clock", [&] { QVideoRedraw::requestFor(m_display->animationClock()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        locked([&] { renderer->calls.clear(); });
+        const qint64 before = drawn();
+        c.change();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drawn() > before; }, 3000));
+        ASSERT_TRUE(waitTicks(12));
+        locked([&] {
+            EXPECT_EQ(before + 1, m_display->drawnFrames());
+            // Drawn whole, and shown once, at the tick after.
+            EXPECT_EQ((QStringList{"clear", "present"}), renderer->calls);
+        });
+    }
+}
+
+TEST_F(VideoDisplay, AnAnimationKeepsItDrawingUntilItsLastTickALayerPaintingByTimeForAsLongAsItDoes)
+{
+    makeDisplay();
+    m_display->setSize(QSize(641, 481));
+    ASSERT_TRUE(m_display->start());
+    ASSERT_TRUE(waitIdle());
+
+    QVideoValueAnimator animation(m_display->animationClock());
+    qint64 end = 0;
+    int paintsBefore = 0;
+    locked([&] {
+        animation.setSpeed(0.05);
+        end = *m_display->animationClock() + animation.animateTo(1.0);
+        paintsBefore = top->paints;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return *m_display->animationClock() > end + 12; }); },
+                                5000));
+    locked([&] {
+        const QList<qint64> clocks = top->clocks.mid(paintsBefore);
+        ASSERT_FALSE(clocks.isEmpty());
+        // Drawn through to the tick that shows the end value, and no more.
+        EXPECT_GE(clocks.last(), end);
+        if (clocks.size() >= 2)
+            EXPECT_LT(clocks.at(clocks.size() - 2), end);
+        // Twenty ticks; a stalled tick jumps the clock over those it missed.
+        EXPECT_GE(clocks.size(), 3);
+    });
+
+    // A layer that paints by time keeps the display drawing at every tick.
+    locked([&] {
+        top->keepsDrawing = true;
+        paintsBefore = top->paints;
+    });
+    m_display->redraw();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= paintsBefore + 20; }); }, 5000));
+    locked([&] { top->keepsDrawing = false; });
+    EXPECT_TRUE(waitIdle());
+}

@@ -6,8 +6,10 @@
 #include "IfFrameMeta.h"
 #include "LoadedCore.h"
 #include "MSecsTime.h"
+#include "QCoreTaskScheduler.h"
 #include "QIfPtr.h"
 #include "QVideoLayerText.h"
+#include "QVideoRedraw.h"
 #include "TestCurrentItem.h"
 #include "TestKov.h"
 #include "TestRenderer.h"
@@ -16,6 +18,7 @@
 #include "WallClockShift.h"
 
 #include <QDateTime>
+#include <QMutexLocker>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -46,7 +49,7 @@ protected:
     }
 
     // One camera item per rectangle, all of the same camera.
-    void makeLayer(const QList<QRect>& rects)
+    void makeLayer(const QList<QRect>& rects, IfTaskScheduler* scheduler = nullptr)
     {
         display.items.clear();
         for (const QRect& rect : rects) {
@@ -57,7 +60,7 @@ protected:
             display.items << item;
         }
         layer = std::make_unique<QVideoLayerText>(&m_kov, nullptr, &display);
-        layer->initialize(nullptr);
+        layer->initialize(scheduler);
         layer->rebuild();
     }
 
@@ -278,4 +281,67 @@ TEST_F(TextLayer, WaitingStreamShowsSevenGreyBlocksAtTheCellBottom)
         EXPECT_EQ(128, blocks[i].color.alpha());
     }
     EXPECT_LE(blocks[3].rect.bottom(), 479);
+}
+
+// A display draws only when something changed: the marks that change by
+// refresh rather than by frame ask for the drawings they need, a still live
+// cell for none.
+TEST_F(TextLayer, WaitingBlocksAndAnArchiveDotKeepTheDisplayDrawingAStillLiveCellDoesNot)
+{
+    makeLayer({QRect(0, 0, 640, 480)});
+    QVideoRedraw redraw(display.animationClock());
+    const auto paintAsks = [&] {
+        redraw.take(display.ticks);
+        layer->paint();
+        return redraw.take(display.ticks);
+    };
+    layer->frameReceived(0, frame(1000).get());
+    EXPECT_FALSE(paintAsks()) << "a live cell between its frames";
+
+    display.items[0].waiting = true;
+    EXPECT_TRUE(paintAsks()) << "the blocks run";
+    EXPECT_TRUE(paintAsks()) << "the blocks still run";
+    display.items[0].waiting = false;
+    EXPECT_FALSE(paintAsks());
+
+    display.items[0].archive = true;
+    layer->frameReceived(0, frame(2000).get());
+    for (int i = 1; i < QVideoLayerText::FrameCountdown; ++i)
+        ASSERT_TRUE(paintAsks()) << "the dot waits for its ring, refresh " << i;
+    EXPECT_FALSE(paintAsks()) << "the ring drawn, it stands";
+
+    // A new current camera flashes its outline in.
+    redraw.take(display.ticks);
+    current.video = display.items[0].view;
+    layer->onVideoChannelChanged();
+    EXPECT_TRUE(redraw.take(display.ticks));
+}
+
+TEST_F(TextLayer, ARenamedCameraIsDrawnAnewWhileItsPictureStandsStill)
+{
+    QCoreTaskScheduler thread;
+    thread.start();
+    makeLayer({QRect(0, 0, 640, 480)}, &thread);
+    TestLoggedTexture* name = renderer.textures[NameTexture];
+    int painted = 0;
+    {
+        QMutexLocker lock(display.mutex());
+        paintedTextures();
+        painted = name->images.size();
+    }
+    QVideoRedraw redraw(display.animationClock());
+    redraw.take(display.ticks);
+    {
+        QMutexLocker lock(display.mutex());
+        camera->channelName = QStringLiteral("Gate");
+    }
+    // No frame comes and nothing paints: the layer's own check asks.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return redraw.take(display.ticks); }, 6000));
+    {
+        QMutexLocker lock(display.mutex());
+        paintedTextures();
+        EXPECT_GT(name->images.size(), painted) << "the drawing asked for shows the new name";
+        layer->clear();
+    }
+    thread.stop();
 }

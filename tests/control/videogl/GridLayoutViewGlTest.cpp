@@ -659,3 +659,40 @@ TEST_F(GridLayoutViewGl, TheAdministratorsCellMenuEndsWithTheCellsPropertiesAndK
     EXPECT_FALSE(onEmpty.entries.contains("Advanced properties")) << qPrintable(onEmpty.entries.join('|'));
     EXPECT_EQ(emptyBefore, layout->context(1));
 }
+
+TEST_F(GridLayoutViewGl, AnExposedViewIsDrawnAnewWhileItsPictureStandsStill)
+{
+    startManager();
+    const QString hall = m_manager->addLayout("h", "layout.grid2x2c4", "Hall", 0, "");
+    startFactory("");
+    showView(hall);
+    auto* display = dynamic_cast<QVideoDisplay*>(m_view->display());
+    ASSERT_NE(nullptr, display);
+    const auto drawn = [display] {
+        QMutexLocker lock(display->mutex());
+        return display->drawnFrames();
+    };
+    const auto ticks = [display] {
+        QMutexLocker lock(display->mutex());
+        return display->tickCount();
+    };
+    const auto waitTicks = [&](qint64 count) {
+        const qint64 until = ticks() + count;
+        return QTest::qWaitFor([&] { return ticks() >= until; }, 5000);
+    };
+    // Empty areas, nothing moves: the display stops drawing.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const qint64 before = drawn();
+            return waitTicks(12) && drawn() == before;
+        },
+        10000));
+
+    const qint64 before = drawn();
+    // What the window system asks for when the view was covered and shows
+    // again.
+    m_view->repaint();
+    ASSERT_SOON(drawn() > before, 3000);
+    ASSERT_TRUE(waitTicks(12));
+    EXPECT_EQ(before + 1, drawn());
+}

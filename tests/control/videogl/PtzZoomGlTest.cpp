@@ -134,6 +134,8 @@ protected:
             m_grab->picture = QImage();
             m_grab->asked = true;
         }
+        // A still picture is not drawn again by itself.
+        m_display->redraw();
         QImage picture;
         const bool read = QTest::qWaitFor(
             [&] {
