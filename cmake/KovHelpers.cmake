@@ -57,3 +57,21 @@ function(kov_run_alone)
   file(WRITE ${file} "${lines}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
+
+# kov_without_leak_check(<test>...): in the sanitizer build these tests of
+# this folder run without the leak check. They draw with OpenGL in their own
+# process, and Mesa's driver keeps allocations past the end that would drown
+# every report (the control's drawing tests are left out of that build).
+function(kov_without_leak_check)
+  if(NOT KOV_SANITIZE)
+    return()
+  endif()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/kov_without_leak_check.cmake)
+  set(lines "")
+  foreach(test IN LISTS ARGN)
+    string(APPEND lines "set_tests_properties([=[${test}]=] PROPERTIES ENVIRONMENT "
+                        "\"ASAN_OPTIONS=detect_leaks=0:abort_on_error=1\")\n")
+  endforeach()
+  file(WRITE ${file} "${lines}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()

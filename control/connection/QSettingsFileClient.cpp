@@ -294,17 +294,24 @@ void QSettingsFileClient::onDownloadDone()
 {
     if (m_downloads.empty() || !m_downloads.front().command->isDone())
         return;
-    const Download head = m_downloads.front();
+    Download head = m_downloads.front();
     IfGetFile* command = head.command.get();
     const QString id = cmdRequest(command)->fileId;
     QString failure;
     if (command->isSucceeded()) {
         const QGetFileResponse* response = cmdResponse(command);
-        QByteArray contents;
-        if (!QSettingsFileBlock::unpack(response->contents, &contents))
+        // Unpacked into the file as it goes: the plain file is never held
+        // beside the block.
+        switch (m_folders.writeBlock(response->dir == kCore, id, response->contents, head.date)) {
+        case QSettingsFileBlock::Unpacked::Whole:
+            break;
+        case QSettingsFileBlock::Unpacked::BadBlock:
             failure = tr("Unable to download file: %1").arg(id);
-        else if (!m_folders.write(response->dir == kCore, id, contents, head.date))
+            break;
+        case QSettingsFileBlock::Unpacked::WriteFailed:
             failure = tr("Unable to open file: %1 for update").arg(id);
+            break;
+        }
     } else {
         failure = tr("Unable to download file: %1").arg(id);
     }
@@ -313,6 +320,9 @@ void QSettingsFileClient::onDownloadDone()
 
     m_downloadCallbacks.disconnect(command->notify());
     m_downloads.pop_front();
+    // The answer, held here alone now, goes before the next file is asked
+    // for or the views load.
+    head.command.reset();
     if (m_downloads.empty()) {
         m_downloadCallbacks.disconnectAll();
         endDownload(true);

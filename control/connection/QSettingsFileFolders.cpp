@@ -47,6 +47,24 @@ bool QSettingsFileFolders::write(bool core, const QString& fileId, const QByteAr
     return file.commit();
 }
 
+QSettingsFileBlock::Unpacked QSettingsFileFolders::writeBlock(bool core, const QString& fileId, const QByteArray& block,
+                                                              qint64 date) const
+{
+    if (!m_valid)
+        return QSettingsFileBlock::Unpacked::WriteFailed;
+    QSaveFile file(filePath(core, fileId));
+    if (!file.open(QIODevice::WriteOnly))
+        return QSettingsFileBlock::Unpacked::WriteFailed;
+    // An uncommitted file is dropped with the object; the old one stays.
+    const QSettingsFileBlock::Unpacked unpacked = QSettingsFileBlock::unpackTo(block, &file);
+    if (unpacked != QSettingsFileBlock::Unpacked::Whole)
+        return unpacked;
+    if (!file.flush())
+        return QSettingsFileBlock::Unpacked::WriteFailed;
+    file.setFileTime(QDateTime::fromMSecsSinceEpoch(date, Qt::UTC), QFileDevice::FileModificationTime);
+    return file.commit() ? QSettingsFileBlock::Unpacked::Whole : QSettingsFileBlock::Unpacked::WriteFailed;
+}
+
 bool QSettingsFileFolders::read(bool core, const QString& fileId, QByteArray* contents, qint64* date) const
 {
     contents->clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QSettingsFileBlock.h"
+
 #include <QDir>
 #include <QString>
 
@@ -32,6 +34,13 @@ public:
     // an unchanged file compares equal with the server's entry next time.
     // False when it cannot be written; the old file then stays.
     bool write(bool core, const QString& fileId, const QByteArray& contents, qint64 date) const;
+    // The same for a compressed block from the server, unpacked straight
+    // into the new file (see QSettingsFileBlock::unpackTo): Whole when the
+    // file was replaced, BadBlock for a block that does not unpack, and
+    // WriteFailed when the file cannot be written. Only a whole block
+    // replaces the old file.
+    QSettingsFileBlock::Unpacked writeBlock(bool core, const QString& fileId, const QByteArray& block,
+                                            qint64 date) const;
     // The whole file and its modification time, for an upload. False for a
     // file that is missing, not a regular file, unreadable, or larger than
     // the largest file that travels.

@@ -1,5 +1,6 @@
 #include "QMsgBinCodec.h"
 
+#include "QMsgBinFrameOffer.h"
 #include "QMsgBinStream.h"
 
 #include <QByteArray>
@@ -164,7 +165,9 @@ bool binReadByteArray(QMsgBinStream& stream, QByteArray& value)
         return false;
     if (size > quint32(std::numeric_limits<int>::max()) || !hasRoom(stream, size))
         return false;
-    value = QByteArray(reinterpret_cast<const char*>(stream.cursor), int(size));
+    // A large field that ends a frame on offer takes the frame's buffer.
+    if (!QMsgBinFrameOffer::take(stream.cursor, qint64(size), &value))
+        value = QByteArray(reinterpret_cast<const char*>(stream.cursor), int(size));
     stream.cursor += size;
     return true;
 }

@@ -4,11 +4,6 @@
 
 QMsgSendBuffer::QMsgSendBuffer(size_t capacity)
     : m_capacity(capacity)
-    , m_block(new char[capacity])
-    , m_begin(m_block.get())
-    , m_end(m_begin + capacity)
-    , m_read(m_begin)
-    , m_write(m_begin)
 {
 }
 
@@ -16,6 +11,13 @@ bool QMsgSendBuffer::makeRoom(size_t n)
 {
     if (n > m_capacity - m_used)
         return false;
+    if (!m_block) {
+        m_block.reset(new char[m_capacity]);
+        m_begin = m_block.get();
+        m_end = m_begin + m_capacity;
+        m_read = m_begin;
+        m_write = m_begin;
+    }
     if (hasSecondRegion())
         return size_t(m_read - m_write) >= n;
     if (size_t(m_end - m_write) >= n)

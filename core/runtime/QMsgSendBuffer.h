@@ -11,6 +11,9 @@
 // the block has wrapped, the second region runs from the block start to the
 // write position, and the bytes between the end of the first region and the
 // block end stay unused until the first region is drained.
+// The block is allocated by the first makeRoom: a socket that never sends
+// (a server that refuses the connection, tried again every few seconds)
+// costs no block.
 class QMsgSendBuffer
 {
     Q_DISABLE_COPY(QMsgSendBuffer)
@@ -35,6 +38,8 @@ public:
     size_t readable() const { return m_readable; }
     size_t used() const { return m_used; }
     size_t capacity() const { return m_capacity; }
+    // Bytes of the block held so far: 0 until the first makeRoom.
+    size_t allocated() const { return m_block ? m_capacity : 0; }
     // Offsets into the block, for checks.
     size_t readOffset() const { return size_t(m_read - m_begin); }
     size_t writeOffset() const { return size_t(m_write - m_begin); }
@@ -43,10 +48,10 @@ public:
 private:
     size_t m_capacity;
     std::unique_ptr<char[]> m_block;
-    char* m_begin;
-    char* m_end;
-    char* m_read;
-    char* m_write;
+    char* m_begin = nullptr;
+    char* m_end = nullptr;
+    char* m_read = nullptr;
+    char* m_write = nullptr;
     size_t m_used = 0;
     size_t m_readable = 0;
 };

@@ -40,9 +40,12 @@ private:
 };
 
 // Frames up to this size keep their buffer for the next one; a larger
-// buffer goes once its frame was handed over, so that one large frame does
-// not stay resident for the socket's life.
+// frame gets a block of its own, which goes once its frame was handed over,
+// so that one large frame does not stay resident for the socket's life.
 constexpr size_t kMsgSocketKeptReceiveBuffer = 1024 * 1024;
+// The largest frame held in a QByteArray (whose size is an int); a longer
+// one, which only a raised frame limit lets in, is read into a plain block.
+constexpr size_t kMsgSocketLargestByteArrayFrame = size_t(1) << 30;
 
 using KeepAliveIdle = boost::asio::detail::socket_option::integer<IPPROTO_TCP, TCP_KEEPIDLE>;
 using KeepAliveInterval = boost::asio::detail::socket_option::integer<IPPROTO_TCP, TCP_KEEPINTVL>;
@@ -276,10 +279,19 @@ void QMsgSocket::onHeader(unsigned generation, const error_code& error)
                     + std::to_string(m_maxFrameLength) + " bytes");
         return;
     }
-    if (length > m_receiveCapacity) {
-        m_receive.reset();
-        m_receive.reset(new char[length]);
-        m_receiveCapacity = length;
+    // A block left by a frame that never completed goes first.
+    m_largeFrame = QByteArray();
+    char* target;
+    if (length > kMsgSocketKeptReceiveBuffer && length <= kMsgSocketLargestByteArrayFrame) {
+        m_largeFrame = QByteArray(int(length), Qt::Uninitialized);
+        target = m_largeFrame.data();
+    } else {
+        if (length > m_receiveCapacity) {
+            m_receive.reset();
+            m_receive.reset(new char[length]);
+            m_receiveCapacity = length;
+        }
+        target = m_receive.get();
     }
     m_receiveLength = length;
     if (length == 0) {
@@ -290,7 +302,7 @@ void QMsgSocket::onHeader(unsigned generation, const error_code& error)
         self->countReceived(bytes);
         self->onPayload(generation, error);
     };
-    const auto buffer = boost::asio::buffer(m_receive.get(), length);
+    const auto buffer = boost::asio::buffer(target, length);
     if (m_tls)
         boost::asio::async_read(*m_tls, buffer, ReceiveProgress(this, generation), std::move(handler));
     else
@@ -306,8 +318,16 @@ void QMsgSocket::onPayload(unsigned generation, const error_code& error)
         return;
     }
     m_recordInProgress = false;
-    if (m_observer)
-        m_observer->onData(m_id, m_currentType, m_receive.get(), m_receiveLength);
+    if (m_observer) {
+        const bool inBlock = !m_largeFrame.isNull();
+        m_largeFrameHandedOver = inBlock;
+        m_observer->onData(m_id, m_currentType, inBlock ? m_largeFrame.constData() : m_receive.get(),
+                           m_receiveLength);
+        m_largeFrameHandedOver = false;
+    }
+    // The frame's own block goes with it, whether the observer took it over
+    // or not.
+    m_largeFrame = QByteArray();
     m_currentType = 0;
     if (!isCurrent(generation))
         return;

@@ -4,6 +4,8 @@
 #include "QCoreRefCounted.h"
 #include "QMsgSendBuffer.h"
 
+#include <QByteArray>
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 
@@ -67,6 +69,12 @@ public:
     // sentBytes reaches it, everything queued so far has gone out. Bytes
     // dropped by a close are no longer counted here.
     quint64 queuedBytes() const { return m_queuedBytes; }
+
+    // While the observer's onData runs for a frame of more than 1 MiB: that
+    // frame, whose bytes the observer was given. The observer may take its
+    // buffer over (see QMsgBinFrameOffer), leaving it empty; null for
+    // smaller frames and outside onData. On the network thread.
+    QByteArray* largeFrame() { return m_largeFrameHandedOver ? &m_largeFrame : nullptr; }
 
     void setMaxFrameLength(quint32 bytes) { m_maxFrameLength = bytes; }
     quint32 maxFrameLength() const { return m_maxFrameLength; }
@@ -147,9 +155,13 @@ private:
     quint32 m_maxFrameLength;
     quint32 m_header[2] = {0, 0};
     quint32 m_currentType = 0;
-    // The payload of the frame being read; grows to the largest frame seen.
+    // The payload of the frame being read: frames up to 1 MiB in a buffer
+    // that grows to the largest of them, larger ones each in a block of its
+    // own, which goes (or is taken over) with its frame.
     std::unique_ptr<char[]> m_receive;
     size_t m_receiveCapacity = 0;
+    QByteArray m_largeFrame;
+    bool m_largeFrameHandedOver = false;
     quint32 m_receiveLength = 0;
     // Bytes of completed operations, and of the one under way so far.
     quint64 m_receivedBytes = 0;

@@ -12,6 +12,7 @@
 #include "QIfPtr.h"
 #include "QCoreClock.h"
 #include "QCoreTask.h"
+#include "QMsgBinFrameOffer.h"
 #include "QMsgBinStream.h"
 #include "QMsgSendBuffer.h"
 #include "QMsgSocket.h"
@@ -358,7 +359,14 @@ void QCmdSocket::onResponseFrame(int socketId, const uchar* data, quint32 length
     switch (result) {
     case ResultSucceeded: {
         QMsgBinStream response = readerOf(data + kResponseHeader, length - kResponseHeader);
-        entry.command->complete(entry.command->readResponseBinary(response));
+        bool read;
+        {
+            // Nothing of the frame is read after the answer: a downloaded
+            // file that ends it may take the frame's buffer over.
+            const QMsgBinFrameOffer offer(receivedFrame(data));
+            read = entry.command->readResponseBinary(response);
+        }
+        entry.command->complete(read);
         break;
     }
     case ResultFailed:
@@ -456,6 +464,12 @@ IfCmdSocketObserver* QCmdSocket::observer()
 {
     QMutexLocker lock(&m_mutex);
     return m_observer;
+}
+
+QByteArray* QCmdSocket::receivedFrame(const uchar* data)
+{
+    QByteArray* frame = m_transport ? m_transport->largeFrame() : nullptr;
+    return frame && reinterpret_cast<const uchar*>(frame->constData()) == data ? frame : nullptr;
 }
 
 quint64 QCmdSocket::receivedProgress() const

@@ -113,6 +113,9 @@ private:
     // fails; otherwise the watch looks again a little later.
     void checkAnswers();
     void answerTimedOut(const QByteArray& requestId);
+    // The frame being handed over, held by our message socket in a block
+    // that may be taken over, when `data` is its start; null otherwise.
+    QByteArray* receivedFrame(const uchar* data);
     // Grows whenever bytes or frames come in.
     quint64 receivedProgress() const;
     quint64 sentProgress() const;

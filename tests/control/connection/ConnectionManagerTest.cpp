@@ -426,10 +426,6 @@ TEST_F(ConnectionManagerTest, ImmediateDisconnectionDuringTheDownload)
 
 TEST_F(ConnectionManagerTest, CoreSettingUpALongServerListLeavesTheGuiThreadFree)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Under the sanitizers these lists take longer than a test may run.
-    GTEST_SKIP() << "too slow for the sanitizer build's time limit";
-#endif
     // Core keeps the first 1000 servers of a list and sets up each one
     // before its connect returns, which takes seconds. Nothing listens on
     // port 1, so no server answers.

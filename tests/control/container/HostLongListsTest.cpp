@@ -7,6 +7,7 @@
 #include "QAxContainer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTabBar>
 #include <QTest>
@@ -48,6 +49,17 @@ void writeGroup(const QString& home, const QString& file, const QString& group,
     values(settings);
 }
 
+// Appends a list value to the group a file's QSettings wrote last (its only
+// one), in the form QSettings writes lists. QSettings' own writer grows its
+// text by each element in turn, which the sanitizers' allocator makes
+// quadratic: 100,000 entries took minutes there before a test began.
+void appendList(const QString& home, const QString& file, const QString& key, const QStringList& items)
+{
+    QFile out(home + "/KOV/gui/default/" + file);
+    ASSERT_TRUE(out.open(QIODevice::Append));
+    out.write(QString("%1=%2\n").arg(key, items.join(", ")).toUtf8());
+}
+
 QString layoutItem(const QString& uuid, const QString& text)
 {
     return QString("<item object=\"layout.%1\" text=\"%2\" type=\"layout.grid2x2c4\" icon=\"layout.%1\" time=\"5\"/>")
@@ -81,10 +93,6 @@ struct LongList
 
 TEST(HostLongListsTest, TheWindowComesUpWithTheFirstEntries)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Under the sanitizers these lists take longer than a test may run.
-    GTEST_SKIP() << "too slow for the sanitizer build's time limit";
-#endif
     const LongList cases[] = {
         {"a layout tree of 100,000 layouts",
          [](const QString& home) {
@@ -104,13 +112,13 @@ TEST(HostLongListsTest, TheWindowComesUpWithTheFirstEntries)
              writeGroup(home, "layoutManager.ini", "layoutManager",
                         [](QSettings& s) { s.setValue("xml", layoutTree(layoutItem("big", "Big"))); });
              writeGroup(home, "layout_big.ini", "layout_big", [](QSettings& s) {
-                 QVariantList rects;
-                 for (int i = 0; i < kEntries; ++i)
-                     rects.append(QRect(i % 2, (i / 2) % 2, 1, 1));
                  s.setValue("gridDataSize", QSize(2, 2));
-                 s.setValue("gridData", rects);
                  s.setValue("view_0", "video.nothing.0");
              });
+             QStringList rects;
+             for (int i = 0; i < kEntries; ++i)
+                 rects << QString("@Rect(%1 %2 1 1)").arg(i % 2).arg((i / 2) % 2);
+             appendList(home, "layout_big.ini", "gridData", rects);
          },
          [](KovHostWindow& window) {
              EXPECT_TRUE(call(window, "app.actions.invokeAction", {"layout.big"}).toBool());
@@ -134,19 +142,20 @@ TEST(HostLongListsTest, TheWindowComesUpWithTheFirstEntries)
         {"a tab list of 100,000 tabs",
          [](const QString& home) {
              writeGroup(home, "windowwindow1.ini", "windowwindow1.MainView", [](QSettings& s) {
-                 QStringList names;
                  QVariantHash types;
                  QVariantHash labels;
                  for (int i = 0; i < kEntries; ++i) {
                      const QString id = QString("tab%1").arg(i);
-                     names << id;
                      types.insert(id, "LogView");
                      labels.insert(id, QString("Tab %1").arg(i));
                  }
-                 s.setValue("tabNames", names);
                  s.setValue("tabTypes", types);
                  s.setValue("tabLabels", labels);
              });
+             QStringList names;
+             for (int i = 0; i < kEntries; ++i)
+                 names << QString("tab%1").arg(i);
+             appendList(home, "windowwindow1.ini", "tabNames", names);
          },
          [](KovHostWindow& window) {
              QTabBar* tabs = nullptr;

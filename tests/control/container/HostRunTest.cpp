@@ -127,10 +127,6 @@ int pixelsNear(const QImage& image, const QColor& colour, int tolerance)
 
 TEST(HostRunTest, ALongServerListKeepsTheWindowUpAndCallsLeftAtTheCloseGiveStatus4)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Under the sanitizers these lists take longer than a test may run.
-    GTEST_SKIP() << "too slow for the sanitizer build's time limit";
-#endif
     // Core keeps the first 1000 of 100,000 servers and sets each up before
     // its connect returns, which takes seconds; nothing listens on port 1.
     TestAppFolder folder(true, {"kov-host"});

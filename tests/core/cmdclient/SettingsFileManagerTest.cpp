@@ -124,6 +124,42 @@ TEST_F(SettingsFileManager, LogsInListsDownloadsAndUploadsOneFrameEach)
         EXPECT_FALSE(line.contains(kPassword)) << line.toStdString();
 }
 
+// A downloaded file of several MiB costs its size once: the answer's
+// contents are the received frame's own buffer (a copy would be allocated to
+// the contents' size, without the frame's head before them).
+TEST_F(SettingsFileManager, ALargeDownloadKeepsTheReceivedFrameRatherThanACopy)
+{
+    std::string plain(3 << 20, '\0');
+    quint32 seed = 12345;
+    for (char& byte : plain) {
+        seed = seed * 1103515245u + 12345u;
+        byte = char(seed >> 24);
+    }
+    MgmtConfig config;
+    config.maxPayload = 8 << 20;
+    auto& server = startServer(config, {{"gui/large", plain}, {"gui/small", "[a]\nb=1\n"}});
+    QIfPtr<IfLoginCmd> login = this->login(server.port());
+    ASSERT_TRUE(run(login.get()));
+
+    QIfPtr<IfGetFile> large = create<IfGetFile>("GetFile");
+    cmdRequest(large.get())->fileId = "large";
+    ASSERT_TRUE(run(large.get()));
+    const QGetFileResponse* answer = cmdResponse(large.get());
+    EXPECT_EQ("gui", answer->dir);
+    EXPECT_EQ(QByteArray::fromStdString(plain), qUncompress(answer->contents));
+    EXPECT_GT(answer->contents.capacity(), answer->contents.size() + 16);
+
+    // The connection goes on, with frames of every size.
+    QIfPtr<IfGetFile> small = create<IfGetFile>("GetFile");
+    cmdRequest(small.get())->fileId = "small";
+    ASSERT_TRUE(run(small.get()));
+    EXPECT_EQ("[a]\nb=1\n", qUncompress(cmdResponse(small.get())->contents));
+    QIfPtr<IfGetFile> again = create<IfGetFile>("GetFile");
+    cmdRequest(again.get())->fileId = "large";
+    ASSERT_TRUE(run(again.get()));
+    EXPECT_EQ(answer->contents, cmdResponse(again.get())->contents);
+}
+
 TEST_F(SettingsFileManager, LoginToAClosedPortFailsAndLogsTheSocketError)
 {
     const quint16 port = closedPort();

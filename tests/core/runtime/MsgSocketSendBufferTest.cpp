@@ -68,6 +68,26 @@ INSTANTIATE_TEST_SUITE_P(
         RoomCase{"EmptyButFitsNeitherSide", 2 * kMiB + 1, 0, 2 * kMiB + 2, false, 0}),
     [](const ::testing::TestParamInfo<RoomCase>& info) { return std::string(info.param.name); });
 
+// Every connection attempt makes a socket; one whose server refuses it never
+// sends, and must not cost a block of several MiB (a thousand unreachable
+// servers are tried again every few seconds).
+TEST(SendBuffer, HoldsNoBlockUntilAFrameAsksForRoom)
+{
+    QMsgSendBuffer buffer;
+    EXPECT_EQ(0u, buffer.allocated());
+    buffer.clear();
+    EXPECT_FALSE(buffer.makeRoom(kCapacity + 1));
+    EXPECT_EQ(0u, buffer.allocated()) << "a frame that can never fit allocates nothing";
+    EXPECT_EQ(0u, buffer.readable());
+    EXPECT_FALSE(buffer.hasSecondRegion());
+
+    const std::string frame(100, 'f');
+    ASSERT_TRUE(buffer.makeRoom(frame.size()));
+    EXPECT_EQ(kCapacity, buffer.allocated());
+    buffer.append(frame.data(), frame.size());
+    EXPECT_EQ(frame, std::string(buffer.readData(), buffer.readable()));
+}
+
 TEST(SendBuffer, SecondRegionBecomesTheFirstOnceDrained)
 {
     QMsgSendBuffer buffer;
