@@ -79,8 +79,10 @@ extern "C" {
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -113,6 +115,16 @@ T percentile(std::vector<T> values, double p)
         return T(-1);
     std::sort(values.begin(), values.end());
     return values[size_t(p * double(values.size() - 1))];
+}
+
+// The machine's load over the last minute, from /proc/loadavg: the figures
+// of a shared machine are read beside it.
+std::string loadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    std::string minute;
+    file >> minute;
+    return minute.empty() ? std::string("?") : minute;
 }
 
 // The live channel of camera `camera` (from 0 over all servers): its server
@@ -479,9 +491,9 @@ bool measure(IfApp* app, const Run& run, const Options& options, const std::vect
                      cpu.rest * perCamera};
     row.barePerCamera = 100.0 * bare.cpuSeconds / options.seconds / cameras;
 
-    std::printf("%-22s %d cells of %d cameras: sent %6.1f/s  received %6.1f/s (%5.1f%%)  decoded %6.1f/s (%5.1f%%)  "
+    std::printf("%-22s %d cells of %d cameras, load average %s: sent %6.1f/s  received %6.1f/s (%5.1f%%)  decoded %6.1f/s (%5.1f%%)  "
                 "handed to the display %6.1f/s  drawn %6.1f/s  dropped %5.1f%% of the decoded pictures due\n",
-                qPrintable(run.name()), cells, cameras, sent, coded / wall, 100.0 * coded / wall / sent,
+                qPrintable(run.name()), cells, cameras, loadAverage().c_str(), sent, coded / wall, 100.0 * coded / wall / sent,
                 decoded / wall, 100.0 * decoded / wall / sent, result.delivered / wall, result.drawn / wall,
                 100.0 * row.droppedShare);
     std::printf("%-22s display thread CPU %6.2f ms per drawn picture, %5.1f%% of one core; paced bare decode %6.2f ms "
