@@ -7,9 +7,9 @@
 // warm-up: frames received, decoded, handed to the display and drawn (new
 // pictures a tick painted) and the dropped share of the decoded; the latency
 // from the server's send (the frame time) to the stream's current frame, to
-// the tick that drew it and to the next tick's start (which presents it
-// first, "shown"); the wall time of the layers' drawing per tick and the tick
-// interval; the CPU of every thread of the process, grouped as the display
+// the tick that drew it and to its present (at the next tick's start,
+// "shown"); the wall time of the layers' drawing per tick and the interval
+// between ticks that draw; the CPU of every thread of the process, grouped as the display
 // thread, the decoder pool, the software renderer's threads (Mesa's
 // llvmpipe) and the rest, per camera. Before each run, as its anchor, the
 // same streams are decoded bare with libavcodec, paced: one thread per
@@ -58,6 +58,7 @@
 #include "TestLayoutSettings.h"
 #include "ThreadCpu.h"
 #include "VideoLayerInterface.h"
+#include "VideoRendererInterface.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -178,8 +179,8 @@ struct TickStats
     std::vector<qint64> toPresent;
 };
 
-// The bottom of the stack: the tick's start, which first presents what the
-// tick before drew. It also learns which thread ticks.
+// The bottom of the stack: the start of a tick that draws. It also learns
+// which thread ticks.
 class TickStartProbe : public VideoLayerInterface
 {
 public:
@@ -199,18 +200,66 @@ public:
         if (m_stats->counting) {
             if (m_stats->tickStart > 0)
                 m_stats->tickIntervals.push_back(now - m_stats->tickStart);
-            const qint64 wall = QDateTime::currentMSecsSinceEpoch();
-            for (qint64 time : m_stats->drawnLastTick)
-                m_stats->toPresent.push_back(wall - time);
             m_stats->cpuAtEnd = threadCpuSeconds();
         }
-        m_stats->drawnLastTick.clear();
         m_stats->tickStart = now;
     }
 
 private:
     TickStats* m_stats;
     std::atomic<long>* m_displayThread;
+};
+
+// The display's renderer, passed through: its present shows the pictures
+// the last drawing drew (a display may present at the start of the next
+// tick, whether that tick draws or not). Called in the display thread
+// under the display's mutex, like the layers.
+class PresentProbe : public VideoRendererInterface
+{
+public:
+    PresentProbe(VideoRendererInterface* renderer, TickStats* stats) : m_renderer(renderer), m_stats(stats) {}
+    ~PresentProbe() override { delete m_renderer; }
+
+    void begin() override { m_renderer->begin(); }
+    VideoRendererTextureRGBInterface* createTextureRGB(int width, int height) override
+    {
+        return m_renderer->createTextureRGB(width, height);
+    }
+    VideoRendererTextureYUVInterface* createTextureYUV(int width, int height) override
+    {
+        return m_renderer->createTextureYUV(width, height);
+    }
+    bool supportsShaders() override { return m_renderer->supportsShaders(); }
+    void clear(const QColor& color) override { m_renderer->clear(color); }
+    void drawLine(const QPointF& from, const QPointF& to, const QColor& color) override
+    {
+        m_renderer->drawLine(from, to, color);
+    }
+    void drawLine(const QPoint& from, const QPoint& to, const QColor& color) override
+    {
+        m_renderer->drawLine(from, to, color);
+    }
+    void fillRect(const QRectF& rect, const QColor& color) override { m_renderer->fillRect(rect, color); }
+    void fillRect(const QRect& rect, const QColor& color) override { m_renderer->fillRect(rect, color); }
+    void drawRect(const QRectF& rect, const QColor& color) override { m_renderer->drawRect(rect, color); }
+    void drawRect(const QRect& rect, const QColor& color) override { m_renderer->drawRect(rect, color); }
+    QSize size() override { return m_renderer->size(); }
+    void resize(const QSize& size) override { m_renderer->resize(size); }
+    void present() override
+    {
+        m_renderer->present();
+        if (m_stats->counting) {
+            const qint64 wall = QDateTime::currentMSecsSinceEpoch();
+            for (qint64 time : m_stats->drawnLastTick)
+                m_stats->toPresent.push_back(wall - time);
+        }
+        m_stats->drawnLastTick.clear();
+    }
+    void doneCurrent() override { m_renderer->doneCurrent(); }
+
+private:
+    VideoRendererInterface* m_renderer;
+    TickStats* m_stats;
 };
 
 // The top of the stack: the pictures handed to the display and the end of
@@ -402,8 +451,9 @@ bool measure(IfApp* app, const Run& run, const Options& options, const std::vect
     qunsetenv("KOV_GL_CAPS");
     TickStats stats;
     std::atomic<long> displayThread{0};
-    auto display = std::make_unique<QVideoDisplay>(&kov, factory.displayThread(), factory.createRenderer(0, &host),
-                                                   &layout, &host, QVariantHash());
+    auto display = std::make_unique<QVideoDisplay>(&kov, factory.displayThread(),
+                                                   new PresentProbe(factory.createRenderer(0, &host), &stats), &layout,
+                                                   &host, QVariantHash());
     display->addLayer(new TickStartProbe(&stats, &displayThread));
     display->addLayer(new QVideoLayerBackground(&kov, &host, display.get()));
     display->addLayer(new QVideoLayerCamera(&kov, &host, display.get()));
@@ -516,7 +566,9 @@ bool measure(IfApp* app, const Run& run, const Options& options, const std::vect
         if (entry.second.second > 0)
             std::printf("  %s x%d %.1f", entry.first.c_str(), entry.second.first, 100.0 * entry.second.second / wall);
     std::printf("\n");
-    std::printf("%-22s layers' drawing per tick ms p50 %5.2f p99 %5.2f  tick interval ms p50 %5.2f p99 %5.2f\n", "",
+    std::printf("%-22s layers' drawing per tick ms p50 %5.2f p99 %5.2f  interval between drawing ticks ms p50 %5.2f "
+                "p99 %5.2f\n",
+                "",
                 percentile(result.drawMsecs, 0.5), percentile(result.drawMsecs, 0.99),
                 percentile(result.tickIntervals, 0.5), percentile(result.tickIntervals, 0.99));
     std::printf("%-22s latency ms p50/p95/max: to current frame %lld/%lld/%lld  to drawn %lld/%lld/%lld  to shown "
