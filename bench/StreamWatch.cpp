@@ -11,10 +11,11 @@
 #include <QDateTime>
 #include <QString>
 
-StreamWatch::StreamWatch(IfApp* app, int camera, int stream, bool subscribe)
+StreamWatch::StreamWatch(IfApp* app, int camera, int stream, bool subscribe, int server)
 {
     void* out = nullptr;
-    if (!app->objectManager()->queryObject(QString("video.live.0.ovra.001.%1").arg(camera), IfVideoChannel::IID, &out))
+    const QString name = QString("video.live.0.ovra.%1.%2").arg(server, 3, 10, QLatin1Char('0')).arg(camera);
+    if (!app->objectManager()->queryObject(name, IfVideoChannel::IID, &out))
         return;
     m_channel.adopt(static_cast<IfVideoChannel*>(out));
     m_stream = m_channel->stream(stream);

@@ -22,8 +22,9 @@ class StreamWatch
 
 public:
     // With `subscribe` the watch keeps the stream live itself; without, it
-    // only listens to a stream someone else subscribed.
-    StreamWatch(IfApp* app, int camera, int stream, bool subscribe);
+    // only listens to a stream someone else subscribed. `server` counts the
+    // profile's recording servers from 1.
+    StreamWatch(IfApp* app, int camera, int stream, bool subscribe, int server = 1);
     ~StreamWatch();
 
     void setCounting(bool on);
