@@ -286,7 +286,8 @@ void QOvraArchiveConnection::onFrame(const uchar* data, quint32 length)
     qToLittleEndian<quint16>(quint16(number), header + 8);
     qToLittleEndian<qint32>(requestId, header + 10);
     header[kVideoChannelOffset] = uchar(camera);
-    qToLittleEndian<quint16>(videoFlags(qFromLittleEndian<qint32>(data + QOvraArchiveRecords::kFrameKind)), header + kVideoFlagsOffset);
+    qToLittleEndian<quint16>(videoFlags(qFromLittleEndian<qint32>(data + QOvraArchiveRecords::kFrameKind)),
+                             header + kVideoFlagsOffset);
     qToLittleEndian<qint32>(payloadLength, header + kVideoLengthOffset);
 
     IfApp* app = m_archive->app();
@@ -295,7 +296,8 @@ void QOvraArchiveConnection::onFrame(const uchar* data, quint32 length)
         return;
     }
     IfFrame* frame = nullptr;
-    const bool ok = app && parseVideoPacket(header, data + QOvraArchiveRecords::kFrameHeaderSize, int(length - quint32(QOvraArchiveRecords::kFrameHeaderSize)),
+    const int headerSize = QOvraArchiveRecords::kFrameHeaderSize;
+    const bool ok = app && parseVideoPacket(header, data + headerSize, int(length - quint32(headerSize)),
                                             app->frameAllocator(), &frame);
     if (ok && frame)
         m_stream->frameArrived(requestId, frame, number);
@@ -319,13 +321,15 @@ void QOvraArchiveConnection::onSeek(int, IfOvraSeekMsg* message)
     for (int i = 0; i < body->cameras.size() && i < 32; ++i)
         if (body->cameras.testBit(i))
             mask |= 1u << i;
-    send(QOvraArchiveRecords::kSeek, QOvraArchiveRecords::seekRecord(QCoreTime::msecsToFileTime(body->time), mask, QOvraArchiveRecords::streamSelector(m_streamIndex),
-                           body->requestId));
+    send(QOvraArchiveRecords::kSeek,
+         QOvraArchiveRecords::seekRecord(QCoreTime::msecsToFileTime(body->time), mask,
+                                         QOvraArchiveRecords::streamSelector(m_streamIndex), body->requestId));
 }
 
 void QOvraArchiveConnection::onGetFrames(int, IfOvraGetFramesMsg* message)
 {
     if (!m_socket || !message)
         return;
-    send(QOvraArchiveRecords::kGetFrames, QOvraArchiveRecords::getFramesRecord(message->body()->count, message->body()->requestId));
+    send(QOvraArchiveRecords::kGetFrames,
+         QOvraArchiveRecords::getFramesRecord(message->body()->count, message->body()->requestId));
 }

@@ -105,8 +105,9 @@ void QOvraArchiveConnection2::sendMapRequest()
     IfArchiveReader* reader = m_archive->reader();
     if (!reader)
         return;
-    send(QOvraArchiveRecords::kMapRequest, QOvraArchiveRecords::mapRequestRecord(QCoreTime::msecsToFileTime(reader->mapBegin()),
-                                       QCoreTime::msecsToFileTime(reader->mapEnd())));
+    send(QOvraArchiveRecords::kMapRequest,
+         QOvraArchiveRecords::mapRequestRecord(QCoreTime::msecsToFileTime(reader->mapBegin()),
+                                               QCoreTime::msecsToFileTime(reader->mapEnd())));
 }
 
 void QOvraArchiveConnection2::addLog(const QString& text)

@@ -371,8 +371,12 @@ void QOvraConnection::onLink0(quint32 type, const void* data, quint32 length)
     case QOvraRecords::kLoginReply: onLoginReply(data, length); break;
     case QOvraRecords::kCamera: onCamera(QOvraRecords::fixedRecord(data, length, QOvraRecords::kCameraSize)); break;
     case QOvraRecords::kIoStates: onIoStates(QOvraRecords::fixedRecord(data, length, QOvraRecords::kIoStatesSize)); break;
-    case QOvraRecords::kInputName: onIoName(QStringLiteral("input"), QOvraRecords::fixedRecord(data, length, QOvraRecords::kIoNameSize)); break;
-    case QOvraRecords::kOutputName: onIoName(QStringLiteral("output"), QOvraRecords::fixedRecord(data, length, QOvraRecords::kIoNameSize)); break;
+    case QOvraRecords::kInputName:
+        onIoName(QStringLiteral("input"), QOvraRecords::fixedRecord(data, length, QOvraRecords::kIoNameSize));
+        break;
+    case QOvraRecords::kOutputName:
+        onIoName(QStringLiteral("output"), QOvraRecords::fixedRecord(data, length, QOvraRecords::kIoNameSize));
+        break;
     case QOvraRecords::kVideoFrame: onVideoFrame(static_cast<const uchar*>(data), length); break;
     case QOvraRecords::kAudioName: onAudioName(QOvraRecords::fixedRecord(data, length, QOvraRecords::kAudioNameSize)); break;
     default: break;
@@ -386,7 +390,9 @@ void QOvraConnection::onLink1(quint32 type, const void* data, quint32 length)
     case QOvraRecords::kEvent: onEvent(QOvraRecords::fixedRecord(data, length, QOvraRecords::kEventSize)); break;
     case QOvraRecords::kAudio: onAudio(static_cast<const uchar*>(data), length); break;
     case QOvraRecords::kServerState: qDebug() << "server state reply"; break;
-    case QOvraRecords::kCameraStates: onCameraStates(QOvraRecords::fixedRecord(data, length, QOvraRecords::kCameraStatesSize)); break;
+    case QOvraRecords::kCameraStates:
+        onCameraStates(QOvraRecords::fixedRecord(data, length, QOvraRecords::kCameraStatesSize));
+        break;
     default: break;
     }
 }
@@ -437,20 +443,24 @@ void QOvraConnection::onLoginReply(const void* data, quint32 length)
         }
         m_liveMask = QOvraRecords::readU32(record, QOvraRecords::kReplyLiveMask);
         publishVideo(m_liveMask, QOvraRecords::readU32(record, QOvraRecords::kReplyArchiveMask));
-        publishKind(QStringLiteral("audio"), QOvraRecords::kNameAudio, QCoreApplication::translate("QOvraConnection", "Audio"),
+        publishKind(QStringLiteral("audio"), QOvraRecords::kNameAudio,
+                    QCoreApplication::translate("QOvraConnection", "Audio"),
                     QOvraRecords::readU32(record, QOvraRecords::kReplyAudioMask));
-        publishKind(QStringLiteral("input"), QOvraRecords::kNameInput, QCoreApplication::translate("QOvraConnection", "Inputs"),
+        publishKind(QStringLiteral("input"), QOvraRecords::kNameInput,
+                    QCoreApplication::translate("QOvraConnection", "Inputs"),
                     QOvraRecords::readU32(record, QOvraRecords::kReplyInputMask));
         publishKind(QStringLiteral("output"), QOvraRecords::kNameOutput,
-                    QCoreApplication::translate("QOvraConnection", "Outputs"), QOvraRecords::readU32(record, QOvraRecords::kReplyOutputMask));
+                    QCoreApplication::translate("QOvraConnection", "Outputs"),
+                    QOvraRecords::readU32(record, QOvraRecords::kReplyOutputMask));
         send(0, QOvraRecords::kRequestName, QOvraRecords::nameRequestRecord(QOvraRecords::kNameStates, 0));
         send(0, QOvraRecords::kStartSession, QOvraRecords::u32Record(1));
         send(0, QOvraRecords::kLiveMask, QOvraRecords::u32Record(m_liveMask));
         if (m_archives.empty()) {
             const int readers = m_app->archive() ? m_app->archive()->readerCount() : 0;
+            const quint32 archiveMask = QOvraRecords::readU32(record, QOvraRecords::kReplyArchiveMask);
             for (int i = 0; i < readers; ++i)
-                m_archives.push_back(std::make_unique<QOvraArchive>(
-                    m_app, m_scheduler, m_sockets, m_loginItem, m_device.get(), QOvraRecords::readU32(record, QOvraRecords::kReplyArchiveMask), i));
+                m_archives.push_back(std::make_unique<QOvraArchive>(m_app, m_scheduler, m_sockets, m_loginItem,
+                                                                    m_device.get(), archiveMask, i));
         }
         // The audio channels have just been attached: their listeners are
         // asked for when link 1 is logged in already.
@@ -671,9 +681,10 @@ void QOvraConnection::publishKind(const QString& kind, quint8 nameKind, const QS
 {
     QBitArray bits(kChannels);
     for (int i = 0; i < kChannels; ++i) {
-        QObjectProxyObserver* observer = nameKind == QOvraRecords::kNameAudio   ? static_cast<QObjectProxyObserver*>(m_audio[size_t(i)].get())
-                                         : nameKind == QOvraRecords::kNameInput ? static_cast<QObjectProxyObserver*>(m_inputs[size_t(i)].get())
-                                                                  : static_cast<QObjectProxyObserver*>(m_outputs[size_t(i)].get());
+        QObjectProxyObserver* observer =
+            nameKind == QOvraRecords::kNameAudio   ? static_cast<QObjectProxyObserver*>(m_audio[size_t(i)].get())
+            : nameKind == QOvraRecords::kNameInput ? static_cast<QObjectProxyObserver*>(m_inputs[size_t(i)].get())
+                                                   : static_cast<QObjectProxyObserver*>(m_outputs[size_t(i)].get());
         if ((mask >> i) & 1u) {
             bits.setBit(i);
             send(0, QOvraRecords::kRequestName, QOvraRecords::nameRequestRecord(nameKind, quint8(i)));
@@ -914,7 +925,8 @@ void QOvraConnection::onSetOutput(int output, IfSetOutput* command)
     // output: the command fails instead of reporting a switch that did not
     // happen.
     const bool sent = m_loggedIn[1]
-                      && send(1, QOvraRecords::kSetOutput, QOvraRecords::setOutputRecord(quint8(output), cmdRequest(command)->on));
+                      && send(1, QOvraRecords::kSetOutput,
+                              QOvraRecords::setOutputRecord(quint8(output), cmdRequest(command)->on));
     command->complete(sent);
 }
 
@@ -969,7 +981,8 @@ void QOvraConnection::applyCameraSettings(int camera)
     // Link 0's login applies every camera's settings again.
     if (!m_loggedIn[0])
         return;
-    send(0, QOvraRecords::kCameraQuality, QOvraRecords::cameraQualityRecord(camera, info.keyQuality, info.deltaQuality, info.frameRate3));
+    send(0, QOvraRecords::kCameraQuality,
+         QOvraRecords::cameraQualityRecord(camera, info.keyQuality, info.deltaQuality, info.frameRate3));
     send(0, QOvraRecords::kCameraCodec, QOvraRecords::cameraCodecRecord(camera, info.codec));
 }
 

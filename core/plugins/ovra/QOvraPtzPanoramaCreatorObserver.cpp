@@ -324,7 +324,8 @@ void QOvraPtzPanoramaCreatorObserver::onState(int socketId, int state)
     Q_UNUSED(socketId)
     if (state == IfMsgSocket::Connected) {
         if (m_socket) {
-            const QByteArray record = QOvraRecords::loginRecord(m_loginItem.login, m_loginItem.password, QOvraRecords::kLoginStream);
+            const QByteArray record =
+                QOvraRecords::loginRecord(m_loginItem.login, m_loginItem.password, QOvraRecords::kLoginStream);
             m_socket->send(QOvraRecords::kLogin, record.constData(), quint32(record.size()));
         }
     } else if (state == IfMsgSocket::Error) {
@@ -373,7 +374,8 @@ void QOvraPtzPanoramaCreatorObserver::onFrame(const uchar* data, quint32 length)
 {
     using namespace QOvraPackets;
     int channel = -1;
-    if (m_idle || !m_capture || !QOvraRecords::checkVideoFrameRecord(data, length, &channel) || channel != m_camera || !m_app)
+    if (m_idle || !m_capture || !QOvraRecords::checkVideoFrameRecord(data, length, &channel) || channel != m_camera
+        || !m_app)
         return;
     if (refuseOversizedVideo(data, m_app, kOvraPtzPanoramaCreatorObserverLogId, m_loginItem.address))
         return;

@@ -178,7 +178,8 @@ void QOvraVideoDirectStream::onState(int socketId, int state)
         m_statusText = QStringLiteral("Connecting...");
         break;
     case IfMsgSocket::Connected:
-        send(QOvraRecords::kLogin, QOvraRecords::loginRecord(m_loginItem.login, m_loginItem.password, QOvraRecords::kLoginStream));
+        send(QOvraRecords::kLogin,
+             QOvraRecords::loginRecord(m_loginItem.login, m_loginItem.password, QOvraRecords::kLoginStream));
         m_loginTimeout.setMethod(this, &QOvraVideoDirectStream::loginTimedOut);
         m_loginTimeout.start(m_stallTimeoutMs);
         m_statusText = QStringLiteral("Connected");
