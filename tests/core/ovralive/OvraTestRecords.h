@@ -16,9 +16,13 @@ inline QByteArray loginReply(qint32 result, quint32 liveMask = 0, quint32 archiv
                              const QByteArray& name = {})
 {
     QByteArray record(68, '\0');
-    qToLittleEndian<quint32>(liveMask, record.data() + 8);
-    qToLittleEndian<quint32>(archiveMask, record.data() + 12);
-    qToLittleEndian<quint32>(quint32(result), record.data() + 28);
+    const auto put32 = [&record](int offset, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            record[offset + i] = char((value >> (8 * i)) & 0xff);
+    };
+    put32(8, liveMask);
+    put32(12, archiveMask);
+    put32(28, quint32(result));
     record.replace(36, qMin(name.size(), 30), name.left(30));
     return record;
 }
