@@ -1,5 +1,6 @@
 #include "QCorePluginManager.h"
 
+#include "CoreWideText.h"
 #include "IfApp.h"
 #include "IfAppLog.h"
 #include "IfPlugin.h"
@@ -16,12 +17,7 @@ namespace {
 
 using PluginObjectFn = IfPlugin* (*)();
 
-const QString kLogId = QStringLiteral("corePlugins");
-
-QString fromWide(const wchar_t* text)
-{
-    return text ? QString::fromWCharArray(text) : QString();
-}
+const QString kCorePluginManagerLogId = QStringLiteral("corePlugins");
 
 // The plug-in's IfPlugin part, or null when it does not answer it.
 IfPlugin* askPlugin(IfPlugin* plugin)
@@ -85,12 +81,12 @@ bool QCorePluginManager::queryPlugin(const QString& name, const Uuid& id, void**
 
 bool QCorePluginManager::queryPlugin(const wchar_t* name, const Uuid& id, void** out)
 {
-    return queryPlugin(fromWide(name), id, out);
+    return queryPlugin(coreFromWide(name), id, out);
 }
 
 IfPlugin* QCorePluginManager::plugin(const wchar_t* name)
 {
-    return plugin(fromWide(name));
+    return plugin(coreFromWide(name));
 }
 
 IfPlugin* QCorePluginManager::plugin(const QString& name)
@@ -143,7 +139,7 @@ void QCorePluginManager::loadLibrary(const QString& folder, const QString& fileP
         addLog(fileName + QStringLiteral(": pluginObject() returned NULL"));
         return;
     }
-    const QString name = fromWide(plugin->name());
+    const QString name = coreFromWide(plugin->name());
     const std::wstring wideFolder = folder.toStdWString();
     if (!plugin->init(m_app, wideFolder.c_str())) {
         library->unload();
@@ -228,5 +224,5 @@ void QCorePluginManager::addLog(const QString& message)
 {
     IfAppLog* log = m_app ? m_app->log() : nullptr;
     if (log)
-        log->add(message, kLogId, QString());
+        log->add(message, kCorePluginManagerLogId, QString());
 }

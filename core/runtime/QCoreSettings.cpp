@@ -1,20 +1,12 @@
 #include "QCoreSettings.h"
 
+#include "CoreWideText.h"
 #include "QCoreSettingsManager.h"
 #include "QueryAnswer.h"
 
 #include <QtDebug>
 
 #include <string>
-
-namespace {
-
-QString fromWide(const wchar_t* text)
-{
-    return text ? QString::fromWCharArray(text) : QString();
-}
-
-} // namespace
 
 QCoreSettings::QCoreSettings(QCoreSettingsManager* manager, const QString& profile, const QString& fileName,
                              const QString& group)
@@ -57,7 +49,7 @@ QString QCoreSettings::group()
 
 bool QCoreSettings::openChild(const wchar_t* name, IfSettings** out)
 {
-    return openChild(fromWide(name), out);
+    return openChild(coreFromWide(name), out);
 }
 
 bool QCoreSettings::openChild(const QString& name, IfSettings** out)
@@ -74,7 +66,7 @@ bool QCoreSettings::openChild(const QString& name, IfSettings** out)
 
 void QCoreSettings::removeChild(const wchar_t* name)
 {
-    removeChild(fromWide(name));
+    removeChild(coreFromWide(name));
 }
 
 void QCoreSettings::removeChild(const QString& name)
@@ -106,7 +98,7 @@ void QCoreSettings::setValue(const QString& key, const QVariant& value)
 void QCoreSettings::setValue(const wchar_t* key, const wchar_t* value)
 {
     if (isValid())
-        QSettings::setValue(fromWide(key), fromWide(value));
+        QSettings::setValue(coreFromWide(key), coreFromWide(value));
 }
 
 QVariant QCoreSettings::value(const QString& key, const QVariant& defaultValue)
@@ -118,7 +110,7 @@ void QCoreSettings::value(const wchar_t* key, wchar_t* buffer, int size)
 {
     if (!isValid() || !buffer || size <= 0)
         return;
-    const std::wstring text = QSettings::value(fromWide(key)).toString().toStdWString();
+    const std::wstring text = QSettings::value(coreFromWide(key)).toString().toStdWString();
     if (text.size() >= static_cast<size_t>(size))
         return;
     text.copy(buffer, text.size());

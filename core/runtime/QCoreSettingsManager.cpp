@@ -1,5 +1,6 @@
 #include "QCoreSettingsManager.h"
 
+#include "CoreWideText.h"
 #include "IfAppLog.h"
 #include "QCoreSettings.h"
 #include "QueryAnswer.h"
@@ -7,11 +8,6 @@
 #include <QMutexLocker>
 
 namespace {
-
-QString fromWide(const wchar_t* text)
-{
-    return text ? QString::fromWCharArray(text) : QString();
-}
 
 // A profile or a file name part lands in a file path: it must name exactly
 // one entry inside its folder.
@@ -79,7 +75,7 @@ QString QCoreSettingsManager::basePath()
 
 bool QCoreSettingsManager::openCore(const wchar_t* group, IfSettings** out)
 {
-    return open(Family::Core, fromWide(group), out);
+    return open(Family::Core, coreFromWide(group), out);
 }
 
 bool QCoreSettingsManager::openCore(const QString& group, IfSettings** out)
@@ -94,7 +90,7 @@ bool QCoreSettingsManager::openLocal(const QString& group, IfSettings** out)
 
 bool QCoreSettingsManager::openLocal(const wchar_t* group, IfSettings** out)
 {
-    return open(Family::Local, fromWide(group), out);
+    return open(Family::Local, coreFromWide(group), out);
 }
 
 bool QCoreSettingsManager::openGlobal(const QString& group, IfSettings** out)
@@ -104,7 +100,7 @@ bool QCoreSettingsManager::openGlobal(const QString& group, IfSettings** out)
 
 bool QCoreSettingsManager::openGlobal(const wchar_t* group, IfSettings** out)
 {
-    return open(Family::Global, fromWide(group), out);
+    return open(Family::Global, coreFromWide(group), out);
 }
 
 bool QCoreSettingsManager::open(Family family, const QString& group, IfSettings** out)

@@ -1,6 +1,7 @@
 #include "QDeviceInfo.h"
 
 #include "ChannelAddress.h"
+#include "CoreDomDocument.h"
 #include "IfTask.h"
 #include "IfTaskScheduler.h"
 #include "NotifyData.h"
@@ -35,11 +36,6 @@ public:
 private:
     QIfPtr<QDeviceInfo> m_device;
 };
-
-QDomDocument documentOf(QDomNode& node)
-{
-    return node.isDocument() ? node.toDocument() : node.ownerDocument();
-}
 
 } // namespace
 
@@ -265,7 +261,7 @@ bool QDeviceInfo::treeItems(const QString& kindPrefix, QDomNode& parent, bool co
         kinds = m_kinds;
         extraItems = m_extraItems;
     }
-    QDomDocument document = documentOf(parent);
+    QDomDocument document = coreDocumentOf(parent);
 
     if (configuration) {
         for (auto it = extraItems.constBegin(); it != extraItems.constEnd(); ++it) {
@@ -318,7 +314,7 @@ bool QDeviceInfo::channelItems(const QString& kind, QDomNode& parent, int mask)
             return true;
         record = *it;
     }
-    QDomDocument document = documentOf(parent);
+    QDomDocument document = coreDocumentOf(parent);
     const QBitArray bits = channelBits(record, mask);
     for (int i = 0; i < bits.size(); ++i) {
         if (!bits.testBit(i))

@@ -1,20 +1,12 @@
 #include "QDeviceManager.h"
 
+#include "CoreDomDocument.h"
 #include "NotifyData.h"
 #include "QDeviceInfo.h"
 #include "QueryAnswer.h"
 
 #include <QDomDocument>
 #include <QDomElement>
-
-namespace {
-
-QDomDocument documentOf(QDomNode& node)
-{
-    return node.isDocument() ? node.toDocument() : node.ownerDocument();
-}
-
-} // namespace
 
 QDeviceManager::QDeviceManager(IfTaskScheduler* scheduler)
     : m_scheduler(scheduler)
@@ -115,7 +107,7 @@ bool QDeviceManager::deviceItems(const QString& prefix, QDomNode& parent)
 {
     if (parent.isNull())
         return false;
-    QDomDocument document = documentOf(parent);
+    QDomDocument document = coreDocumentOf(parent);
     QMutexLocker lock(&m_mutex);
     for (auto it = m_devices.constBegin(); it != m_devices.constEnd(); ++it) {
         QDeviceInfo* device = it.value().get();
@@ -135,7 +127,7 @@ bool QDeviceManager::deviceTree(const QString& prefix, const QString& kindPrefix
 {
     if (parent.isNull())
         return false;
-    QDomDocument document = documentOf(parent);
+    QDomDocument document = coreDocumentOf(parent);
     QMutexLocker lock(&m_mutex);
     for (auto it = m_devices.constBegin(); it != m_devices.constEnd(); ++it) {
         QDeviceInfo* device = it.value().get();
@@ -154,7 +146,7 @@ bool QDeviceManager::channelTree(const QString& prefix, const QString& kind, QDo
 {
     if (parent.isNull())
         return false;
-    QDomDocument document = documentOf(parent);
+    QDomDocument document = coreDocumentOf(parent);
     QMutexLocker lock(&m_mutex);
     for (auto it = m_devices.constBegin(); it != m_devices.constEnd(); ++it) {
         QDeviceInfo* device = it.value().get();

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kLogId = QStringLiteral("networkPlugins");
+const QString kNetworkManagerLogId = QStringLiteral("networkPlugins");
 const QString kCore = QStringLiteral("Core");
 
 } // namespace
@@ -51,14 +51,14 @@ void QNetworkManager::addPlugin(IfNetworkPlugin* plugin)
     if (isRunning() || !plugin)
         return;
     m_plugins.append(plugin);
-    addLog(QString("Network plugin: %1 was added").arg(QString::fromUtf8(plugin->name())), kLogId, kCore);
+    addLog(QString("Network plugin: %1 was added").arg(QString::fromUtf8(plugin->name())), kNetworkManagerLogId, kCore);
 }
 
 void QNetworkManager::removePlugin(IfNetworkPlugin* plugin)
 {
     if (isRunning() || !m_plugins.removeOne(plugin))
         return;
-    addLog(QString("Network plugin: %1 was deleted").arg(QString::fromUtf8(plugin->name())), kLogId, kCore);
+    addLog(QString("Network plugin: %1 was deleted").arg(QString::fromUtf8(plugin->name())), kNetworkManagerLogId, kCore);
 }
 
 void QNetworkManager::setMaxFrameLength(quint32 bytes)
@@ -88,18 +88,18 @@ void QNetworkManager::run()
     const QList<IfNetworkPlugin*> plugins = m_plugins;
     for (IfNetworkPlugin* plugin : plugins) {
         plugin->init(&m_scheduler, &m_socketFactory, &m_serverFactory);
-        addLog(QString("Network plugin: %1 was initialized").arg(QString::fromUtf8(plugin->name())), kLogId, kCore);
+        addLog(QString("Network plugin: %1 was initialized").arg(QString::fromUtf8(plugin->name())), kNetworkManagerLogId, kCore);
     }
 
     try {
         m_context.run();
     } catch (const std::exception& error) {
-        addLog(QString::fromLocal8Bit(error.what()), kLogId, QString());
+        addLog(QString::fromLocal8Bit(error.what()), kNetworkManagerLogId, QString());
     }
 
     for (IfNetworkPlugin* plugin : plugins) {
         plugin->exit();
-        addLog(QString("Network plugin: %1 exited").arg(QString::fromUtf8(plugin->name())), kLogId, kCore);
+        addLog(QString("Network plugin: %1 exited").arg(QString::fromUtf8(plugin->name())), kNetworkManagerLogId, kCore);
     }
     m_scheduler.clear();
     {
@@ -146,7 +146,7 @@ void QNetworkManager::stop()
         // handler that does not return. Whatever waits is dropped.
         addLog(QString("Network thread still busy %1 ms after stop: its socket service is stopped")
                    .arg(kStopWaitMs),
-               kLogId, kCore);
+               kNetworkManagerLogId, kCore);
         m_context.stop();
         wait();
     }
@@ -159,7 +159,7 @@ void QNetworkManager::disconnectBeforeStop()
     KOV_ASSERT_NOT_NETWORK_THREAD(m_context, "QNetworkManager::disconnectBeforeStop");
     if (!isRunning() || !m_pluginsConnected)
         return;
-    addLog(QStringLiteral("Disconnecting network plugins ..."), kLogId, kCore);
+    addLog(QStringLiteral("Disconnecting network plugins ..."), kNetworkManagerLogId, kCore);
     // Not through the function object: its wait has no limit, and a stop
     // must not hang on a plug-in that does not return.
     auto* task = new QCoreFunctionTask0<bool, QNetworkManager>(this, &QNetworkManager::disconnectConnectedPlugins);
@@ -167,29 +167,29 @@ void QNetworkManager::disconnectBeforeStop()
     const bool ok = m_scheduler.post(task) && task->wait(kStopWaitMs, false);
     task->decRef();
     if (ok)
-        addLog(QStringLiteral("Network plugins disconnected sucessfully."), kLogId, QString());
+        addLog(QStringLiteral("Network plugins disconnected sucessfully."), kNetworkManagerLogId, QString());
     else
-        addLog(QString("Network plugins did not disconnect within %1 ms").arg(kStopWaitMs), kLogId, kCore);
+        addLog(QString("Network plugins did not disconnect within %1 ms").arg(kStopWaitMs), kNetworkManagerLogId, kCore);
 }
 
 bool QNetworkManager::connectAll()
 {
     KOV_ASSERT_NOT_NETWORK_THREAD(m_context, "QNetworkManager::connectAll");
-    addLog(QStringLiteral("Connecting network plugins..."), kLogId, QString());
+    addLog(QStringLiteral("Connecting network plugins..."), kNetworkManagerLogId, QString());
     // A call posted to a thread that no longer runs would never return.
     const bool ok = isRunning() && m_function.call(this, &QNetworkManager::connectPlugins);
     addLog(ok ? QStringLiteral("Network plugins connected sucessfully.") : QStringLiteral("Connecting error !"),
-           kLogId, QString());
+           kNetworkManagerLogId, QString());
     return ok;
 }
 
 bool QNetworkManager::disconnectAll()
 {
     KOV_ASSERT_NOT_NETWORK_THREAD(m_context, "QNetworkManager::disconnectAll");
-    addLog(QStringLiteral("Disconnecting network plugins ..."), kLogId, kCore);
+    addLog(QStringLiteral("Disconnecting network plugins ..."), kNetworkManagerLogId, kCore);
     const bool ok = isRunning() && m_function.call(this, &QNetworkManager::disconnectPlugins);
     addLog(ok ? QStringLiteral("Network plugins disconnected sucessfully.") : QStringLiteral("Disconnecting error !"),
-           kLogId, QString());
+           kNetworkManagerLogId, QString());
     return ok;
 }
 

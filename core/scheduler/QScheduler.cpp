@@ -24,9 +24,9 @@
 
 namespace {
 
-const QString kGroup = QStringLiteral("Scheduler");
+const QString kSchedulerGroup = QStringLiteral("Scheduler");
 const QString kTasks = QStringLiteral("tasks");
-const QString kObjectName = QStringLiteral("scheduler.kov");
+const QString kSchedulerObjectName = QStringLiteral("scheduler.kov");
 
 bool isObjectNameChar(QChar c)
 {
@@ -76,7 +76,7 @@ void QScheduler::loadTasks()
 {
     IfSettings* opened = nullptr;
     IfSettingsManager* settings = m_app->settingsManager();
-    if (settings && settings->openGlobal(kGroup, &opened))
+    if (settings && settings->openGlobal(kSchedulerGroup, &opened))
         m_settings.adopt(opened);
     if (m_settings) {
         const QStringList ids = loadableTaskIds(m_settings->value(kTasks, QVariant()).toStringList());
@@ -91,7 +91,7 @@ void QScheduler::loadTasks()
             m_tasks.insert(id, new QSchedulerTask(m_app, group.get(), id));
         }
     }
-    m_observer->attach(m_app->objectManager(), kObjectName);
+    m_observer->attach(m_app->objectManager(), kSchedulerObjectName);
 }
 
 void QScheduler::unloadTasks()

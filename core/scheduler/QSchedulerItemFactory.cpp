@@ -1,5 +1,6 @@
 #include "QSchedulerItemFactory.h"
 
+#include "CoreDomDocument.h"
 #include "IfCmdBase.h"
 #include "IfSchedulerActionFactory.h"
 #include "IfSchedulerEventFactory.h"
@@ -21,12 +22,6 @@ const QString kIcon = QStringLiteral("icon");
 // that a name registered as an event and as an action is listed once in each
 // list, with its own factory's texts. Lists never carry it.
 const QString kActionMark = QStringLiteral("action");
-
-// The document that new children of `parent` are made in.
-QDomDocument documentOf(const QDomNode& parent)
-{
-    return parent.isDocument() ? parent.toDocument() : parent.ownerDocument();
-}
 
 } // namespace
 
@@ -127,7 +122,7 @@ bool QSchedulerItemFactory::writeItems(QDomNode& parent, const QString& category
 {
     if (parent.isNull())
         return false;
-    QDomDocument document = documentOf(parent);
+    QDomDocument document = coreDocumentOf(parent);
     QMutexLocker locker(&m_mutex);
     for (QDomElement group = m_root.firstChildElement(kItem); !group.isNull();
          group = group.nextSiblingElement(kItem)) {

@@ -15,7 +15,7 @@ namespace QSchedulerItems {
 
 namespace {
 
-const QString kLogId = QStringLiteral("Scheduler");
+const QString kSchedulerItemsLogId = QStringLiteral("Scheduler");
 
 QString written(const QDomNode& element)
 {
@@ -56,7 +56,7 @@ QString quoted(const QString& text, int limit)
 void log(IfApp* app, const QString& text)
 {
     if (IfAppLog* appLog = app ? app->log() : nullptr)
-        appLog->add(text, kLogId, QString());
+        appLog->add(text, kSchedulerItemsLogId, QString());
 }
 
 QString channelList(IfApp* app, const QString& kind)

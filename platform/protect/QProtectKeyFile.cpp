@@ -1,4 +1,5 @@
 #include "QProtectKeyFile.h"
+#include "ProtectError.h"
 
 #include <QFile>
 
@@ -47,12 +48,6 @@ private:
 QString systemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-void setError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
 }
 
 std::string homeFolder()
@@ -110,7 +105,7 @@ bool preparePrivateFolder(const std::string& folder, QString* error)
         struct stat info{};
         if (::stat(part.c_str(), &info) != 0) {
             if (errno != ENOENT || (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)) {
-                setError(error, QStringLiteral("Cannot create the folder %1: %2")
+                setProtectError(error, QStringLiteral("Cannot create the folder %1: %2")
                                     .arg(QFile::decodeName(part.c_str()), systemError(errno)));
                 return false;
             }
@@ -120,15 +115,15 @@ bool preparePrivateFolder(const std::string& folder, QString* error)
     }
     struct stat info{};
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        setError(error, QStringLiteral("The key folder %1 is not a folder").arg(QFile::decodeName(folder.c_str())));
+        setProtectError(error, QStringLiteral("The key folder %1 is not a folder").arg(QFile::decodeName(folder.c_str())));
         return false;
     }
     if (info.st_uid != ::geteuid()) {
-        setError(error, QStringLiteral("The key folder %1 belongs to another user").arg(QFile::decodeName(folder.c_str())));
+        setProtectError(error, QStringLiteral("The key folder %1 belongs to another user").arg(QFile::decodeName(folder.c_str())));
         return false;
     }
     if ((info.st_mode & 0077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
-        setError(error, QStringLiteral("Cannot close the key folder %1 to other users: %2")
+        setProtectError(error, QStringLiteral("Cannot close the key folder %1 to other users: %2")
                             .arg(QFile::decodeName(folder.c_str()), systemError(errno)));
         return false;
     }
@@ -180,7 +175,7 @@ bool QProtectKeyFile::read(Key* key, QString* error) const
     case ReadResult::Ok:
         return true;
     case ReadResult::Missing:
-        setError(error, QStringLiteral("There is no key file %1").arg(m_path));
+        setProtectError(error, QStringLiteral("There is no key file %1").arg(m_path));
         return false;
     case ReadResult::Failed:
         break;
@@ -206,7 +201,7 @@ bool QProtectKeyFile::readOrCreate(Key* key, QString* error) const
 QProtectKeyFile::ReadResult QProtectKeyFile::readExisting(Key* key, QString* error) const
 {
     if (m_path.isEmpty()) {
-        setError(error, QStringLiteral("There is no key file: the home folder is unknown"));
+        setProtectError(error, QStringLiteral("There is no key file: the home folder is unknown"));
         return ReadResult::Failed;
     }
     const QByteArray path = QFile::encodeName(m_path);
@@ -216,9 +211,9 @@ QProtectKeyFile::ReadResult QProtectKeyFile::readExisting(Key* key, QString* err
         if (errno == ENOENT)
             return ReadResult::Missing;
         if (errno == ELOOP)
-            setError(error, QStringLiteral("The key file %1 is a symbolic link and is not used").arg(m_path));
+            setProtectError(error, QStringLiteral("The key file %1 is a symbolic link and is not used").arg(m_path));
         else
-            setError(error, QStringLiteral("Cannot open the key file %1: %2").arg(m_path, systemError(errno)));
+            setProtectError(error, QStringLiteral("Cannot open the key file %1: %2").arg(m_path, systemError(errno)));
         return ReadResult::Failed;
     }
     struct stat info{};
@@ -234,7 +229,7 @@ QProtectKeyFile::ReadResult QProtectKeyFile::readExisting(Key* key, QString* err
     else if (info.st_size != off_t(key->bytes.size()))
         unfit = QStringLiteral("it does not hold %1 bytes").arg(key->bytes.size());
     if (!unfit.isEmpty()) {
-        setError(error, QStringLiteral("The key file %1 is not used: %2").arg(m_path, unfit));
+        setProtectError(error, QStringLiteral("The key file %1 is not used: %2").arg(m_path, unfit));
         return ReadResult::Failed;
     }
     // One byte more than the key shows a file that grew after fstat.
@@ -245,7 +240,7 @@ QProtectKeyFile::ReadResult QProtectKeyFile::readExisting(Key* key, QString* err
         std::memcpy(key->bytes.data(), bytes.data(), key->bytes.size());
     OPENSSL_cleanse(bytes.data(), bytes.size());
     if (!ok) {
-        setError(error, got < 0 ? QStringLiteral("Cannot read the key file %1: %2").arg(m_path, systemError(errno))
+        setProtectError(error, got < 0 ? QStringLiteral("Cannot read the key file %1: %2").arg(m_path, systemError(errno))
                                 : QStringLiteral("The key file %1 is not used: it does not hold %2 bytes")
                                       .arg(m_path)
                                       .arg(key->bytes.size()));
@@ -259,7 +254,7 @@ bool QProtectKeyFile::create(QString* error) const
     const std::string path = QFile::encodeName(m_path).toStdString();
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos || slash == 0) {
-        setError(error, QStringLiteral("The key file %1 is not in a folder of its own").arg(m_path));
+        setProtectError(error, QStringLiteral("The key file %1 is not in a folder of its own").arg(m_path));
         return false;
     }
     const std::string folder = path.substr(0, slash);
@@ -268,7 +263,7 @@ bool QProtectKeyFile::create(QString* error) const
 
     Key key;
     if (RAND_bytes(key.bytes.data(), int(key.bytes.size())) != 1) {
-        setError(error, QStringLiteral("No random bytes for a new key"));
+        setProtectError(error, QStringLiteral("No random bytes for a new key"));
         return false;
     }
 
@@ -279,7 +274,7 @@ bool QProtectKeyFile::create(QString* error) const
     std::string temporary = path + ".XXXXXX";
     Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0) {
-        setError(error, QStringLiteral("Cannot create a key file in %1: %2")
+        setProtectError(error, QStringLiteral("Cannot create a key file in %1: %2")
                             .arg(QFile::decodeName(folder.c_str()), systemError(errno)));
         return false;
     }
@@ -296,7 +291,7 @@ bool QProtectKeyFile::create(QString* error) const
     }
     ::unlink(temporary.c_str());
     if (!linked) {
-        setError(error, QStringLiteral("Cannot write the key file %1: %2").arg(m_path, systemError(failure)));
+        setProtectError(error, QStringLiteral("Cannot write the key file %1: %2").arg(m_path, systemError(failure)));
         return false;
     }
     syncFolder(folder);

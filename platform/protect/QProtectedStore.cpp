@@ -1,6 +1,7 @@
 #include "QProtectedStore.h"
 
 #include "QProtectKeyFile.h"
+#include "ProtectError.h"
 
 #include <QByteArray>
 
@@ -21,12 +22,6 @@ struct CipherContextFree
     void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
-
-void setError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-}
 
 const unsigned char* bytesOf(const QByteArray& data, int offset = 0)
 {
@@ -81,7 +76,7 @@ bool QProtectedStore::protect(const QByteArray& plain, QByteArray* blob, QString
         blob->clear();
         constexpr int overhead = kHeaderSize + kNonceSize + kTagSize;
         if (plain.size() > INT_MAX - overhead) {
-            setError(error, QStringLiteral("The data is too large to protect"));
+            setProtectError(error, QStringLiteral("The data is too large to protect"));
             return false;
         }
         QProtectKeyFile::Key key;
@@ -99,14 +94,14 @@ bool QProtectedStore::protect(const QByteArray& plain, QByteArray* blob, QString
             && runCipher(context.get(), bytesOf(plain), plain.size(), text)
             && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, text + plain.size()) == 1;
         if (!sealedOk) {
-            setError(error, QStringLiteral("The cipher failed"));
+            setProtectError(error, QStringLiteral("The cipher failed"));
             return false;
         }
         *blob = sealed;
         return true;
     } catch (...) {
         // Only allocation fails this way; the texts below allocate nothing.
-        setError(error, QStringLiteral("Out of memory"));
+        setProtectError(error, QStringLiteral("Out of memory"));
         if (blob)
             blob->clear();
         return false;
@@ -120,15 +115,15 @@ bool QProtectedStore::unprotect(const QByteArray& blob, QByteArray* plain, QStri
             return false;
         plain->clear();
         if (blob.size() >= kHeaderSize && !blob.startsWith(QByteArray::fromRawData(kMagic, 4))) {
-            setError(error, QStringLiteral("The data is not a protected blob"));
+            setProtectError(error, QStringLiteral("The data is not a protected blob"));
             return false;
         }
         if (blob.size() >= kHeaderSize && blob[4] != char(kVersion)) {
-            setError(error, QStringLiteral("The protected blob has the unknown version %1").arg(uchar(blob[4])));
+            setProtectError(error, QStringLiteral("The protected blob has the unknown version %1").arg(uchar(blob[4])));
             return false;
         }
         if (blob.size() < kHeaderSize + kNonceSize + kTagSize) {
-            setError(error, QStringLiteral("The protected blob is too short (%1 bytes)").arg(blob.size()));
+            setProtectError(error, QStringLiteral("The protected blob is too short (%1 bytes)").arg(blob.size()));
             return false;
         }
         QProtectKeyFile::Key key;
@@ -148,14 +143,14 @@ bool QProtectedStore::unprotect(const QByteArray& blob, QByteArray* plain, QStri
             && runCipher(context.get(), text, size, bytesOf(opened));
         if (!openedOk) {
             OPENSSL_cleanse(opened.data(), size_t(opened.size()));
-            setError(error, QStringLiteral("The protected blob was changed or sealed under another key"));
+            setProtectError(error, QStringLiteral("The protected blob was changed or sealed under another key"));
             return false;
         }
         *plain = opened;
         return true;
     } catch (...) {
         // Only allocation fails this way; the texts below allocate nothing.
-        setError(error, QStringLiteral("Out of memory"));
+        setProtectError(error, QStringLiteral("Out of memory"));
         if (plain)
             plain->clear();
         return false;

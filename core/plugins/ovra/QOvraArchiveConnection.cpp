@@ -23,7 +23,6 @@
 
 #include <cstring>
 
-using namespace QOvraArchiveRecords;
 
 namespace {
 
@@ -31,9 +30,9 @@ namespace {
 quint16 videoFlags(qint32 kind)
 {
     switch (kind) {
-    case kKindKey: return QOvraPackets::kFlagFrameType0;
-    case kKindDelta: return QOvraPackets::kFlagFrameType1;
-    case kKindText: return QOvraPackets::kFlagText;
+    case QOvraArchiveRecords::kKindKey: return QOvraPackets::kFlagFrameType0;
+    case QOvraArchiveRecords::kKindDelta: return QOvraPackets::kFlagFrameType1;
+    case QOvraArchiveRecords::kKindText: return QOvraPackets::kFlagText;
     default: return 0;
     }
 }
@@ -139,7 +138,7 @@ bool QOvraArchiveConnection::send(quint32 type, const QByteArray& record)
 
 void QOvraArchiveConnection::sendStreamSize(int camera, int width, int height)
 {
-    send(kStreamSize, QOvraRecords::streamSizeRecord(camera, width, height));
+    send(QOvraArchiveRecords::kStreamSize, QOvraRecords::streamSizeRecord(camera, width, height));
 }
 
 void QOvraArchiveConnection::showStatus()
@@ -180,7 +179,7 @@ void QOvraArchiveConnection::onState(int, int state)
         break;
     case IfMsgSocket::Connected: {
         const QOvraServerItem& login = m_archive->loginItem();
-        send(kLogin, QOvraRecords::eventLoginRecord(login.login, login.password));
+        send(QOvraArchiveRecords::kLogin, QOvraRecords::eventLoginRecord(login.login, login.password));
         m_loginTimeout.setMethod(this, &QOvraArchiveConnection::loginTimedOut);
         m_loginTimeout.start(m_stallTimeoutMs);
         m_statusText = QStringLiteral("Connected");
@@ -220,10 +219,10 @@ void QOvraArchiveConnection::onData(int, quint32 type, const void* data, quint32
     if (!bytes)
         length = 0;
     switch (type) {
-    case kLoginReply: onLoginReply(bytes, length); break;
-    case kRange: onRange(bytes, length); break;
-    case kSeekDone: onSeekDone(bytes, length); break;
-    case kFrame: onFrame(bytes, length); break;
+    case QOvraArchiveRecords::kLoginReply: onLoginReply(bytes, length); break;
+    case QOvraArchiveRecords::kRange: onRange(bytes, length); break;
+    case QOvraArchiveRecords::kSeekDone: onSeekDone(bytes, length); break;
+    case QOvraArchiveRecords::kFrame: onFrame(bytes, length); break;
     default: break;
     }
 }
@@ -231,16 +230,16 @@ void QOvraArchiveConnection::onData(int, quint32 type, const void* data, quint32
 void QOvraArchiveConnection::onLoginReply(const uchar* data, quint32 length)
 {
     // A reply too short to read leaves the wait running: the login times out.
-    if (length < quint32(kLoginReplyReadSize))
+    if (length < quint32(QOvraArchiveRecords::kLoginReplyReadSize))
         return;
     m_loginTimeout.stop();
-    const qint32 result = qFromLittleEndian<qint32>(data + kLoginResultOffset);
+    const qint32 result = qFromLittleEndian<qint32>(data + QOvraArchiveRecords::kLoginResultOffset);
     if (result == 0) {
         m_statusText = QStringLiteral("Connected");
         m_loggedIn = true;
         m_stream->setConnected(true);
-        send(kStart, startRecord());
-        send(kRefresh, refreshRecord());
+        send(QOvraArchiveRecords::kStart, QOvraArchiveRecords::startRecord());
+        send(QOvraArchiveRecords::kRefresh, QOvraArchiveRecords::refreshRecord());
     } else {
         const QString text = QOvraRecords::loginResultText(result);
         if (!text.isNull())
@@ -251,7 +250,7 @@ void QOvraArchiveConnection::onLoginReply(const uchar* data, quint32 length)
 
 void QOvraArchiveConnection::onRange(const uchar* data, quint32 length)
 {
-    if (length < quint32(kRangeSize))
+    if (length < quint32(QOvraArchiveRecords::kRangeSize))
         return;
     m_stream->setRange(QCoreTime::fileTimeToMsecs(qFromLittleEndian<qint64>(data + 4)),
                        QCoreTime::fileTimeToMsecs(qFromLittleEndian<qint64>(data + 12)));
@@ -259,7 +258,7 @@ void QOvraArchiveConnection::onRange(const uchar* data, quint32 length)
 
 void QOvraArchiveConnection::onSeekDone(const uchar* data, quint32 length)
 {
-    if (length < quint32(kSeekDoneSize))
+    if (length < quint32(QOvraArchiveRecords::kSeekDoneSize))
         return;
     m_stream->seekDone(qFromLittleEndian<qint32>(data + 32));
 }
@@ -269,25 +268,26 @@ void QOvraArchiveConnection::onFrame(const uchar* data, quint32 length)
     using namespace QOvraPackets;
     // The same checks as a live frame: the header and the whole payload it
     // announces must have arrived.
-    if (length < quint32(kFrameHeaderSize))
+    if (length < quint32(QOvraArchiveRecords::kFrameHeaderSize))
         return;
-    const qint32 payloadLength = qFromLittleEndian<qint32>(data + kFrameLength);
-    if (payloadLength < 0 || length - quint32(kFrameHeaderSize) < quint32(payloadLength))
+    const qint32 payloadLength = qFromLittleEndian<qint32>(data + QOvraArchiveRecords::kFrameLength);
+    if (payloadLength < 0 || length - quint32(QOvraArchiveRecords::kFrameHeaderSize) < quint32(payloadLength))
         return;
-    const quint32 camera = qFromLittleEndian<quint32>(data + kFrameCamera);
+    const quint32 camera = qFromLittleEndian<quint32>(data + QOvraArchiveRecords::kFrameCamera);
     if (camera > 31) {
         m_stream->invalidate();
         return;
     }
-    const qint32 requestId = qFromLittleEndian<qint32>(data + kFrameRequestId);
-    const qint32 number = qFromLittleEndian<qint32>(data + kFrameNumber);
+    const qint32 requestId = qFromLittleEndian<qint32>(data + QOvraArchiveRecords::kFrameRequestId);
+    const qint32 number = qFromLittleEndian<qint32>(data + QOvraArchiveRecords::kFrameNumber);
 
     uchar header[kVideoHeaderSize] = {};
-    std::memcpy(header, data + kFrameTime, 8);
+    std::memcpy(header, data + QOvraArchiveRecords::kFrameTime, 8);
     qToLittleEndian<quint16>(quint16(number), header + 8);
     qToLittleEndian<qint32>(requestId, header + 10);
     header[kVideoChannelOffset] = uchar(camera);
-    qToLittleEndian<quint16>(videoFlags(qFromLittleEndian<qint32>(data + kFrameKind)), header + kVideoFlagsOffset);
+    qToLittleEndian<quint16>(videoFlags(qFromLittleEndian<qint32>(data + QOvraArchiveRecords::kFrameKind)),
+                             header + kVideoFlagsOffset);
     qToLittleEndian<qint32>(payloadLength, header + kVideoLengthOffset);
 
     IfApp* app = m_archive->app();
@@ -296,7 +296,8 @@ void QOvraArchiveConnection::onFrame(const uchar* data, quint32 length)
         return;
     }
     IfFrame* frame = nullptr;
-    const bool ok = app && parseVideoPacket(header, data + kFrameHeaderSize, int(length - quint32(kFrameHeaderSize)),
+    const int headerSize = QOvraArchiveRecords::kFrameHeaderSize;
+    const bool ok = app && parseVideoPacket(header, data + headerSize, int(length - quint32(headerSize)),
                                             app->frameAllocator(), &frame);
     if (ok && frame)
         m_stream->frameArrived(requestId, frame, number);
@@ -313,20 +314,22 @@ void QOvraArchiveConnection::onSeek(int, IfOvraSeekMsg* message)
     const QOvraSeek* body = message->body();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now - m_lastRefresh > kRefreshIntervalMs) {
-        send(kRefresh, refreshRecord());
+        send(QOvraArchiveRecords::kRefresh, QOvraArchiveRecords::refreshRecord());
         m_lastRefresh = now;
     }
     quint32 mask = 0;
     for (int i = 0; i < body->cameras.size() && i < 32; ++i)
         if (body->cameras.testBit(i))
             mask |= 1u << i;
-    send(kSeek, seekRecord(QCoreTime::msecsToFileTime(body->time), mask, streamSelector(m_streamIndex),
-                           body->requestId));
+    send(QOvraArchiveRecords::kSeek,
+         QOvraArchiveRecords::seekRecord(QCoreTime::msecsToFileTime(body->time), mask,
+                                         QOvraArchiveRecords::streamSelector(m_streamIndex), body->requestId));
 }
 
 void QOvraArchiveConnection::onGetFrames(int, IfOvraGetFramesMsg* message)
 {
     if (!m_socket || !message)
         return;
-    send(kGetFrames, getFramesRecord(message->body()->count, message->body()->requestId));
+    send(QOvraArchiveRecords::kGetFrames,
+         QOvraArchiveRecords::getFramesRecord(message->body()->count, message->body()->requestId));
 }

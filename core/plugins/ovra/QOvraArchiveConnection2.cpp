@@ -19,11 +19,10 @@
 
 #include <QtEndian>
 
-using namespace QOvraArchiveRecords;
 
 namespace {
 
-const QString kLogId = QStringLiteral("ovra archive connection2");
+const QString kOvraArchiveConnection2LogId = QStringLiteral("ovra archive connection2");
 
 } // namespace
 
@@ -106,15 +105,16 @@ void QOvraArchiveConnection2::sendMapRequest()
     IfArchiveReader* reader = m_archive->reader();
     if (!reader)
         return;
-    send(kMapRequest, mapRequestRecord(QCoreTime::msecsToFileTime(reader->mapBegin()),
-                                       QCoreTime::msecsToFileTime(reader->mapEnd())));
+    send(QOvraArchiveRecords::kMapRequest,
+         QOvraArchiveRecords::mapRequestRecord(QCoreTime::msecsToFileTime(reader->mapBegin()),
+                                               QCoreTime::msecsToFileTime(reader->mapEnd())));
 }
 
 void QOvraArchiveConnection2::addLog(const QString& text)
 {
     IfApp* app = m_archive->app();
     if (IfAppLog* log = app ? app->log() : nullptr)
-        log->add(text, kLogId, m_archive->loginItem().address);
+        log->add(text, kOvraArchiveConnection2LogId, m_archive->loginItem().address);
 }
 
 void QOvraArchiveConnection2::scheduleReconnect()
@@ -138,7 +138,7 @@ void QOvraArchiveConnection2::onState(int, int state)
         break;
     case IfMsgSocket::Connected: {
         const QOvraServerItem& login = m_archive->loginItem();
-        send(kMapLogin, mapLoginRecord(login.login, login.password));
+        send(QOvraArchiveRecords::kMapLogin, QOvraArchiveRecords::mapLoginRecord(login.login, login.password));
         m_loginTimeout.setMethod(this, &QOvraArchiveConnection2::loginTimedOut);
         m_loginTimeout.start(m_stallTimeoutMs);
         m_statusText = QStringLiteral("Connected");
@@ -175,23 +175,23 @@ void QOvraArchiveConnection2::onData(int, quint32 type, const void* data, quint3
     const uchar* bytes = data ? static_cast<const uchar*>(data) : nullptr;
     if (!bytes)
         length = 0;
-    if (type == kMapLoginReply)
+    if (type == QOvraArchiveRecords::kMapLoginReply)
         onLoginReply(bytes, length);
-    else if (type == kMapReply)
+    else if (type == QOvraArchiveRecords::kMapReply)
         onMapReply(bytes, length);
 }
 
 void QOvraArchiveConnection2::onLoginReply(const uchar* data, quint32 length)
 {
     // A reply too short to read leaves the wait running: the login times out.
-    if (length < quint32(kLoginReplyReadSize))
+    if (length < quint32(QOvraArchiveRecords::kLoginReplyReadSize))
         return;
     m_loginTimeout.stop();
-    const qint32 result = qFromLittleEndian<qint32>(data + kLoginResultOffset);
+    const qint32 result = qFromLittleEndian<qint32>(data + QOvraArchiveRecords::kLoginResultOffset);
     if (result == 0) {
         m_loggedIn = true;
-        send(kMapStart, mapStartRecord());
-        send(kStart, startRecord());
+        send(QOvraArchiveRecords::kMapStart, QOvraArchiveRecords::mapStartRecord());
+        send(QOvraArchiveRecords::kStart, QOvraArchiveRecords::startRecord());
         sendMapRequest();
         return;
     }

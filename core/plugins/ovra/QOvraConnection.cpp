@@ -31,11 +31,10 @@
 #include <QSize>
 #include <QtEndian>
 
-using namespace QOvraRecords;
 
 namespace {
 
-const QString kLogId = QStringLiteral("OVRA connection");
+const QString kOvraConnectionLogId = QStringLiteral("OVRA connection");
 
 // A fixed-size name field; its last byte is taken as zero whatever came, so a
 // name has one character less than its field.
@@ -291,7 +290,7 @@ void QOvraConnection::statusToCameras()
 void QOvraConnection::addLog(const QString& text)
 {
     if (IfAppLog* log = m_app ? m_app->log() : nullptr)
-        log->add(text, kLogId, m_loginItem.address);
+        log->add(text, kOvraConnectionLogId, m_loginItem.address);
 }
 
 void QOvraConnection::onState(int socketId, int state)
@@ -318,9 +317,9 @@ void QOvraConnection::onState(int socketId, int state)
         break;
     case IfMsgSocket::Connected:
         if (link == 0)
-            send(0, kLogin, loginRecord(m_loginItem.login, m_loginItem.password));
+            send(0, QOvraRecords::kLogin, QOvraRecords::loginRecord(m_loginItem.login, m_loginItem.password));
         else
-            send(1, kEventLogin, eventLoginRecord(m_loginItem.login, m_loginItem.password));
+            send(1, QOvraRecords::kEventLogin, QOvraRecords::eventLoginRecord(m_loginItem.login, m_loginItem.password));
         startLoginTimeout(link);
         break;
     case IfMsgSocket::Closed:
@@ -369,13 +368,17 @@ void QOvraConnection::onData(int socketId, quint32 type, const void* data, quint
 void QOvraConnection::onLink0(quint32 type, const void* data, quint32 length)
 {
     switch (type) {
-    case kLoginReply: onLoginReply(data, length); break;
-    case kCamera: onCamera(fixedRecord(data, length, kCameraSize)); break;
-    case kIoStates: onIoStates(fixedRecord(data, length, kIoStatesSize)); break;
-    case kInputName: onIoName(QStringLiteral("input"), fixedRecord(data, length, kIoNameSize)); break;
-    case kOutputName: onIoName(QStringLiteral("output"), fixedRecord(data, length, kIoNameSize)); break;
-    case kVideoFrame: onVideoFrame(static_cast<const uchar*>(data), length); break;
-    case kAudioName: onAudioName(fixedRecord(data, length, kAudioNameSize)); break;
+    case QOvraRecords::kLoginReply: onLoginReply(data, length); break;
+    case QOvraRecords::kCamera: onCamera(QOvraRecords::fixedRecord(data, length, QOvraRecords::kCameraSize)); break;
+    case QOvraRecords::kIoStates: onIoStates(QOvraRecords::fixedRecord(data, length, QOvraRecords::kIoStatesSize)); break;
+    case QOvraRecords::kInputName:
+        onIoName(QStringLiteral("input"), QOvraRecords::fixedRecord(data, length, QOvraRecords::kIoNameSize));
+        break;
+    case QOvraRecords::kOutputName:
+        onIoName(QStringLiteral("output"), QOvraRecords::fixedRecord(data, length, QOvraRecords::kIoNameSize));
+        break;
+    case QOvraRecords::kVideoFrame: onVideoFrame(static_cast<const uchar*>(data), length); break;
+    case QOvraRecords::kAudioName: onAudioName(QOvraRecords::fixedRecord(data, length, QOvraRecords::kAudioNameSize)); break;
     default: break;
     }
 }
@@ -383,11 +386,13 @@ void QOvraConnection::onLink0(quint32 type, const void* data, quint32 length)
 void QOvraConnection::onLink1(quint32 type, const void* data, quint32 length)
 {
     switch (type) {
-    case kEventLoginReply: onEventLoginReply(data, length); break;
-    case kEvent: onEvent(fixedRecord(data, length, kEventSize)); break;
-    case kAudio: onAudio(static_cast<const uchar*>(data), length); break;
-    case kServerState: qDebug() << "server state reply"; break;
-    case kCameraStates: onCameraStates(fixedRecord(data, length, kCameraStatesSize)); break;
+    case QOvraRecords::kEventLoginReply: onEventLoginReply(data, length); break;
+    case QOvraRecords::kEvent: onEvent(QOvraRecords::fixedRecord(data, length, QOvraRecords::kEventSize)); break;
+    case QOvraRecords::kAudio: onAudio(static_cast<const uchar*>(data), length); break;
+    case QOvraRecords::kServerState: qDebug() << "server state reply"; break;
+    case QOvraRecords::kCameraStates:
+        onCameraStates(QOvraRecords::fixedRecord(data, length, QOvraRecords::kCameraStatesSize));
+        break;
     default: break;
     }
 }
@@ -396,16 +401,16 @@ void QOvraConnection::onEventLoginReply(const void* data, quint32 length)
 {
     stopLoginTimeout(1);
     qint32 result = 0;
-    if (!readLoginResult(data, length, &result)) {
-        failLogin(1, invalidLoginReplyText());
+    if (!QOvraRecords::readLoginResult(data, length, &result)) {
+        failLogin(1, QOvraRecords::invalidLoginReplyText());
         return;
     }
-    const QString text = loginResultText(result);
+    const QString text = QOvraRecords::loginResultText(result);
     if (!text.isNull())
         m_statusText[1] = text;
     m_loggedIn[1] = result == 0;
-    send(1, kEventStart, u32Record(1));
-    send(1, kEventStates, eventStatesRecord(1));
+    send(1, QOvraRecords::kEventStart, QOvraRecords::u32Record(1));
+    send(1, QOvraRecords::kEventStates, QOvraRecords::eventStatesRecord(1));
     // Listeners who came while the link was down, or before it first logged
     // in, are heard now.
     if (m_loggedIn[1])
@@ -417,18 +422,18 @@ void QOvraConnection::onLoginReply(const void* data, quint32 length)
 {
     stopLoginTimeout(0);
     qint32 result = 0;
-    if (!readLoginResult(data, length, &result)) {
-        failLogin(0, invalidLoginReplyText());
+    if (!QOvraRecords::readLoginResult(data, length, &result)) {
+        failLogin(0, QOvraRecords::invalidLoginReplyText());
         return;
     }
-    const QByteArray record = fixedRecord(data, length, kLoginReplySize);
+    const QByteArray record = QOvraRecords::fixedRecord(data, length, QOvraRecords::kLoginReplySize);
     m_loggedIn[0] = result == 0;
     if (result == 0) {
         m_statusText[0] = QStringLiteral("Connected");
         statusToCameras();
         QString name;
-        if (record.at(kReplyServerName) != '\0')
-            name = nameField(record, kReplyServerName, kNameFieldSize);
+        if (record.at(QOvraRecords::kReplyServerName) != '\0')
+            name = nameField(record, QOvraRecords::kReplyServerName, QOvraRecords::kNameFieldSize);
         if (!name.isEmpty()) {
             m_serverName = name;
             if (m_device)
@@ -436,29 +441,33 @@ void QOvraConnection::onLoginReply(const void* data, quint32 length)
         } else if (m_device) {
             m_device->setText(m_loginItem.address);
         }
-        m_liveMask = readU32(record, kReplyLiveMask);
-        publishVideo(m_liveMask, readU32(record, kReplyArchiveMask));
-        publishKind(QStringLiteral("audio"), kNameAudio, QCoreApplication::translate("QOvraConnection", "Audio"),
-                    readU32(record, kReplyAudioMask));
-        publishKind(QStringLiteral("input"), kNameInput, QCoreApplication::translate("QOvraConnection", "Inputs"),
-                    readU32(record, kReplyInputMask));
-        publishKind(QStringLiteral("output"), kNameOutput,
-                    QCoreApplication::translate("QOvraConnection", "Outputs"), readU32(record, kReplyOutputMask));
-        send(0, kRequestName, nameRequestRecord(kNameStates, 0));
-        send(0, kStartSession, u32Record(1));
-        send(0, kLiveMask, u32Record(m_liveMask));
+        m_liveMask = QOvraRecords::readU32(record, QOvraRecords::kReplyLiveMask);
+        publishVideo(m_liveMask, QOvraRecords::readU32(record, QOvraRecords::kReplyArchiveMask));
+        publishKind(QStringLiteral("audio"), QOvraRecords::kNameAudio,
+                    QCoreApplication::translate("QOvraConnection", "Audio"),
+                    QOvraRecords::readU32(record, QOvraRecords::kReplyAudioMask));
+        publishKind(QStringLiteral("input"), QOvraRecords::kNameInput,
+                    QCoreApplication::translate("QOvraConnection", "Inputs"),
+                    QOvraRecords::readU32(record, QOvraRecords::kReplyInputMask));
+        publishKind(QStringLiteral("output"), QOvraRecords::kNameOutput,
+                    QCoreApplication::translate("QOvraConnection", "Outputs"),
+                    QOvraRecords::readU32(record, QOvraRecords::kReplyOutputMask));
+        send(0, QOvraRecords::kRequestName, QOvraRecords::nameRequestRecord(QOvraRecords::kNameStates, 0));
+        send(0, QOvraRecords::kStartSession, QOvraRecords::u32Record(1));
+        send(0, QOvraRecords::kLiveMask, QOvraRecords::u32Record(m_liveMask));
         if (m_archives.empty()) {
             const int readers = m_app->archive() ? m_app->archive()->readerCount() : 0;
+            const quint32 archiveMask = QOvraRecords::readU32(record, QOvraRecords::kReplyArchiveMask);
             for (int i = 0; i < readers; ++i)
-                m_archives.push_back(std::make_unique<QOvraArchive>(
-                    m_app, m_scheduler, m_sockets, m_loginItem, m_device.get(), readU32(record, kReplyArchiveMask), i));
+                m_archives.push_back(std::make_unique<QOvraArchive>(m_app, m_scheduler, m_sockets, m_loginItem,
+                                                                    m_device.get(), archiveMask, i));
         }
         // The audio channels have just been attached: their listeners are
         // asked for when link 1 is logged in already.
         if (m_loggedIn[1])
             requestListenedAudio();
     } else {
-        const QString text = loginResultText(result);
+        const QString text = QOvraRecords::loginResultText(result);
         if (!text.isNull())
             m_statusText[0] = text;
         statusToCameras();
@@ -473,7 +482,7 @@ void QOvraConnection::onCamera(const QByteArray& record)
     if (index >= kChannels)
         return;
     const quint8 flags = quint8(record.at(1));
-    const QString name = nameField(record, 5, kNameFieldSize);
+    const QString name = nameField(record, 5, QOvraRecords::kNameFieldSize);
     if (m_device)
         m_device->setChannelName(QStringLiteral("video"), index, name);
     QVideoChannelObserver1& observer = *m_cameras[size_t(index)]->observer;
@@ -485,8 +494,8 @@ void QOvraConnection::onCamera(const QByteArray& record)
 
 void QOvraConnection::onIoStates(const QByteArray& record)
 {
-    const quint32 inputs = readU32(record, 0);
-    const quint32 outputs = readU32(record, 4);
+    const quint32 inputs = QOvraRecords::readU32(record, 0);
+    const quint32 outputs = QOvraRecords::readU32(record, 4);
     for (int i = 0; i < kChannels; ++i) {
         m_inputs[size_t(i)]->setActive((inputs >> i) & 1u);
         m_outputs[size_t(i)]->setActive((outputs >> i) & 1u);
@@ -498,7 +507,7 @@ void QOvraConnection::onIoName(const QString& kind, const QByteArray& record)
     const int index = quint8(record.at(0));
     if (index >= kChannels)
         return;
-    const QString name = nameField(record, 1, kNameFieldSize);
+    const QString name = nameField(record, 1, QOvraRecords::kNameFieldSize);
     if (m_device)
         m_device->setChannelName(kind, index, name);
     if (kind == QLatin1String("input"))
@@ -509,10 +518,10 @@ void QOvraConnection::onIoName(const QString& kind, const QByteArray& record)
 
 void QOvraConnection::onAudioName(const QByteArray& record)
 {
-    const qint32 index = readI32(record, 0);
+    const qint32 index = QOvraRecords::readI32(record, 0);
     if (index < 0 || index >= kChannels)
         return;
-    const QString name = nameField(record, 4, kAudioNameFieldSize);
+    const QString name = nameField(record, 4, QOvraRecords::kAudioNameFieldSize);
     if (m_device)
         m_device->setChannelName(QStringLiteral("audio"), index, name);
     m_audio[size_t(index)]->setName(name);
@@ -529,7 +538,7 @@ void QOvraConnection::onVideoFrame(const uchar* data, quint32 length)
     const int camera = data[kVideoChannelOffset];
     if (camera >= kChannels)
         return;
-    if (refuseOversizedVideo(data, m_app, kLogId, m_loginItem.address))
+    if (refuseOversizedVideo(data, m_app, kOvraConnectionLogId, m_loginItem.address))
         return;
     uchar header[kVideoHeaderSize];
     std::copy(data, data + kVideoHeaderSize, header);
@@ -544,8 +553,8 @@ void QOvraConnection::onVideoFrame(const uchar* data, quint32 length)
 
 void QOvraConnection::onEvent(const QByteArray& record)
 {
-    const qint32 event = readI32(record, 0);
-    const qint32 index = readI32(record, 4);
+    const qint32 event = QOvraRecords::readI32(record, 0);
+    const qint32 index = QOvraRecords::readI32(record, 4);
     if (index < 0 || index >= kChannels)
         return;
     switch (event) {
@@ -588,8 +597,8 @@ void QOvraConnection::onAudio(const uchar* data, quint32 length)
 
 void QOvraConnection::onCameraStates(const QByteArray& record)
 {
-    const quint32 motion = readU32(record, 0);
-    const quint32 signal = readU32(record, 8);
+    const quint32 motion = QOvraRecords::readU32(record, 0);
+    const quint32 signal = QOvraRecords::readU32(record, 8);
     for (int i = 0; i < kChannels; ++i) {
         QVideoChannelObserver1& observer = *m_cameras[size_t(i)]->observer;
         observer.setStatusKnown(1);
@@ -618,7 +627,7 @@ void QOvraConnection::publishVideo(quint32 liveMask, quint32 archiveMask)
         // size below is the one of its subscribers.
         if (inLive)
             attachCamera(i);
-        send(0, kRequestName, nameRequestRecord(kNameCamera, quint8(i)));
+        send(0, QOvraRecords::kRequestName, QOvraRecords::nameRequestRecord(QOvraRecords::kNameCamera, quint8(i)));
         loadCameraSettings(i);
         applyCameraSettings(i);
         onStreamSize(i, kLiveStream);
@@ -672,12 +681,13 @@ void QOvraConnection::publishKind(const QString& kind, quint8 nameKind, const QS
 {
     QBitArray bits(kChannels);
     for (int i = 0; i < kChannels; ++i) {
-        QObjectProxyObserver* observer = nameKind == kNameAudio   ? static_cast<QObjectProxyObserver*>(m_audio[size_t(i)].get())
-                                         : nameKind == kNameInput ? static_cast<QObjectProxyObserver*>(m_inputs[size_t(i)].get())
-                                                                  : static_cast<QObjectProxyObserver*>(m_outputs[size_t(i)].get());
+        QObjectProxyObserver* observer =
+            nameKind == QOvraRecords::kNameAudio   ? static_cast<QObjectProxyObserver*>(m_audio[size_t(i)].get())
+            : nameKind == QOvraRecords::kNameInput ? static_cast<QObjectProxyObserver*>(m_inputs[size_t(i)].get())
+                                                   : static_cast<QObjectProxyObserver*>(m_outputs[size_t(i)].get());
         if ((mask >> i) & 1u) {
             bits.setBit(i);
-            send(0, kRequestName, nameRequestRecord(nameKind, quint8(i)));
+            send(0, QOvraRecords::kRequestName, QOvraRecords::nameRequestRecord(nameKind, quint8(i)));
             if (m_device)
                 observer->attach(m_app->objectManager(), m_device->objectName(kind, i, -1));
         } else {
@@ -700,7 +710,7 @@ void QOvraConnection::onStreamSize(int camera, int stream)
     // A record queued ahead of the login would be lost; the login sends the
     // current size of every camera.
     if (stream == kLiveStream && m_loggedIn[0])
-        send(0, kStreamSize, streamSizeRecord(camera, size.width(), size.height()));
+        send(0, QOvraRecords::kStreamSize, QOvraRecords::streamSizeRecord(camera, size.width(), size.height()));
 }
 
 void QOvraConnection::onStreamActivation(int camera, int stream)
@@ -728,7 +738,7 @@ void QOvraConnection::onStreamActivation(int camera, int stream)
             m_liveMask |= 1u << camera;
         else
             m_liveMask &= ~(1u << camera);
-        send(0, kLiveMask, u32Record(m_liveMask));
+        send(0, QOvraRecords::kLiveMask, QOvraRecords::u32Record(m_liveMask));
         break;
     default:
         break;
@@ -753,7 +763,7 @@ void QOvraConnection::movePanorama(int camera, double x, double y)
     if (!m_links[1])
         return;
     qDebug() << "PtzPanorama: x" << x << "y" << y;
-    send(1, kPtz, ptzRecord(camera, kPtzPanoramaMove, x, y));
+    send(1, QOvraRecords::kPtz, QOvraRecords::ptzRecord(camera, QOvraRecords::kPtzPanoramaMove, x, y));
 }
 
 // ---- Camera control
@@ -801,7 +811,7 @@ bool QOvraConnection::sendPtz(int camera, quint16 command, double p0, double p1,
     // The panorama creator drives the camera itself while it builds.
     if (panoramaRunning(camera) || !m_loggedIn[1])
         return false;
-    return send(1, kPtz, ptzRecord(camera, command, p0, p1, p2, p3, p4, p5));
+    return send(1, QOvraRecords::kPtz, QOvraRecords::ptzRecord(camera, command, p0, p1, p2, p3, p4, p5));
 }
 
 void QOvraConnection::onGetCameraInfo(int camera, IfGetCameraInfo* command)
@@ -915,7 +925,8 @@ void QOvraConnection::onSetOutput(int output, IfSetOutput* command)
     // output: the command fails instead of reporting a switch that did not
     // happen.
     const bool sent = m_loggedIn[1]
-                      && send(1, kSetOutput, setOutputRecord(quint8(output), cmdRequest(command)->on));
+                      && send(1, QOvraRecords::kSetOutput,
+                              QOvraRecords::setOutputRecord(quint8(output), cmdRequest(command)->on));
     command->complete(sent);
 }
 
@@ -925,7 +936,7 @@ void QOvraConnection::onAudioRequest(int audio)
     if (audio < 0 || audio >= kChannels || !m_loggedIn[1])
         return;
     if (m_audio[size_t(audio)]->hasSubscribers())
-        send(1, kAudioRequest, audioRequestRecord(audio));
+        send(1, QOvraRecords::kAudioRequest, QOvraRecords::audioRequestRecord(audio));
 }
 
 QIfPtr<IfSettings> QOvraConnection::cameraGroup(int camera)
@@ -970,8 +981,9 @@ void QOvraConnection::applyCameraSettings(int camera)
     // Link 0's login applies every camera's settings again.
     if (!m_loggedIn[0])
         return;
-    send(0, kCameraQuality, cameraQualityRecord(camera, info.keyQuality, info.deltaQuality, info.frameRate3));
-    send(0, kCameraCodec, cameraCodecRecord(camera, info.codec));
+    send(0, QOvraRecords::kCameraQuality,
+         QOvraRecords::cameraQualityRecord(camera, info.keyQuality, info.deltaQuality, info.frameRate3));
+    send(0, QOvraRecords::kCameraCodec, QOvraRecords::cameraCodecRecord(camera, info.codec));
 }
 
 // ---- Panorama requests

@@ -13,9 +13,9 @@
 
 namespace {
 
-const QString kGroup = QStringLiteral("OvraConnectionManager");
-const QString kObjectName = QStringLiteral("object.OvraConnectionManager.kov");
-const QString kLogId = QStringLiteral("OvraConnectionManager");
+const QString kOvraConnectionManagerGroup = QStringLiteral("OvraConnectionManager");
+const QString kOvraConnectionManagerObjectName = QStringLiteral("object.OvraConnectionManager.kov");
+const QString kOvraConnectionManagerLogId = QStringLiteral("OvraConnectionManager");
 const QString kLogAddress = QStringLiteral("Core");
 
 QString serverGroup(int index)
@@ -64,7 +64,7 @@ void QOvraConnectionManager::init(IfTaskScheduler* scheduler, IfMsgSocketFactory
 void QOvraConnectionManager::connect()
 {
     IfSettings* settings = nullptr;
-    if (m_app->settingsManager()->openGlobal(kGroup, &settings) && settings) {
+    if (m_app->settingsManager()->openGlobal(kOvraConnectionManagerGroup, &settings) && settings) {
         m_settings.adopt(settings);
         const int count = serverCount(m_settings->value(QStringLiteral("servers"), 0), m_app ? m_app->log() : nullptr);
         m_connections.resize(size_t(count));
@@ -83,7 +83,7 @@ void QOvraConnectionManager::connect()
         }
     }
     if (m_proxyObserver)
-        m_proxyObserver->attach(m_app->objectManager(), kObjectName);
+        m_proxyObserver->attach(m_app->objectManager(), kOvraConnectionManagerObjectName);
 }
 
 void QOvraConnectionManager::disconnect()
@@ -229,12 +229,12 @@ int QOvraConnectionManager::serverCount(const QVariant& stored, IfAppLog* log)
         log->add(QStringLiteral("The server list holds %1 servers; only the first %2 are used")
                      .arg(count)
                      .arg(kMaxServers),
-                 kLogId, kLogAddress);
+                 kOvraConnectionManagerLogId, kLogAddress);
     return kMaxServers;
 }
 
 void QOvraConnectionManager::addLog(const QString& text)
 {
     if (IfAppLog* log = m_app ? m_app->log() : nullptr)
-        log->add(text, kLogId, kLogAddress);
+        log->add(text, kOvraConnectionManagerLogId, kLogAddress);
 }

@@ -25,11 +25,10 @@
 
 #include <cmath>
 
-using namespace QOvraRecords;
 
 namespace {
 
-const QString kLogId = QStringLiteral("Ptz Panorama Creation");
+const QString kOvraPtzPanoramaCreatorObserverLogId = QStringLiteral("Ptz Panorama Creation");
 const QString kImageKey = QStringLiteral("panorama");
 
 // Rounds up to the next multiple of 8.
@@ -137,7 +136,7 @@ double QOvraPtzPanoramaCreatorObserver::positiveOption(IfApp* app, const QString
     if (log && firstReport(name, raw.toString()))
         log->add(QStringLiteral("Option %1 is not a number of at least 1; %2 is used")
                      .arg(name, QString::number(defaultValue)),
-                 kLogId, QString());
+                 kOvraPtzPanoramaCreatorObserverLogId, QString());
     return defaultValue;
 }
 
@@ -315,7 +314,7 @@ void QOvraPtzPanoramaCreatorObserver::closeSocket()
 void QOvraPtzPanoramaCreatorObserver::addLog(const QString& text)
 {
     if (IfAppLog* log = m_app ? m_app->log() : nullptr)
-        log->add(text, kLogId, m_loginItem.address);
+        log->add(text, kOvraPtzPanoramaCreatorObserverLogId, m_loginItem.address);
 }
 
 // ---- Connection
@@ -325,8 +324,9 @@ void QOvraPtzPanoramaCreatorObserver::onState(int socketId, int state)
     Q_UNUSED(socketId)
     if (state == IfMsgSocket::Connected) {
         if (m_socket) {
-            const QByteArray record = loginRecord(m_loginItem.login, m_loginItem.password, kLoginStream);
-            m_socket->send(kLogin, record.constData(), quint32(record.size()));
+            const QByteArray record =
+                QOvraRecords::loginRecord(m_loginItem.login, m_loginItem.password, QOvraRecords::kLoginStream);
+            m_socket->send(QOvraRecords::kLogin, record.constData(), quint32(record.size()));
         }
     } else if (state == IfMsgSocket::Error) {
         const char* error = m_socket ? m_socket->errorText() : nullptr;
@@ -342,30 +342,30 @@ void QOvraPtzPanoramaCreatorObserver::onData(int socketId, quint32 type, const v
     Q_UNUSED(socketId)
     if (!data)
         length = 0;
-    if (type == kLoginReply) {
+    if (type == QOvraRecords::kLoginReply) {
         qint32 result = 0;
-        if (!readLoginResult(data, length, &result)) {
+        if (!QOvraRecords::readLoginResult(data, length, &result)) {
             // Too short to be a reply: a failed login.
-            addLog(invalidLoginReplyText());
-            fail(invalidLoginReplyText());
+            addLog(QOvraRecords::invalidLoginReplyText());
+            fail(QOvraRecords::invalidLoginReplyText());
             return;
         }
         if (result == 0) {
             if (!m_socket)
                 return;
-            const QByteArray on = u32Record(1);
-            const QByteArray mask = u32Record(1u << m_camera);
-            const QByteArray rate = frameRateRecord(m_camera, 1);
-            m_socket->send(kVideoOn, on.constData(), quint32(on.size()));
-            m_socket->send(kCameraMask, mask.constData(), quint32(mask.size()));
-            m_socket->send(kFrameRate, rate.constData(), quint32(rate.size()));
+            const QByteArray on = QOvraRecords::u32Record(1);
+            const QByteArray mask = QOvraRecords::u32Record(1u << m_camera);
+            const QByteArray rate = QOvraRecords::frameRateRecord(m_camera, 1);
+            m_socket->send(QOvraRecords::kVideoOn, on.constData(), quint32(on.size()));
+            m_socket->send(QOvraRecords::kCameraMask, mask.constData(), quint32(mask.size()));
+            m_socket->send(QOvraRecords::kFrameRate, rate.constData(), quint32(rate.size()));
             return;
         }
-        const QString text = loginResultText(result);
+        const QString text = QOvraRecords::loginResultText(result);
         addLog(text.isNull() ? QString() : text);
         // Refused, the creation would never see a picture.
         fail(text.isNull() ? QStringLiteral("login refused (%1)").arg(result) : text);
-    } else if (type == kVideoFrame) {
+    } else if (type == QOvraRecords::kVideoFrame) {
         onFrame(static_cast<const uchar*>(data), length);
     }
 }
@@ -374,9 +374,10 @@ void QOvraPtzPanoramaCreatorObserver::onFrame(const uchar* data, quint32 length)
 {
     using namespace QOvraPackets;
     int channel = -1;
-    if (m_idle || !m_capture || !checkVideoFrameRecord(data, length, &channel) || channel != m_camera || !m_app)
+    if (m_idle || !m_capture || !QOvraRecords::checkVideoFrameRecord(data, length, &channel) || channel != m_camera
+        || !m_app)
         return;
-    if (refuseOversizedVideo(data, m_app, kLogId, m_loginItem.address))
+    if (refuseOversizedVideo(data, m_app, kOvraPtzPanoramaCreatorObserverLogId, m_loginItem.address))
         return;
 
     FrameRef coded;

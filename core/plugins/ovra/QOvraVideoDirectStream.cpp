@@ -12,7 +12,6 @@
 #include "QOvraRecords.h"
 #include "QVideoChannelObserver1.h"
 
-using namespace QOvraRecords;
 
 QOvraVideoDirectStream::QOvraVideoDirectStream(IfApp* app, IfTaskScheduler* scheduler, IfMsgSocketFactory* sockets,
                                                const QOvraServerItem& loginItem, int camera,
@@ -66,7 +65,7 @@ void QOvraVideoDirectStream::start()
         m_closeTask.stop();
         m_closePending = false;
         if (m_loggedIn)
-            send(kVideoOn, u32Record(1));
+            send(QOvraRecords::kVideoOn, QOvraRecords::u32Record(1));
     }
     // A connection that failed is rebuilt now, not once more when its retry
     // comes due.
@@ -86,14 +85,14 @@ void QOvraVideoDirectStream::stop()
     m_closeTask.start(m_closeDelayMs);
     m_closePending = true;
     if (m_loggedIn)
-        send(kVideoOn, u32Record(0));
+        send(QOvraRecords::kVideoOn, QOvraRecords::u32Record(0));
 }
 
 void QOvraVideoDirectStream::setFrameRate(int code)
 {
     m_frameRateCode = code;
     if (m_loggedIn)
-        send(kFrameRate, frameRateRecord(m_camera, framesPerSecond(code)));
+        send(QOvraRecords::kFrameRate, QOvraRecords::frameRateRecord(m_camera, framesPerSecond(code)));
 }
 
 void QOvraVideoDirectStream::connectSocket()
@@ -179,7 +178,8 @@ void QOvraVideoDirectStream::onState(int socketId, int state)
         m_statusText = QStringLiteral("Connecting...");
         break;
     case IfMsgSocket::Connected:
-        send(kLogin, loginRecord(m_loginItem.login, m_loginItem.password, kLoginStream));
+        send(QOvraRecords::kLogin,
+             QOvraRecords::loginRecord(m_loginItem.login, m_loginItem.password, QOvraRecords::kLoginStream));
         m_loginTimeout.setMethod(this, &QOvraVideoDirectStream::loginTimedOut);
         m_loginTimeout.start(m_stallTimeoutMs);
         m_statusText = QStringLiteral("Connected");
@@ -206,9 +206,9 @@ void QOvraVideoDirectStream::onData(int socketId, quint32 type, const void* data
     Q_UNUSED(socketId)
     if (!data)
         length = 0;
-    if (type == kLoginReply)
+    if (type == QOvraRecords::kLoginReply)
         onLoginReply(data, length);
-    else if (type == kVideoFrame)
+    else if (type == QOvraRecords::kVideoFrame)
         onVideoFrame(static_cast<const uchar*>(data), length);
 }
 
@@ -216,24 +216,24 @@ void QOvraVideoDirectStream::onLoginReply(const void* data, quint32 length)
 {
     m_loginTimeout.stop();
     qint32 result = 0;
-    if (!readLoginResult(data, length, &result)) {
+    if (!QOvraRecords::readLoginResult(data, length, &result)) {
         // Too short to be a reply: a failed login.
-        failLogin(invalidLoginReplyText());
+        failLogin(QOvraRecords::invalidLoginReplyText());
         return;
     }
     if (result == 0) {
         m_loggedIn = true;
         // The current state: a stream stopped while its connection was being
         // made stays dark until the close delay ends it.
-        send(kVideoOn, u32Record(m_started ? 1 : 0));
-        send(kCameraMask, u32Record(1u << m_camera));
+        send(QOvraRecords::kVideoOn, QOvraRecords::u32Record(m_started ? 1 : 0));
+        send(QOvraRecords::kCameraMask, QOvraRecords::u32Record(1u << m_camera));
         if (m_stream == 1)
-            send(kDirectStream, directStreamRecord(m_camera));
+            send(QOvraRecords::kDirectStream, QOvraRecords::directStreamRecord(m_camera));
         if (m_frameRateCode >= 0)
-            send(kFrameRate, frameRateRecord(m_camera, framesPerSecond(m_frameRateCode)));
+            send(QOvraRecords::kFrameRate, QOvraRecords::frameRateRecord(m_camera, framesPerSecond(m_frameRateCode)));
         return;
     }
-    const QString text = loginResultText(result);
+    const QString text = QOvraRecords::loginResultText(result);
     if (!text.isNull())
         m_statusText = text;
     showStatus();
@@ -258,7 +258,7 @@ void QOvraVideoDirectStream::loginTimedOut()
 void QOvraVideoDirectStream::onVideoFrame(const uchar* data, quint32 length)
 {
     using namespace QOvraPackets;
-    if (!checkVideoFrameRecord(data, length, nullptr) || !m_app)
+    if (!QOvraRecords::checkVideoFrameRecord(data, length, nullptr) || !m_app)
         return;
     if (refuseOversizedVideo(data, m_app, logId(), m_loginItem.address))
         return;

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kLogId = "pluginCoreDeviceOvra";
+const char* const kPluginCoreDeviceOvraLogId = "pluginCoreDeviceOvra";
 
 } // namespace
 
@@ -71,5 +71,5 @@ void QPluginCoreDeviceOvra::addLog(const char* message)
     if (!m_app)
         return;
     if (IfAppLog* log = m_app->log())
-        log->log(message, kLogId, nullptr);
+        log->log(message, kPluginCoreDeviceOvraLogId, nullptr);
 }

@@ -13,6 +13,7 @@
 #include "QApp.h"
 #include "QCoreCallback.h"
 #include "QIfPtr.h"
+#include "CoreTestWait.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -39,13 +40,7 @@ constexpr int kTimeoutMs = 20000;
 // Polls `condition` until it holds or the time-out passes.
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kTimeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
+    return coretest::waitUntil(condition, timeoutMs, 2);
 }
 
 inline bool waitDone(IfCmdBase* command)

@@ -10,6 +10,7 @@
 #include "IfVideoStream.h"
 #include "OvraSimServer.h"
 #include "QIfPtr.h"
+#include "CoreTestWait.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -40,17 +41,6 @@ int settledThreadCount(int expected)
     for (int i = 0; i < 500 && threadCount() != expected; ++i)
         QThread::msleep(2);
     return threadCount();
-}
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
 }
 
 // A fresh application folder holding copies of the built libraries.
@@ -162,9 +152,9 @@ TEST_F(CoreLoader, StopWhileConnectedWithLiveVideoReturnsAndEndsEveryThread)
         frame->decRef();
         return frame;
     };
-    ASSERT_TRUE(waitUntil([&] { return current() != nullptr; }));
+    ASSERT_TRUE(coretest::waitUntil([&] { return current() != nullptr; }, 20000, 5));
     IfFrame* first = current();
-    ASSERT_TRUE(waitUntil([&] { return current() != first; }));
+    ASSERT_TRUE(coretest::waitUntil([&] { return current() != first; }, 20000, 5));
 
     QElapsedTimer timer;
     timer.start();
@@ -185,5 +175,5 @@ TEST_F(CoreLoader, StopWhileConnectedWithLiveVideoReturnsAndEndsEveryThread)
     channel.reset();
     EXPECT_EQ(threadsBefore, settledThreadCount(threadsBefore));
     // The server saw the client go.
-    EXPECT_TRUE(waitUntil([&] { return sim.connectionCount(0) + sim.connectionCount(1) == 0; }));
+    EXPECT_TRUE(coretest::waitUntil([&] { return sim.connectionCount(0) + sim.connectionCount(1) == 0; }, 20000, 5));
 }

@@ -25,6 +25,7 @@
 
 #include "OvraSimClipEncoder.h"
 #include "OvraSimRecords.h"
+#include "CoreTestWait.h"
 
 #include <QDeadlineTimer>
 #include <QMutex>
@@ -38,17 +39,6 @@
 #include <vector>
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QDeadlineTimer deadline(20000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 template <class T>
 QIfPtr<T> queryObject(IfObjectManager* manager, const QString& name)
@@ -111,17 +101,17 @@ public:
     }
     bool waitForCount(int format, int n) const
     {
-        return waitUntil([&] { return countOf(format) >= n; });
+        return coretest::waitUntil([&] { return countOf(format) >= n; }, 20000);
     }
     bool waitForText(const QString& text) const
     {
-        return waitUntil([&] {
+        return coretest::waitUntil([&] {
             for (const Entry& e : entries()) {
                 if (e.format == IfFrameMeta::FormatText && e.text == text)
                     return true;
             }
             return false;
-        });
+        }, 20000);
     }
 
 private:
@@ -198,13 +188,13 @@ public:
     }
     bool waitFor(const char* kind, int tag, int value) const
     {
-        return waitUntil([&] {
+        return coretest::waitUntil([&] {
             for (const Call& call : calls()) {
                 if (QByteArray(call.kind) == kind && call.tag == tag && call.value == value)
                     return true;
             }
             return false;
-        });
+        }, 20000);
     }
 
     int count(const char* kind) const
@@ -260,7 +250,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_app = std::make_unique<QApp>(m_dir.path(), QStringList{"kov", "-log_path", m_dir.filePath("logs")}, 0);
         m_app->taskSchedulerThread()->start(QThread::InheritPriority);
-        ASSERT_TRUE(waitUntil([&] { return m_app->isStarted(); }));
+        ASSERT_TRUE(coretest::waitUntil([&] { return m_app->isStarted(); }, 20000));
     }
 
     void TearDown() override
@@ -390,7 +380,7 @@ TEST_F(OvraObserverTest, DecodesOnlyWhileTheStreamHasLiveSubscribers)
 
     // The viewer leaves: decoding stops again.
     ASSERT_TRUE(stream->unsubscribeLive(&viewer));
-    ASSERT_TRUE(waitUntil([&] { return owner.count("activation") == 2 && owner.count("size") == 2; }));
+    ASSERT_TRUE(coretest::waitUntil([&] { return owner.count("activation") == 2 && owner.count("size") == 2; }, 20000));
     EXPECT_EQ(observer.streamRequestedSize(0), QSize(0, 0));
     const int decoded = pictures.countOf(IfFrameMeta::FormatYuv420);
     for (int i = 0; i < kClipFrames; ++i)
@@ -556,7 +546,7 @@ TEST_F(OvraObserverTest, InputAndOutputObserversPassNamesAndStates)
     command.adopt(static_cast<IfSetOutput*>(out));
     cmdRequest(command.get())->on = true;
     output->send(command.get());
-    ASSERT_TRUE(waitUntil([&] { return command->isDone(); }));
+    ASSERT_TRUE(coretest::waitUntil([&] { return command->isDone(); }, 20000));
     EXPECT_TRUE(command->isSucceeded());
     ASSERT_TRUE(owner.waitFor("SetOutput", 1, 1));
     EXPECT_EQ(owner.calls().back().thread, m_app->taskSchedulerThread());

@@ -21,6 +21,9 @@
 #include "QCoreTime.h"
 #include "QOvraArchive.h"
 #include "QOvraArchiveRecords.h"
+#include "CoreTestWait.h"
+#include "OvraTestRecords.h"
+#include "OvraTestPlayer.h"
 
 #include <QDeadlineTimer>
 #include <QMutex>
@@ -49,24 +52,6 @@ void put(QByteArray& record, int offset, quint64 value, int width)
         record[offset + i] = char((value >> (8 * i)) & 0xff);
 }
 
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QDeadlineTimer deadline(20000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-QByteArray loginReply(qint32 result)
-{
-    QByteArray record(68, '\0');
-    put(record, 28, quint64(result), 4);
-    return record;
-}
-
 QByteArray seekDone(qint32 requestId)
 {
     QByteArray record(36, '\0');
@@ -93,27 +78,6 @@ qint32 i32(const QByteArray& record, int offset)
     return qFromLittleEndian<qint32>(record.constData() + offset);
 }
 
-// A player as the control's archive player is: it remembers what it heard.
-class TestPlayer final : public IfMediaStreamObserver
-{
-public:
-    bool onStreamChanged(IfMediaStream*, qint64 nextTime) override
-    {
-        QMutexLocker lock(&m_mutex);
-        m_heard.append(nextTime);
-        return true;
-    }
-    QList<qint64> heard()
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_heard;
-    }
-
-private:
-    QMutex m_mutex;
-    QList<qint64> m_heard;
-};
-
 class OvraArchiveTest : public ::testing::Test
 {
 protected:
@@ -124,7 +88,7 @@ protected:
                                                                  "-settings_path", m_dir.path()},
                                        0);
         m_app->taskSchedulerThread()->start(QThread::InheritPriority);
-        ASSERT_TRUE(waitUntil([&] { return m_app->isStarted(); }));
+        ASSERT_TRUE(coretest::waitUntil([&] { return m_app->isStarted(); }, 20000));
         IfDeviceInfo* device = nullptr;
         m_app->deviceManager()->device(QStringLiteral("ovra.001"), &device);
         ASSERT_TRUE(device);
@@ -235,7 +199,7 @@ protected:
 
     bool compositeAt(qint64 next)
     {
-        return waitUntil([&] { return composite()->nextTime() == next; });
+        return coretest::waitUntil([&] { return composite()->nextTime() == next; }, 20000);
     }
 
     QTemporaryDir m_dir;

@@ -18,6 +18,7 @@
 #include "OvraSimPicture.h"
 #include "OvraSimRecording.h"
 #include "QCoreCallback.h"
+#include "OvraTestPlayer.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -31,32 +32,12 @@ using ovrasim::OvraSimRecording;
 
 namespace {
 
-constexpr int kWidth = 176;
-constexpr int kHeight = 144;
+constexpr int kArchiveWidth = 176;
+constexpr int kArchiveHeight = 144;
 constexpr int kFps = 10;
 constexpr qint64 kFrameMs = 1000 / kFps;
 constexpr qint64 kBegin = OvraSimRecording::kBegin;
 constexpr qint64 kEnd = OvraSimRecording::kEnd;
-
-class TestPlayer final : public IfMediaStreamObserver
-{
-public:
-    bool onStreamChanged(IfMediaStream*, qint64 nextTime) override
-    {
-        QMutexLocker lock(&m_mutex);
-        m_heard.append(nextTime);
-        return true;
-    }
-    QList<qint64> heard()
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_heard;
-    }
-
-private:
-    QMutex m_mutex;
-    QList<qint64> m_heard;
-};
 
 struct Counter
 {
@@ -78,21 +59,21 @@ bool showsFrame(IfVideoStream* stream, qint64 time, int clipIndex, QString* why)
         *why = QStringLiteral("frame of %1, format %2").arg(meta->time()).arg(meta->format());
         return false;
     }
-    if (meta->width() != kWidth || meta->height() != kHeight) {
+    if (meta->width() != kArchiveWidth || meta->height() != kArchiveHeight) {
         *why = QStringLiteral("size %1 x %2").arg(meta->width()).arg(meta->height());
         return true;
     }
     IfFrameRaw* raw = frame->raw();
     const int stride = raw->stride(0);
-    if (raw->offset(0) < 0 || stride <= 0 || raw->offset(0) + qint64(stride) * kHeight > frame->capacity()) {
+    if (raw->offset(0) < 0 || stride <= 0 || raw->offset(0) + qint64(stride) * kArchiveHeight > frame->capacity()) {
         *why = QStringLiteral("luma plane outside the frame");
         return true;
     }
     const uchar* luma = frame->data() + raw->offset(0);
-    const ovrasim::OvraSimRect marker = ovrasim::OvraSimPicture::markerRect(clipIndex, kWidth, kHeight);
+    const ovrasim::OvraSimRect marker = ovrasim::OvraSimPicture::markerRect(clipIndex, kArchiveWidth, kArchiveHeight);
     const int centre = luma[(marker.height / 2) * stride + marker.x + marker.width / 2];
     const int background = ovrasim::OvraSimPicture::background(0).y;
-    const int below = luma[(ovrasim::OvraSimPicture::captionTop(kWidth, kHeight) - 4) * stride + 4];
+    const int below = luma[(ovrasim::OvraSimPicture::captionTop(kArchiveWidth, kArchiveHeight) - 4) * stride + 4];
     *why = QStringLiteral("marker centre %1, below the band %2 (camera colour %3)").arg(centre).arg(below).arg(background);
     if (centre < 200 || std::abs(below - background) > 8)
         *why = QStringLiteral("wrong picture: ") + *why;
@@ -107,8 +88,8 @@ protected:
     void SetUp() override
     {
         ovrasim::OvraSimConfig config = ovrasim::OvraSimConfig::standard(1);
-        config.width = kWidth;
-        config.height = kHeight;
+        config.width = kArchiveWidth;
+        config.height = kArchiveHeight;
         config.frameRate = kFps;
         m_sim = startSim(config);
         m_core = std::make_unique<LiveCore>();
@@ -220,7 +201,7 @@ TEST_F(OvraArchiveLive, APlayerSeeksAndStepsThroughTheRecordedFrames)
     IfVideoStream* stream = channel->stream(0);
     ASSERT_TRUE(stream);
     int subscriber = 0;
-    ASSERT_TRUE(stream->subscribeLive(&subscriber, kWidth, kHeight));
+    ASSERT_TRUE(stream->subscribeLive(&subscriber, kArchiveWidth, kArchiveHeight));
     IfMediaStream* player = m_reader->primaryStream();
     ASSERT_TRUE(player->setObserver(&m_player));
 

@@ -43,7 +43,7 @@ static std::ostream& operator<<(std::ostream& out, const QOvraCameraInfo& i)
 
 namespace {
 
-constexpr int kCamera = 1;
+constexpr int kControlCamera = 1;
 
 ovrasim::OvraSimConfig simConfig()
 {
@@ -80,7 +80,7 @@ public:
         // The client sends these last after each login reply.
         ASSERT_TRUE(m_sim->log().waitForRecord(0, 13, 30s, before).has_value());
         ASSERT_TRUE(m_sim->log().waitForRecord(1, 41, 30s, before).has_value());
-        ASSERT_TRUE(waitUntil([&] { return proxy(cameraObject(kCamera)) && proxy(cameraObject(kCamera))->isAttached(); }));
+        ASSERT_TRUE(waitUntil([&] { return proxy(cameraObject(kControlCamera)) && proxy(cameraObject(kControlCamera))->isAttached(); }));
     }
 
     QIfPtr<IfObjectProxy> proxy(const QString& name) { return m_core.object<IfObjectProxy>(name); }
@@ -215,7 +215,7 @@ private:
 TEST(OvraCameraControl, PtzRecordsCarryScaledCorrectedAndClampedValues)
 {
     CameraControl control(simConfig());
-    const QString camera = cameraObject(kCamera);
+    const QString camera = cameraObject(kControlCamera);
     struct Case
     {
         const char* what;
@@ -264,14 +264,14 @@ TEST(OvraCameraControl, PtzRecordsCarryScaledCorrectedAndClampedValues)
         EXPECT_EQ(52u, entry->payload.size());
         const auto ptz = ovrasim::OvraSimPtzRecord::fromEntry(*entry);
         ASSERT_TRUE(ptz.has_value());
-        EXPECT_EQ(kCamera, ptz->camera);
+        EXPECT_EQ(kControlCamera, ptz->camera);
         EXPECT_EQ(c.command, ptz->command);
         for (size_t i = 0; i < 6; ++i)
             EXPECT_DOUBLE_EQ(c.params[i], ptz->params[i]) << "parameter " << i;
     }
 
     // The camera's corrections scale pan and tilt before the clamp.
-    ASSERT_TRUE(control.setCameraInfo(kCamera, info(1, 0, 0, 0, 75, 75, 300, 50)));
+    ASSERT_TRUE(control.setCameraInfo(kControlCamera, info(1, 0, 0, 0, 75, 75, 300, 50)));
     const struct
     {
         int pan, tilt;
@@ -330,7 +330,7 @@ TEST(OvraCameraControl, CommandsForLink1FailWhileItIsNotLoggedIn)
     ASSERT_TRUE(waitUntil([&] { return core.serverStates() == QStringList{"Connected / Access denied"}; }))
         << core.serverStates().join(',').toStdString();
     ASSERT_TRUE(sim->log().waitForRecord(1, 41, 30s).has_value());
-    QIfPtr<IfObjectProxy> camera = core.object<IfObjectProxy>(cameraObject(kCamera));
+    QIfPtr<IfObjectProxy> camera = core.object<IfObjectProxy>(cameraObject(kControlCamera));
     QIfPtr<IfDeviceInfo> device = core.device("ovra.001");
     ASSERT_TRUE(camera && device);
     QIfPtr<IfObjectProxy> output = core.object<IfObjectProxy>(device->objectName("output", 0, -1));
@@ -399,16 +399,16 @@ TEST(OvraCameraControl, SetCameraInfoIsSentStoredAndLoadedAtTheNextLogin)
     CameraControl control(simConfig());
     const QOvraCameraInfo wanted = info(2, 3, 4, 12, 60, 50, 120, 80);
     const auto before = control.sim().log().lastSeq();
-    ASSERT_TRUE(control.setCameraInfo(kCamera, wanted));
+    ASSERT_TRUE(control.setCameraInfo(kControlCamera, wanted));
     const auto quality = control.next(0, 25, before);
     const auto codec = control.next(0, 42, before);
     ASSERT_TRUE(quality && codec);
-    EXPECT_EQ((std::vector<int32_t>{kCamera, 60, 50, 12}),
+    EXPECT_EQ((std::vector<int32_t>{kControlCamera, 60, 50, 12}),
               (std::vector<int32_t>{quality->i32(0), quality->i32(4), quality->i32(8), quality->i32(12)}));
     EXPECT_EQ(16u, codec->payload.size());
-    EXPECT_EQ((std::vector<int32_t>{kCamera, 2, 0, 0}),
+    EXPECT_EQ((std::vector<int32_t>{kControlCamera, 2, 0, 0}),
               (std::vector<int32_t>{codec->i32(0), codec->i32(4), codec->i32(8), codec->i32(12)}));
-    EXPECT_EQ(wanted, control.cameraInfo(kCamera).value_or(QOvraCameraInfo()));
+    EXPECT_EQ(wanted, control.cameraInfo(kControlCamera).value_or(QOvraCameraInfo()));
     // The other camera keeps its own.
     EXPECT_EQ(info(1, 0, 0, 0, 75, 75, 100, 100), control.cameraInfo(0).value_or(QOvraCameraInfo()));
 
@@ -416,10 +416,10 @@ TEST(OvraCameraControl, SetCameraInfoIsSentStoredAndLoadedAtTheNextLogin)
     ASSERT_TRUE(control.core().app().connectionManager()->disconnect());
     const auto relogin = control.sim().log().lastSeq();
     control.connect();
-    EXPECT_EQ(wanted, control.cameraInfo(kCamera).value_or(QOvraCameraInfo()));
+    EXPECT_EQ(wanted, control.cameraInfo(kControlCamera).value_or(QOvraCameraInfo()));
     bool resent = false;
     for (const auto& entry : control.sim().log().records(0, 25))
-        resent = resent || (entry.seq > relogin && entry.i32(0) == kCamera && entry.i32(4) == 60);
+        resent = resent || (entry.seq > relogin && entry.i32(0) == kControlCamera && entry.i32(4) == 60);
     EXPECT_TRUE(resent);
 
     control.core().stop();
@@ -427,7 +427,7 @@ TEST(OvraCameraControl, SetCameraInfoIsSentStoredAndLoadedAtTheNextLogin)
                               "panCorrection", "tiltCorrection"};
     const int values[] = {2, 3, 4, 12, 60, 50, 120, 80};
     for (int i = 0; i < keys.size(); ++i)
-        EXPECT_EQ(values[i], control.storedValue(kCamera, keys[i]).toInt()) << keys[i].toStdString();
+        EXPECT_EQ(values[i], control.storedValue(kControlCamera, keys[i]).toInt()) << keys[i].toStdString();
 }
 
 // Preset names reach the channel and the camera's group; deleting the last
@@ -436,10 +436,10 @@ TEST(OvraCameraControl, SetCameraInfoIsSentStoredAndLoadedAtTheNextLogin)
 TEST(OvraCameraControl, PresetNamesAreKeptPerCamera)
 {
     CameraControl control(simConfig());
-    const QString camera = cameraObject(kCamera);
+    const QString camera = cameraObject(kControlCamera);
     QIfPtr<IfVideoChannel> channel = control.core().object<IfVideoChannel>(camera);
     ASSERT_TRUE(channel);
-    ASSERT_TRUE(control.setCameraInfo(kCamera, info(5, 1, 2, 3, 70, 65, 100, 100)));
+    ASSERT_TRUE(control.setCameraInfo(kControlCamera, info(5, 1, 2, 3, 70, 65, 100, 100)));
     const auto setName = [&](int preset, const QString& name) {
         control.message<IfSetPresetNameMsg>(camera, "SetPresetNameMsg", [&](QSetPresetName& body) {
             body.preset = preset;
@@ -466,14 +466,14 @@ TEST(OvraCameraControl, PresetNamesAreKeptPerCamera)
     deleteName(2);
     EXPECT_TRUE(waitUntil([&] { return channel->presets().isEmpty(); }));
     // Every message of the camera's queue has run once a command behind them is done.
-    ASSERT_TRUE(control.cameraInfo(kCamera).has_value());
+    ASSERT_TRUE(control.cameraInfo(kControlCamera).has_value());
 
     control.core().stop();
-    const QVariant presets = control.storedValue(kCamera, "presets");
+    const QVariant presets = control.storedValue(kControlCamera, "presets");
     EXPECT_TRUE(presets.isValid());
     EXPECT_TRUE(presets.toMap().isEmpty());
-    EXPECT_EQ(5, control.storedValue(kCamera, "codec").toInt());
-    EXPECT_EQ(3, control.storedValue(kCamera, "frameRate3").toInt());
+    EXPECT_EQ(5, control.storedValue(kControlCamera, "codec").toInt());
+    EXPECT_EQ(3, control.storedValue(kControlCamera, "frameRate3").toInt());
 }
 
 // An audio channel that gains a subscriber is asked for with its bit; the
@@ -535,7 +535,7 @@ TEST(OvraCameraControl, PanoramaRequestsAndTheCreationGuard)
         auto* settings = core.app().settingsManager();
         static_cast<QCoreSettingsManager*>(settings)->setProfile(LiveCore::kProfile);
         IfSettings* out = nullptr;
-        ASSERT_TRUE(settings->openGlobal(QStringLiteral("PtzPanorama_ovra_001_%1").arg(kCamera), &out));
+        ASSERT_TRUE(settings->openGlobal(QStringLiteral("PtzPanorama_ovra_001_%1").arg(kControlCamera), &out));
         QIfPtr<IfSettings> group;
         group.adopt(out);
         QImage image(400, 100, QImage::Format_ARGB32);
@@ -552,7 +552,7 @@ TEST(OvraCameraControl, PanoramaRequestsAndTheCreationGuard)
                                                         request.cy = 200;
                                                     });
     };
-    QIfPtr<IfGetPtzPanoramaCmd> get = getPanorama(kCamera);
+    QIfPtr<IfGetPtzPanoramaCmd> get = getPanorama(kControlCamera);
     ASSERT_TRUE(get);
     ASSERT_TRUE(get->isSucceeded());
     const QGetPtzPanoramaResponse& response = *cmdResponse(get.get());
@@ -592,7 +592,7 @@ TEST(OvraCameraControl, PanoramaRequestsAndTheCreationGuard)
     ASSERT_TRUE(move.has_value());
     EXPECT_EQ("camera 0 command 24 (-1, 0, 0, 0, 0, 0)", move->describe());
     EXPECT_EQ(IfCmdBase::Failed, ptzCmd(0));
-    EXPECT_EQ(IfCmdBase::Succeeded, ptzCmd(kCamera));
+    EXPECT_EQ(IfCmdBase::Succeeded, ptzCmd(kControlCamera));
     ASSERT_TRUE(waitUntil([&] { return streamLogins() == 1; }));
     create(0);
     // The camera's messages run in order and link 1 keeps the order of its
@@ -600,7 +600,7 @@ TEST(OvraCameraControl, PanoramaRequestsAndTheCreationGuard)
     // would have sent its first move before it.
     const auto marker = control.sim().log().lastSeq();
     EXPECT_EQ(IfCmdBase::Failed, ptzCmd(0));
-    EXPECT_EQ(IfCmdBase::Succeeded, ptzCmd(kCamera));
+    EXPECT_EQ(IfCmdBase::Succeeded, ptzCmd(kControlCamera));
     ASSERT_TRUE(control.next(1, 24, marker).has_value());
     size_t moves = 0;
     for (const auto& entry : control.sim().log().records(1, 24))

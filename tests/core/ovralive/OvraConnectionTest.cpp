@@ -17,6 +17,8 @@
 #include "QApp.h"
 #include "QOvraConnection.h"
 #include "QOvraRecords.h"
+#include "CoreTestWait.h"
+#include "OvraTestRecords.h"
 
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
@@ -31,17 +33,6 @@
 using namespace ovratest;
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QDeadlineTimer deadline(20000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 QOvraServerItem item(const QString& address, int port, const QString& login = "op", const QString& password = "pw")
 {
@@ -58,17 +49,6 @@ void put32(QByteArray& record, int offset, quint32 value)
 {
     for (int i = 0; i < 4; ++i)
         record[offset + i] = char((value >> (8 * i)) & 0xff);
-}
-
-// A login reply (records 4 and 21) of 68 bytes.
-QByteArray loginReply(qint32 result, quint32 liveMask = 0, quint32 archiveMask = 0, const QByteArray& name = {})
-{
-    QByteArray record(68, '\0');
-    put32(record, 8, quint32(liveMask));
-    put32(record, 12, quint32(archiveMask));
-    put32(record, 28, quint32(result));
-    record.replace(36, qMin(name.size(), 30), name.left(30));
-    return record;
 }
 
 QString cString(const QByteArray& field)
@@ -177,7 +157,7 @@ TEST_F(OvraConnectionTest, LoginRecordsCarryAtMost28LatinCharacters)
 TEST_F(OvraConnectionTest, EmptyCredentialsFallBackToTheCoreConnection)
 {
     m_app->taskSchedulerThread()->start(QThread::InheritPriority);
-    ASSERT_TRUE(waitUntil([&] { return m_app->isStarted(); }));
+    ASSERT_TRUE(coretest::waitUntil([&] { return m_app->isStarted(); }, 20000));
     ASSERT_TRUE(m_app->connectionManager()->connect("profile", "operator", "s3cret-pass"));
 
     create(item("10.0.0.1", 4000, QString(), QString()));
@@ -445,7 +425,7 @@ TEST_F(OvraConnectionTest, OversizedVideoRecordsAreRefusedBeforeAllocating)
 TEST_F(OvraConnectionTest, RecordsWaitForTheLoginsWhichSendTheCurrentState)
 {
     m_app->taskSchedulerThread()->start(QThread::InheritPriority);
-    ASSERT_TRUE(waitUntil([&] { return m_app->isStarted(); }));
+    ASSERT_TRUE(coretest::waitUntil([&] { return m_app->isStarted(); }, 20000));
     IfDeviceInfo* out = nullptr;
     m_app->deviceManager()->device("ovra.001", &out);
     QIfPtr<IfDeviceInfo> device;

@@ -20,14 +20,7 @@ using ovrasim::OvraSimRecordLog;
 
 namespace {
 
-constexpr int kWidth = 352;
-constexpr int kHeight = 288;
-constexpr int kCamera = 1;
-
-ovrasim::OvraSimConfig simConfig()
-{
-    return sizedSimConfig(2, kWidth, kHeight);
-}
+constexpr int kDirectCamera = 1;
 
 // The logins of stream connections (record 3 with other flags than the main
 // link's) after `afterSeq`.
@@ -85,22 +78,17 @@ bool waitClosed(const OvraSimRecordLog& log, int connection)
         30s);
 }
 
-bool hasPictureAfter(IfVideoStream* stream, qint64 after)
-{
-    return ovratest::hasPictureAfter(stream, after, kWidth, kHeight);
-}
-
 class DirectLive : public ::testing::Test
 {
 protected:
     void start(const QStringList& options)
     {
-        m_sim = startSim(simConfig());
+        m_sim = startSim(liveSimConfig(2));
         m_core = std::make_unique<LiveCore>(options);
         m_core->writeServerList({serverItem("127.0.0.1", m_sim->port(), "op", "pw")});
         ASSERT_TRUE(m_core->connect());
         ASSERT_TRUE(waitUntil([&] { return m_core->serverStates() == QStringList{"OvraSim"}; }));
-        m_channel = m_core->object<IfVideoChannel>(QStringLiteral("video.live.0.ovra.001.%1").arg(kCamera));
+        m_channel = m_core->object<IfVideoChannel>(QStringLiteral("video.live.0.ovra.001.%1").arg(kDirectCamera));
         ASSERT_TRUE(m_channel);
         ASSERT_EQ(3, m_channel->streamCount());
     }
@@ -128,7 +116,7 @@ TEST_F(DirectLive, ViewersComingBackWithinTheCloseDelayKeepTheConnection)
     int viewer = 0;
 
     // First viewer: a connection of its own logs in and asks for the camera.
-    ASSERT_TRUE(stream0->subscribeLive(&viewer, kWidth, kHeight));
+    ASSERT_TRUE(stream0->subscribeLive(&viewer, kLiveWidth, kLiveHeight));
     const auto login = waitStreamLogin(log(), 0);
     ASSERT_TRUE(login);
     const int connection = login->connection;
@@ -140,18 +128,18 @@ TEST_F(DirectLive, ViewersComingBackWithinTheCloseDelayKeepTheConnection)
     ASSERT_TRUE(rate);
     EXPECT_EQ(25, rate->i32(4));
     EXPECT_EQ((std::vector<uint32_t>{3, 11, 13, 45}), recordTypes(log(), connection));
-    EXPECT_EQ(1u << kCamera, waitRecord(log(), connection, 13, 0)->u32(0));
-    EXPECT_TRUE(waitUntil([&] { return hasPictureAfter(stream0, -1); }));
+    EXPECT_EQ(1u << kDirectCamera, waitRecord(log(), connection, 13, 0)->u32(0));
+    EXPECT_TRUE(waitUntil([&] { return hasLivePictureAfter(stream0, -1); }));
 
     // Gone and back at once: video off, then on, on the same connection.
     uint64_t mark = log().lastSeq();
     stream0->unsubscribeLive(&viewer);
     ASSERT_TRUE(waitRecord(log(), connection, 11, mark, 0u));
-    ASSERT_TRUE(stream0->subscribeLive(&viewer, kWidth, kHeight));
+    ASSERT_TRUE(stream0->subscribeLive(&viewer, kLiveWidth, kLiveHeight));
     ASSERT_TRUE(waitRecord(log(), connection, 11, mark, 1u));
     EXPECT_EQ(1u, streamLogins(log()).size());
     const qint64 resumed = lastFrameTime(stream0);
-    EXPECT_TRUE(waitUntil([&] { return hasPictureAfter(stream0, resumed); }));
+    EXPECT_TRUE(waitUntil([&] { return hasLivePictureAfter(stream0, resumed); }));
 
     // Gone for the delay: the connection closes.
     QElapsedTimer away;
@@ -163,21 +151,21 @@ TEST_F(DirectLive, ViewersComingBackWithinTheCloseDelayKeepTheConnection)
     // Stream 1 asks for the camera with record 41 as well.
     IfVideoStream* stream1 = m_channel->stream(1);
     mark = log().lastSeq();
-    ASSERT_TRUE(stream1->subscribeLive(&viewer, kWidth, kHeight));
+    ASSERT_TRUE(stream1->subscribeLive(&viewer, kLiveWidth, kLiveHeight));
     const auto second = waitStreamLogin(log(), mark);
     ASSERT_TRUE(second);
     const auto setup = waitRecord(log(), second->connection, 41, mark);
     ASSERT_TRUE(setup);
     ASSERT_TRUE(waitRecord(log(), second->connection, 45, mark));
-    EXPECT_EQ((std::vector<int32_t>{kCamera, 1, 0, 0}),
+    EXPECT_EQ((std::vector<int32_t>{kDirectCamera, 1, 0, 0}),
               (std::vector<int32_t>{setup->i32(0), setup->i32(4), setup->i32(8), setup->i32(12)}));
     EXPECT_EQ((std::vector<uint32_t>{3, 11, 13, 41, 45}), recordTypes(log(), second->connection));
-    EXPECT_TRUE(waitUntil([&] { return hasPictureAfter(stream1, -1); }));
+    EXPECT_TRUE(waitUntil([&] { return hasLivePictureAfter(stream1, -1); }));
     stream1->unsubscribeLive(&viewer);
 
     // A later viewer of stream 0 logs in again; stream 0 never sent 41.
     mark = log().lastSeq();
-    ASSERT_TRUE(stream0->subscribeLive(&viewer, kWidth, kHeight));
+    ASSERT_TRUE(stream0->subscribeLive(&viewer, kLiveWidth, kLiveHeight));
     const auto third = waitStreamLogin(log(), mark);
     ASSERT_TRUE(third);
     ASSERT_TRUE(waitRecord(log(), third->connection, 45, mark));
@@ -194,11 +182,11 @@ TEST_F(DirectLive, AConnectionTheServerDropsIsRebuiltAfter3000Ms)
     start({});
     IfVideoStream* stream0 = m_channel->stream(0);
     int viewer = 0;
-    ASSERT_TRUE(stream0->subscribeLive(&viewer, kWidth, kHeight));
+    ASSERT_TRUE(stream0->subscribeLive(&viewer, kLiveWidth, kLiveHeight));
     const auto login = waitStreamLogin(log(), 0);
     ASSERT_TRUE(login);
     ASSERT_TRUE(waitRecord(log(), login->connection, 13, 0));
-    ASSERT_TRUE(waitUntil([&] { return hasPictureAfter(stream0, -1); }));
+    ASSERT_TRUE(waitUntil([&] { return hasLivePictureAfter(stream0, -1); }));
 
     const uint64_t mark = log().lastSeq();
     QElapsedTimer timer;
@@ -209,6 +197,6 @@ TEST_F(DirectLive, AConnectionTheServerDropsIsRebuiltAfter3000Ms)
     EXPECT_GE(timer.elapsed(), 2900);
     ASSERT_TRUE(waitRecord(log(), again->connection, 13, mark));
     const qint64 rebuilt = lastFrameTime(stream0);
-    EXPECT_TRUE(waitUntil([&] { return hasPictureAfter(stream0, rebuilt); }));
+    EXPECT_TRUE(waitUntil([&] { return hasLivePictureAfter(stream0, rebuilt); }));
     stream0->unsubscribeLive(&viewer);
 }

@@ -11,6 +11,7 @@
 #include "QApp.h"
 #include "QOvraRecords.h"
 #include "QOvraVideoDirectStream.h"
+#include "OvraTestRecords.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -22,22 +23,6 @@
 using namespace ovratest;
 
 namespace {
-
-QByteArray loginReply(qint32 result)
-{
-    QByteArray record(68, '\0');
-    for (int i = 0; i < 4; ++i)
-        record[28 + i] = char((quint32(result) >> (8 * i)) & 0xff);
-    return record;
-}
-
-std::vector<qint32> words(const QByteArray& record)
-{
-    std::vector<qint32> out;
-    for (int i = 0; i + 4 <= record.size(); i += 4)
-        out.push_back(qFromLittleEndian<qint32>(record.constData() + i));
-    return out;
-}
 
 class OvraDirectStreamTest : public ::testing::Test
 {

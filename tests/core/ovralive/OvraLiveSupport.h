@@ -23,6 +23,8 @@
 #include "QCoreRefCounted.h"
 #include "QCoreSettingsManager.h"
 #include "QIfPtr.h"
+#include "CoreTestPrint.h"
+#include "CoreTestWait.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -42,13 +44,7 @@ namespace ovratest {
 
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
+    return coretest::waitUntil(condition, timeoutMs, 5);
 }
 
 inline QOvraServerItem serverItem(const QString& address, int port, const QString& login = QString(),
@@ -302,12 +298,29 @@ inline bool hasPictureAfter(IfVideoStream* stream, qint64 after, int width, int 
            && meta->time() > after;
 }
 
-} // namespace ovratest
+// The picture size most live tests ask of the server.
+constexpr int kLiveWidth = 352;
+constexpr int kLiveHeight = 288;
 
-inline void PrintTo(const QString& text, std::ostream* out)
+// The standard server of `cameras` cameras with pictures of the live size.
+inline ovrasim::OvraSimConfig liveSimConfig(int cameras)
 {
-    *out << '"' << text.toStdString() << '"';
+    return sizedSimConfig(cameras, kLiveWidth, kLiveHeight);
 }
+
+// The live video channel of a camera of the first server.
+inline QString liveVideoObject(int camera)
+{
+    return QStringLiteral("video.live.0.ovra.001.%1").arg(camera);
+}
+
+// True once the stream holds a decoded picture of the live size later than `after`.
+inline bool hasLivePictureAfter(IfVideoStream* stream, qint64 after)
+{
+    return hasPictureAfter(stream, after, kLiveWidth, kLiveHeight);
+}
+
+} // namespace ovratest
 
 inline void PrintTo(const QStringList& list, std::ostream* out)
 {

@@ -22,13 +22,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kWidth = 352;
-constexpr int kHeight = 288;
-
-ovrasim::OvraSimConfig simConfig(int cameras)
-{
-    return sizedSimConfig(cameras, kWidth, kHeight);
-}
 
 // True when the current frame of `stream` is a decoded picture whose area
 // below the marker band shows the camera's colour.
@@ -45,13 +38,13 @@ bool showsCamera(IfVideoStream* stream, int camera, QString* why)
     }
     IfFrameMeta* meta = frame->meta();
     IfFrameRaw* raw = frame->raw();
-    if (meta->width() != kWidth || meta->height() != kHeight) {
+    if (meta->width() != kLiveWidth || meta->height() != kLiveHeight) {
         *why = QStringLiteral("size %1 x %2").arg(meta->width()).arg(meta->height());
         return false;
     }
     // The three planes must lie inside the frame before the test reads them.
     const qint64 capacity = frame->capacity();
-    const int rows[3] = {kHeight, kHeight / 2, kHeight / 2};
+    const int rows[3] = {kLiveHeight, kLiveHeight / 2, kLiveHeight / 2};
     const uchar* plane[3];
     int stride[3];
     for (int p = 0; p < 3; ++p) {
@@ -63,11 +56,11 @@ bool showsCamera(IfVideoStream* stream, int camera, QString* why)
         plane[p] = frame->data() + raw->offset(p);
     }
     const ovrasim::OvraSimColour colour = ovrasim::OvraSimPicture::background(camera);
-    const int band = ovrasim::OvraSimPicture::bandHeight(kWidth, kHeight);
+    const int band = ovrasim::OvraSimPicture::bandHeight(kLiveWidth, kLiveHeight);
     const int tolerance = 6;
-    const int caption = ovrasim::OvraSimPicture::captionTop(kWidth, kHeight);
+    const int caption = ovrasim::OvraSimPicture::captionTop(kLiveWidth, kLiveHeight);
     for (int y = band + 8; y < caption; y += 37) {
-        for (int x = 4; x < kWidth; x += 41) {
+        for (int x = 4; x < kLiveWidth; x += 41) {
             const int luma = plane[0][y * stride[0] + x];
             const int u = plane[1][(y / 2) * stride[1] + x / 2];
             const int v = plane[2][(y / 2) * stride[2] + x / 2];
@@ -87,7 +80,7 @@ bool showsCamera(IfVideoStream* stream, int camera, QString* why)
 
 TEST(OvraLive, ServerListConnectsAndLivePicturesArriveDecoded)
 {
-    auto sim = startSim(simConfig(2));
+    auto sim = startSim(liveSimConfig(2));
     LiveCore core;
     core.writeServerList({serverItem("127.0.0.1", sim->port(), "op", "pw")});
     ASSERT_TRUE(core.connect());
@@ -113,7 +106,7 @@ TEST(OvraLive, ServerListConnectsAndLivePicturesArriveDecoded)
         IfVideoStream* stream = channel->stream(2);
         ASSERT_NE(nullptr, stream);
         int subscriber = 0;
-        ASSERT_TRUE(stream->subscribeLive(&subscriber, kWidth, kHeight));
+        ASSERT_TRUE(stream->subscribeLive(&subscriber, kLiveWidth, kLiveHeight));
         QString why;
         EXPECT_TRUE(waitUntil([&] { return showsCamera(stream, camera, &why); })) << why.toStdString();
         stream->unsubscribeLive(&subscriber);
@@ -127,7 +120,7 @@ TEST(OvraLive, ServerListConnectsAndLivePicturesArriveDecoded)
 // logs in anew 3000 ms after it failed, while link 1 stays.
 TEST(OvraLive, ADroppedLinkReconnectsAfter3000Ms)
 {
-    auto sim = startSim(simConfig(1));
+    auto sim = startSim(liveSimConfig(1));
     LiveCore core;
     core.writeServerList({serverItem("127.0.0.1", sim->port(), "op", "pw")});
     ASSERT_TRUE(core.connect());
@@ -154,7 +147,7 @@ TEST(OvraLive, RefusedLoginsShowTheirReasons)
     std::vector<std::unique_ptr<ovrasim::OvraSimServer>> sims;
     std::vector<QOvraServerItem> list;
     for (int result = 1; result <= 4; ++result) {
-        ovrasim::OvraSimConfig config = simConfig(1);
+        ovrasim::OvraSimConfig config = liveSimConfig(1);
         config.encodeVideo = false;
         config.loginResult[0] = result;
         config.loginResult[1] = result;
@@ -179,7 +172,7 @@ TEST(OvraLive, RefusedLoginsShowTheirReasons)
 
 TEST(OvraLive, ServerListCommandsReportAndRebuildOnlyWhatChanged)
 {
-    ovrasim::OvraSimConfig config = simConfig(1);
+    ovrasim::OvraSimConfig config = liveSimConfig(1);
     config.encodeVideo = false;
     auto simA = startSim(config);
     auto simB = startSim(config);

@@ -18,11 +18,11 @@ using ovrasim::OvraSimRecordLog;
 
 namespace {
 
-constexpr int kCamera = 1;
+constexpr int kPanoramaLiveCamera = 1;
 
 QString cameraObject()
 {
-    return QStringLiteral("video.live.0.ovra.001.%1").arg(kCamera);
+    return QStringLiteral("video.live.0.ovra.001.%1").arg(kPanoramaLiveCamera);
 }
 
 class PanoramaLive : public ::testing::Test
@@ -113,7 +113,7 @@ TEST_F(PanoramaLive, ACreationTakesItsPicturesAndLeavesAStoredImage)
     const auto rate = m_sim->log().waitForRecord(0, 45, 30s);
     ASSERT_TRUE(rate);
     EXPECT_EQ(ovrasim::OvraSimRole::Stream, rate->role);
-    EXPECT_EQ(kCamera, rate->i32(0));
+    EXPECT_EQ(kPanoramaLiveCamera, rate->i32(0));
     EXPECT_EQ(1, rate->i32(4));
 
     // Two positions, then the connection closes.

@@ -17,6 +17,7 @@
 #include "QOvraConnection.h"
 #include "QOvraPtzPanoramaCreatorObserver.h"
 #include "QOvraRecords.h"
+#include "OvraTestRecords.h"
 
 #include <QFile>
 #include <QImage>
@@ -33,24 +34,8 @@ using namespace ovratest;
 
 namespace {
 
-constexpr int kCamera = 9; // a camera whose background has colour, not grey
+constexpr int kPanoramaCamera = 9; // a camera whose background has colour, not grey
 constexpr const char* kProfile = "pano";
-
-QByteArray loginReply(qint32 result)
-{
-    QByteArray record(68, '\0');
-    for (int i = 0; i < 4; ++i)
-        record[28 + i] = char((quint32(result) >> (8 * i)) & 0xff);
-    return record;
-}
-
-std::vector<qint32> words(const QByteArray& record)
-{
-    std::vector<qint32> out;
-    for (int i = 0; i + 4 <= record.size(); i += 4)
-        out.push_back(qFromLittleEndian<qint32>(record.constData() + i));
-    return out;
-}
 
 // The pan and tilt of a record 24 with the panorama command.
 std::pair<double, double> move(const SentRecord& record)
@@ -86,7 +71,7 @@ protected:
     static void SetUpTestSuite()
     {
         // Key frames only: every picture decodes on its own, as after a wait.
-        s_clip = new ovrasim::OvraSimClip(ovrasim::OvraSimClipEncoder::encode(kCamera, 5, 128, 96, 25, 4, 1));
+        s_clip = new ovrasim::OvraSimClip(ovrasim::OvraSimClipEncoder::encode(kPanoramaCamera, 5, 128, 96, 25, 4, 1));
     }
     static void TearDownTestSuite()
     {
@@ -108,7 +93,7 @@ protected:
     }
 
     // A core with the options, a connection whose link 1 takes the camera
-    // moves, and the observer of camera kCamera of device ovra.001.
+    // moves, and the observer of camera kPanoramaCamera of device ovra.001.
     void make(const QStringList& options = {})
     {
         m_app = std::make_unique<QApp>(m_dir.path(),
@@ -129,7 +114,7 @@ protected:
     {
         m_observer.reset();
         m_observer = std::make_unique<QOvraPtzPanoramaCreatorObserver>(
-            m_app.get(), &m_scheduler, &m_sockets, m_item, m_connection.get(), kCamera, "ovra.001");
+            m_app.get(), &m_scheduler, &m_sockets, m_item, m_connection.get(), kPanoramaCamera, "ovra.001");
     }
 
     std::vector<std::pair<double, double>> moves() const
@@ -172,7 +157,7 @@ protected:
 
     QString settingsFile() const
     {
-        return m_dir.filePath(QStringLiteral("core/global/%1/PtzPanorama_ovra_001_%2.ini").arg(kProfile).arg(kCamera));
+        return m_dir.filePath(QStringLiteral("core/global/%1/PtzPanorama_ovra_001_%2.ini").arg(kProfile).arg(kPanoramaCamera));
     }
 
     static ovrasim::OvraSimClip* s_clip;
@@ -193,7 +178,7 @@ ovrasim::OvraSimClip* OvraPanoramaTest::s_clip = nullptr;
 TEST_F(OvraPanoramaTest, ASmallPanoramaIsTakenBlendedStoredAndReadBack)
 {
     make();
-    EXPECT_EQ(QStringLiteral("PtzPanorama_ovra_001_%1").arg(kCamera), m_observer->imageName());
+    EXPECT_EQ(QStringLiteral("PtzPanorama_ovra_001_%1").arg(kPanoramaCamera), m_observer->imageName());
     EXPECT_TRUE(m_observer->isIdle());
     EXPECT_TRUE(m_observer->image(100, 100).isNull());
 
@@ -207,35 +192,35 @@ TEST_F(OvraPanoramaTest, ASmallPanoramaIsTakenBlendedStoredAndReadBack)
     EXPECT_EQ(char(0xC0), login[0].payload.at(60));
     ASSERT_EQ(4u, socket->allSent().size());
     EXPECT_EQ((std::vector<qint32>{1}), words(socket->allSent()[1].payload));
-    EXPECT_EQ((std::vector<qint32>{1 << kCamera}), words(socket->allSent()[2].payload));
+    EXPECT_EQ((std::vector<qint32>{1 << kPanoramaCamera}), words(socket->allSent()[2].payload));
     EXPECT_EQ(45u, socket->allSent()[3].type);
-    EXPECT_EQ((std::vector<qint32>{kCamera, 1, 0, 0}), words(socket->allSent()[3].payload));
+    EXPECT_EQ((std::vector<qint32>{kPanoramaCamera, 1, 0, 0}), words(socket->allSent()[3].payload));
     EXPECT_EQ((std::vector<std::pair<double, double>>{{-1.0, 0.0}}), moves());
 
     // Frames before the wait, and of other cameras, are not taken.
-    deliverFrame(socket, kCamera);
+    deliverFrame(socket, kPanoramaCamera);
     m_scheduler.advance(QOvraPtzPanoramaCreatorObserver::kFirstWaitMs - 1);
-    deliverFrame(socket, kCamera);
+    deliverFrame(socket, kPanoramaCamera);
     EXPECT_EQ(1u, moves().size());
     m_scheduler.advance(1);
-    deliverFrame(socket, kCamera + 1);
+    deliverFrame(socket, kPanoramaCamera + 1);
     EXPECT_EQ(1u, moves().size());
-    deliverFrame(socket, kCamera);
+    deliverFrame(socket, kPanoramaCamera);
     ASSERT_EQ(2u, moves().size());
     EXPECT_EQ(0.0, moves()[1].first);
     EXPECT_EQ(0.0, moves()[1].second);
     // While the camera moves: the pictures so far, no second one yet.
-    deliverFrame(socket, kCamera, 1);
+    deliverFrame(socket, kPanoramaCamera, 1);
     EXPECT_EQ(2u, moves().size());
     m_scheduler.advance(QOvraPtzPanoramaCreatorObserver::kNextWaitMs);
-    deliverFrame(socket, kCamera, 2);
+    deliverFrame(socket, kPanoramaCamera, 2);
 
     EXPECT_TRUE(m_observer->isIdle());
     EXPECT_TRUE(socket->isClosed());
     EXPECT_EQ(2u, moves().size());
     const QImage full = m_observer->image(64, 32);
     ASSERT_EQ(QSize(64, 32), full.size());
-    const QRgb camera = backgroundRgb(kCamera);
+    const QRgb camera = backgroundRgb(kPanoramaCamera);
     for (QPoint covered : {QPoint(8, 12), QPoint(15, 12), QPoint(40, 12), QPoint(47, 12)})
         EXPECT_TRUE(near(camera, full.pixel(covered))) << covered.x() << " " << std::hex << full.pixel(covered)
                                                          << " " << camera;
@@ -259,7 +244,7 @@ TEST_F(OvraPanoramaTest, TheDefaultGridVisitsEveryPosition)
     for (int i = 0; i < 55; ++i) {
         ASSERT_FALSE(m_observer->isIdle()) << i;
         m_scheduler.advance(0);
-        deliverFrame(socket, kCamera, i);
+        deliverFrame(socket, kPanoramaCamera, i);
     }
     EXPECT_TRUE(m_observer->isIdle());
     const auto all = moves();
@@ -275,7 +260,7 @@ TEST_F(OvraPanoramaTest, TheDefaultGridVisitsEveryPosition)
     // column 295, the second starts at 186; the last row is cut at the bottom.
     const QImage image = m_observer->image(2048, 512);
     ASSERT_EQ(QSize(2048, 512), image.size());
-    const QRgb camera = backgroundRgb(kCamera);
+    const QRgb camera = backgroundRgb(kPanoramaCamera);
     EXPECT_TRUE(near(camera, image.pixel(150, 80)));
     EXPECT_TRUE(near(camera, image.pixel(2040, 80))); // the last column wraps to the right edge
     EXPECT_TRUE(near(camera, image.pixel(1000, 500)));
@@ -347,19 +332,19 @@ TEST_F(OvraPanoramaTest, OptionsThatWouldDivideByZeroFallBackToTheirDefaults)
     FakeSocket* socket = createLoggedIn(2, 1, 64, 32);
     ASSERT_NE(nullptr, socket);
     m_scheduler.advance(QOvraPtzPanoramaCreatorObserver::kFirstWaitMs);
-    deliverFrame(socket, kCamera);
+    deliverFrame(socket, kPanoramaCamera);
     m_scheduler.advance(QOvraPtzPanoramaCreatorObserver::kNextWaitMs);
-    deliverFrame(socket, kCamera);
+    deliverFrame(socket, kPanoramaCamera);
     ASSERT_TRUE(m_observer->isIdle());
     const QImage image = m_observer->image(64, 32);
-    EXPECT_TRUE(near(backgroundRgb(kCamera), image.pixel(15, 12)));
+    EXPECT_TRUE(near(backgroundRgb(kPanoramaCamera), image.pixel(15, 12)));
     EXPECT_EQ(qRgb(0, 0, 0), image.pixel(16, 12));
 
     // A grid of no columns, as a caller might read it, has the default 11.
     socket = createLoggedIn(0, 1, 64, 32);
     ASSERT_NE(nullptr, socket);
     m_scheduler.advance(QOvraPtzPanoramaCreatorObserver::kFirstWaitMs);
-    deliverFrame(socket, kCamera);
+    deliverFrame(socket, kPanoramaCamera);
     const auto all = moves();
     ASSERT_LE(2u, all.size());
     EXPECT_DOUBLE_EQ(2.0 / 11 - 1.0, all.back().first);

@@ -20,23 +20,6 @@ using ovrasim::OvraSimRecordLog;
 
 namespace {
 
-constexpr int kWidth = 352;
-constexpr int kHeight = 288;
-
-ovrasim::OvraSimConfig simConfig(int cameras)
-{
-    return sizedSimConfig(cameras, kWidth, kHeight);
-}
-
-QString videoObject(int camera)
-{
-    return QStringLiteral("video.live.0.ovra.001.%1").arg(camera);
-}
-
-bool hasPictureAfter(IfVideoStream* stream, qint64 after)
-{
-    return ovratest::hasPictureAfter(stream, after, kWidth, kHeight);
-}
 
 // Waits for the first record of the type from a stream connection after
 // `afterSeq`.
@@ -80,20 +63,20 @@ private:
 // the server list, gets pictures over the direct stream each time.
 TEST(OvraReconnectLive, DirectStreamsServeViewersWhoCameBeforeTheConnection)
 {
-    auto simA = startSim(simConfig(2));
-    auto simB = startSim(simConfig(2));
+    auto simA = startSim(liveSimConfig(2));
+    auto simB = startSim(liveSimConfig(2));
     LiveCore core;
     core.writeServerList({serverItem("127.0.0.1", simA->port(), "op", "pw")});
-    QIfPtr<IfVideoChannel> channel = core.object<IfVideoChannel>(videoObject(1));
+    QIfPtr<IfVideoChannel> channel = core.object<IfVideoChannel>(liveVideoObject(1));
     ASSERT_TRUE(channel);
     IfVideoStream* stream = channel->stream(0);
     ASSERT_NE(nullptr, stream);
     int viewer = 0;
-    ASSERT_TRUE(stream->subscribeLive(&viewer, kWidth, kHeight));
+    ASSERT_TRUE(stream->subscribeLive(&viewer, kLiveWidth, kLiveHeight));
 
     ASSERT_TRUE(core.connect());
     EXPECT_TRUE(waitStreamRecord(simA->log(), 13, 0).has_value());
-    EXPECT_TRUE(waitUntil([&] { return hasPictureAfter(stream, -1); }));
+    EXPECT_TRUE(waitUntil([&] { return hasLivePictureAfter(stream, -1); }));
 
     // The core connection goes down and up again.
     ASSERT_TRUE(core.app().connectionManager()->disconnect());
@@ -101,7 +84,7 @@ TEST(OvraReconnectLive, DirectStreamsServeViewersWhoCameBeforeTheConnection)
     uint64_t mark = simA->log().lastSeq();
     ASSERT_TRUE(core.connect());
     EXPECT_TRUE(waitStreamRecord(simA->log(), 13, mark).has_value());
-    EXPECT_TRUE(waitUntil([&] { return hasPictureAfter(stream, seen); }));
+    EXPECT_TRUE(waitUntil([&] { return hasLivePictureAfter(stream, seen); }));
 
     // The server list now names server B in that slot.
     seen = lastFrameTime(stream);
@@ -113,7 +96,7 @@ TEST(OvraReconnectLive, DirectStreamsServeViewersWhoCameBeforeTheConnection)
     const auto asked = waitStreamRecord(simB->log(), 13, 0);
     ASSERT_TRUE(asked.has_value());
     EXPECT_EQ(1u << 1, asked->u32(0));
-    EXPECT_TRUE(waitUntil([&] { return hasPictureAfter(stream, seen); }));
+    EXPECT_TRUE(waitUntil([&] { return hasLivePictureAfter(stream, seen); }));
     stream->unsubscribeLive(&viewer);
 }
 
@@ -121,7 +104,7 @@ TEST(OvraReconnectLive, DirectStreamsServeViewersWhoCameBeforeTheConnection)
 // lost and logged in again, the audio comes back at its rate.
 TEST(OvraReconnectLive, AudioComesBackAfterLink1LogsInAgain)
 {
-    ovrasim::OvraSimConfig config = simConfig(1);
+    ovrasim::OvraSimConfig config = liveSimConfig(1);
     config.encodeVideo = false;
     auto sim = startSim(config);
     LiveCore core;
@@ -150,7 +133,7 @@ TEST(OvraReconnectLive, AudioComesBackAfterLink1LogsInAgain)
 // cameras show pictures, camera 0 is detached.
 TEST(OvraReconnectLive, ALaterLoginAttachesTheCamerasItBringsAndDetachesThoseThatLeft)
 {
-    ovrasim::OvraSimConfig before = simConfig(4);
+    ovrasim::OvraSimConfig before = liveSimConfig(4);
     before.liveMask = 0x3u;
     auto sim = startSim(before);
     LiveCore core;
@@ -158,19 +141,19 @@ TEST(OvraReconnectLive, ALaterLoginAttachesTheCamerasItBringsAndDetachesThoseTha
     ASSERT_TRUE(core.connect());
     ASSERT_TRUE(waitUntil([&] { return core.serverStates() == QStringList{"OvraSim"}; }));
 
-    QIfPtr<IfVideoChannel> left = core.object<IfVideoChannel>(videoObject(0));
-    QIfPtr<IfVideoChannel> added = core.object<IfVideoChannel>(videoObject(3));
+    QIfPtr<IfVideoChannel> left = core.object<IfVideoChannel>(liveVideoObject(0));
+    QIfPtr<IfVideoChannel> added = core.object<IfVideoChannel>(liveVideoObject(3));
     ASSERT_TRUE(left && added);
     int viewer = 0;
-    ASSERT_TRUE(left->stream(2)->subscribeLive(&viewer, kWidth, kHeight));
-    ASSERT_TRUE(added->stream(2)->subscribeLive(&viewer, kWidth, kHeight));
-    EXPECT_TRUE(waitUntil([&] { return hasPictureAfter(left->stream(2), -1); }));
+    ASSERT_TRUE(left->stream(2)->subscribeLive(&viewer, kLiveWidth, kLiveHeight));
+    ASSERT_TRUE(added->stream(2)->subscribeLive(&viewer, kLiveWidth, kLiveHeight));
+    EXPECT_TRUE(waitUntil([&] { return hasLivePictureAfter(left->stream(2), -1); }));
     EXPECT_FALSE(added->isAttached());
 
-    ovrasim::OvraSimConfig after = simConfig(4);
+    ovrasim::OvraSimConfig after = liveSimConfig(4);
     after.liveMask = 0xEu;
     restartSim(sim, after);
-    EXPECT_TRUE(waitUntil([&] { return hasPictureAfter(added->stream(2), -1); }));
+    EXPECT_TRUE(waitUntil([&] { return hasLivePictureAfter(added->stream(2), -1); }));
     EXPECT_TRUE(added->isAttached());
     EXPECT_EQ(1, added->motionWindowCount());
     EXPECT_TRUE(waitUntil([&] { return !left->isAttached(); }));
@@ -189,14 +172,14 @@ TEST(OvraReconnectLive, ALaterLoginAttachesTheCamerasItBringsAndDetachesThoseTha
 // that rate.
 TEST(OvraReconnectLive, FrameRatesReachEachDirectStreamAfterItsLogin)
 {
-    auto sim = startSim(simConfig(2));
+    auto sim = startSim(liveSimConfig(2));
     LiveCore core;
     core.writeServerList({serverItem("127.0.0.1", sim->port(), "op", "pw")});
     core.writeCameraSetting(0, 1, QStringLiteral("frameRate1"), 2); // 6 frames per second
     core.writeCameraSetting(0, 1, QStringLiteral("frameRate2"), 3); // 3 frames per second
     ASSERT_TRUE(core.connect());
     ASSERT_TRUE(waitUntil([&] { return core.serverStates() == QStringList{"OvraSim"}; }));
-    QIfPtr<IfVideoChannel> channel = core.object<IfVideoChannel>(videoObject(1));
+    QIfPtr<IfVideoChannel> channel = core.object<IfVideoChannel>(liveVideoObject(1));
     ASSERT_TRUE(channel);
     IfVideoStream* stream0 = channel->stream(0);
     QIfPtr<NotifyCounter> frames(new NotifyCounter);
@@ -210,7 +193,7 @@ TEST(OvraReconnectLive, FrameRatesReachEachDirectStreamAfterItsLogin)
         EXPECT_EQ(fps, rate.u32(4));
     };
 
-    ASSERT_TRUE(stream0->subscribeLive(&viewer, kWidth, kHeight));
+    ASSERT_TRUE(stream0->subscribeLive(&viewer, kLiveWidth, kLiveHeight));
     auto rate = waitStreamRecord(sim->log(), 45, 0);
     ASSERT_TRUE(rate.has_value());
     checkRate(*rate, 6, {3, 11, 13, 45});
@@ -221,7 +204,7 @@ TEST(OvraReconnectLive, FrameRatesReachEachDirectStreamAfterItsLogin)
 
     IfVideoStream* stream1 = channel->stream(1);
     int later = 0;
-    ASSERT_TRUE(stream1->subscribeLive(&later, kWidth, kHeight));
+    ASSERT_TRUE(stream1->subscribeLive(&later, kLiveWidth, kLiveHeight));
     const auto rate1 = waitStreamRecord(sim->log(), 45, rate->seq);
     ASSERT_TRUE(rate1.has_value());
     checkRate(*rate1, 3, {3, 11, 13, 41, 45});
@@ -244,11 +227,11 @@ TEST(OvraReconnectLive, FrameRatesReachEachDirectStreamAfterItsLogin)
 // the client in (the output goes off again).
 TEST(OvraReconnectLive, ARefusedLoginLetsTheNoConnectionEventFire)
 {
-    ovrasim::OvraSimConfig refusing = simConfig(1);
+    ovrasim::OvraSimConfig refusing = liveSimConfig(1);
     refusing.encodeVideo = false;
     refusing.loginResult[0] = 1;
     auto simA = startSim(refusing);
-    ovrasim::OvraSimConfig healthy = simConfig(1);
+    ovrasim::OvraSimConfig healthy = liveSimConfig(1);
     healthy.encodeVideo = false;
     auto simB = startSim(healthy);
     LiveCore core;
@@ -310,7 +293,7 @@ TEST(OvraReconnectLive, ARefusedLoginLetsTheNoConnectionEventFire)
 // in full, the link's next login 3000 ms later brings the pictures.
 TEST(OvraReconnectLive, AShortLoginReplyFailsUntilTheServerAnswersInFull)
 {
-    auto sim = startSim(simConfig(1));
+    auto sim = startSim(liveSimConfig(1));
     sim->setTruncation(4, 40);
     ASSERT_TRUE(sim->sync());
     LiveCore core;
@@ -320,13 +303,13 @@ TEST(OvraReconnectLive, AShortLoginReplyFailsUntilTheServerAnswersInFull)
         << core.serverStates().join(',').toStdString();
     EXPECT_EQ(1, core.logLines().filter("OVRA connection").filter("Invalid login reply").size());
     EXPECT_EQ(0u, sim->log().count(0, 13));
-    QIfPtr<IfVideoChannel> channel = core.object<IfVideoChannel>(videoObject(0));
+    QIfPtr<IfVideoChannel> channel = core.object<IfVideoChannel>(liveVideoObject(0));
     ASSERT_TRUE(channel);
     int viewer = 0;
-    ASSERT_TRUE(channel->stream(2)->subscribeLive(&viewer, kWidth, kHeight));
+    ASSERT_TRUE(channel->stream(2)->subscribeLive(&viewer, kLiveWidth, kLiveHeight));
 
     sim->setTruncation(4, -1);
-    EXPECT_TRUE(waitUntil([&] { return hasPictureAfter(channel->stream(2), -1); }));
+    EXPECT_TRUE(waitUntil([&] { return hasLivePictureAfter(channel->stream(2), -1); }));
     EXPECT_EQ(QStringList{"OvraSim"}, core.serverStates());
     channel->stream(2)->unsubscribeLive(&viewer);
 }

@@ -21,25 +21,18 @@ using ovrasim::OvraSimStall;
 
 namespace {
 
-constexpr int kWidth = 352;
-constexpr int kHeight = 288;
 constexpr int kStallTimeoutMs = 2000;
-
-QString videoObject(int camera)
-{
-    return QStringLiteral("video.live.0.ovra.001.%1").arg(camera);
-}
 
 // A core whose stall time-out is short, connected to one server of one camera.
 class StallFixture
 {
 public:
     StallFixture()
-        : m_sim(startSim(sizedSimConfig(1, kWidth, kHeight)))
+        : m_sim(startSim(sizedSimConfig(1, kLiveWidth, kLiveHeight)))
         , m_core({"-ovraStallTimeout", QString::number(kStallTimeoutMs)})
     {
         m_core.writeServerList({serverItem("127.0.0.1", m_sim->port(), "op", "pw")});
-        m_channel = m_core.object<IfVideoChannel>(videoObject(0));
+        m_channel = m_core.object<IfVideoChannel>(liveVideoObject(0));
     }
 
     ovrasim::OvraSimServer& sim() { return *m_sim; }
@@ -87,7 +80,7 @@ class Viewer
 public:
     explicit Viewer(IfVideoStream* stream) : m_stream(stream)
     {
-        EXPECT_TRUE(m_stream && m_stream->subscribeLive(this, kWidth, kHeight));
+        EXPECT_TRUE(m_stream && m_stream->subscribeLive(this, kLiveWidth, kLiveHeight));
     }
     ~Viewer()
     {
@@ -97,7 +90,7 @@ public:
     Viewer(const Viewer&) = delete;
     Viewer& operator=(const Viewer&) = delete;
 
-    bool picturesAfter(qint64 after) { return waitUntil([&] { return hasPictureAfter(m_stream, after, kWidth, kHeight); }); }
+    bool picturesAfter(qint64 after) { return waitUntil([&] { return hasPictureAfter(m_stream, after, kLiveWidth, kLiveHeight); }); }
 
 private:
     IfVideoStream* m_stream;

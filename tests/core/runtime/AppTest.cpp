@@ -6,6 +6,8 @@
 #include "QCoreRefCounted.h"
 #include "QCoreTaskScheduler.h"
 #include "QIfPtr.h"
+#include "CoreTestWait.h"
+#include "TestTask.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,29 +19,6 @@
 #include <atomic>
 #include <functional>
 
-namespace {
-
-struct Call final : QCoreRefCounted<IfTask>
-{
-    explicit Call(std::function<void()> f) : fn(std::move(f)) {}
-    bool query(const Uuid&, void**) override { return false; }
-    void execute() override { fn(); }
-    std::function<void()> fn;
-};
-
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QDeadlineTimer deadline(10000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-} // namespace
-
 TEST(App, StartSequenceRunsInItsOwnThreadAndStopEndsIt)
 {
     // The application writes its log: keep it inside a temporary folder.
@@ -50,11 +29,11 @@ TEST(App, StartSequenceRunsInItsOwnThreadAndStopEndsIt)
     ASSERT_NE(nullptr, thread);
     EXPECT_EQ(static_cast<QThread*>(static_cast<QCoreTaskScheduler*>(app.taskScheduler())), thread);
     thread->start(QThread::InheritPriority);
-    ASSERT_TRUE(waitUntil([&] { return app.isStarted(); }));
+    ASSERT_TRUE(coretest::waitUntil([&] { return app.isStarted(); }));
 
     std::atomic<QThread*> ranIn{nullptr};
-    app.taskScheduler()->post(QIfPtr<IfTask>(new Call([&] { ranIn = QThread::currentThread(); })).get());
-    ASSERT_TRUE(waitUntil([&] { return ranIn.load() != nullptr; }));
+    app.taskScheduler()->post(QIfPtr<IfTask>(new coretest::TestTask([&] { ranIn = QThread::currentThread(); })).get());
+    ASSERT_TRUE(coretest::waitUntil([&] { return ranIn.load() != nullptr; }));
     EXPECT_EQ(thread, ranIn.load());
 
     app.stopTaskScheduler();

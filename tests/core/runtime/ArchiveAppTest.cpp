@@ -5,6 +5,7 @@
 #include "IfObjectManager.h"
 #include "QApp.h"
 #include "QIfPtr.h"
+#include "CoreTestWait.h"
 
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
@@ -13,21 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
-namespace {
-
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QDeadlineTimer deadline(10000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-} // namespace
 
 TEST(ArchiveApp, ReaderCountComesFromTheOption)
 {
@@ -58,7 +44,7 @@ TEST(ArchiveApp, MapsOnDemandAndReaderStreamsRunWithCore)
     ASSERT_TRUE(dir.isValid());
     QApp app(dir.path(), {"kov", "-log_path", dir.filePath("logs")}, 0);
     app.taskSchedulerThread()->start(QThread::InheritPriority);
-    ASSERT_TRUE(waitUntil([&] { return app.isStarted(); }));
+    ASSERT_TRUE(coretest::waitUntil([&] { return app.isStarted(); }));
 
     const QString name = "map.arch.0.srv.local.2";
     void* out = nullptr;
@@ -80,7 +66,7 @@ TEST(ArchiveApp, MapsOnDemandAndReaderStreamsRunWithCore)
     FakeMediaStream member(1, {4000});
     ASSERT_TRUE(reader->addPrimary(&member));
     member.setNextTime(4000);
-    EXPECT_TRUE(waitUntil([&] { return reader->primaryStream()->nextTime() == 4000; }));
+    EXPECT_TRUE(coretest::waitUntil([&] { return reader->primaryStream()->nextTime() == 4000; }));
     EXPECT_TRUE(reader->removePrimary(&member));
 
     app.stopTaskScheduler();

@@ -5,6 +5,7 @@
 #include "QAudioChannel.h"
 #include "QIfPtr.h"
 #include "QMediaFrameAllocator.h"
+#include "NullProxyObserver.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,6 @@
 #include <vector>
 
 namespace {
-
-class Provider final : public IfObjectProxyObserver
-{
-public:
-    void handle(IfMsgBase*) override {}
-    bool attach(IfObjectProxyService*) override { return false; }
-    bool attach(IfObjectManager*, const QString&) override { return false; }
-    bool detach() override { return false; }
-};
 
 class AudioChannelTest : public ::testing::Test
 {
@@ -87,7 +79,7 @@ TEST_F(AudioChannelTest, FirstAndLastSubscriptionOfAKindNotifyTheProvider)
 TEST_F(AudioChannelTest, CountsAndNameFollowTheProvider)
 {
     EXPECT_EQ(m_channel->name(), "audio.live.0.ovra.001.1");
-    Provider provider;
+    coretest::NullProxyObserver provider;
     NotifyJournal state(m_channel->stateNotify());
     ASSERT_TRUE(service()->attach(&provider));
     service()->setName("Lobby microphone");

@@ -1,6 +1,7 @@
 #include "IfUnknownObject.h"
 #include "QApp.h"
 #include "QCoreCmdLine.h"
+#include "CoreTestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,13 +31,6 @@ Entries entriesOf(QCoreCmdLine& cmdLine, const QStringList& candidates)
             found[name] = cmdLine.value(name, QStringLiteral("<default>")).toString();
     }
     return found;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 } // namespace
@@ -106,7 +100,7 @@ TEST(CmdLine, FileGroupCoreIsReadAndArgumentsWin)
 {
     QTemporaryDir appDir;
     ASSERT_TRUE(appDir.isValid());
-    writeFile(appDir.path() + "/core.ini",
+    coretest::writeFile(appDir.path() + "/core.ini",
               "[CORE]\n"
               "log_path=/from/file\n"
               "LOG_SIZE=1000\n"

@@ -42,7 +42,7 @@ IfLoginCmd* newCommand()
     return static_cast<IfLoginCmd*>(out);
 }
 
-enum Op { Succeed, Fail, Cancel };
+enum CmdOp { Succeed, Fail, Cancel };
 
 } // namespace
 
@@ -52,7 +52,7 @@ TEST(CmdStateTest, FirstChangeWinsAndFiresOnce)
     struct Case
     {
         const char* name;
-        std::vector<Op> ops;
+        std::vector<CmdOp> ops;
         int state;
     };
     const std::vector<Case> cases = {
@@ -71,7 +71,7 @@ TEST(CmdStateTest, FirstChangeWinsAndFiresOnce)
         command.adopt(newCommand());
         QIfPtr<CountingCallback> callback(new CountingCallback);
         ASSERT_TRUE(command->notify()->subscribe(callback.get(), 7));
-        for (Op op : c.ops) {
+        for (CmdOp op : c.ops) {
             if (op == Cancel)
                 command->cancel();
             else

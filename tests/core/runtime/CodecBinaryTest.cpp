@@ -60,7 +60,7 @@ struct ExactBuffer
     int length;
 };
 
-std::vector<BinaryCase> goldenCases()
+std::vector<BinaryCase> binaryGoldenCases()
 {
     std::vector<BinaryCase> cases;
     cases.push_back(binaryCase("two ints, one negative", QPtzMove{5, -3}, "05000000 FDFFFFFF"));
@@ -81,14 +81,14 @@ std::vector<BinaryCase> goldenCases()
                                QGetPtzPanoramaResponse{QByteArray("\xAA\xBB\xCC", 3), true, 1, -1, 2, 3, 4, 5},
                                "03000000 AABBCC 01 01000000 FFFFFFFF 02000000 03000000 04000000 05000000"));
     cases.push_back(binaryCase("empty byte array keeps its length",
-                               QSaveFileRequest{"f", QFileInfo{7, 2, ""}, QByteArray()},
+                               QSaveFileRequest{"f", QTestFileInfo{7, 2, ""}, QByteArray()},
                                "01000000 6600 07000000 02000000 00000000 00000000 00000000"));
     cases.push_back(binaryCase("string list with an empty string", QServerStates{{"x", ""}},
                                "02000000 01000000 7800 00000000"));
     cases.push_back(binaryCase("surrogate pair is two code units", QSetPresetName{0, QString::fromUtf8("\xF0\x9F\x98\x80")},
                                "00000000 02000000 3DD8 00DE"));
     cases.push_back(binaryCase("file list: names then infos",
-                               QGetFileListResponse{{"a"}, {QFileInfo{1, 3, "gui"}}},
+                               QGetFileListResponse{{"a"}, {QTestFileInfo{1, 3, "gui"}}},
                                "01000000 01000000 6100 01000000 01000000 03000000 00000000 03000000 670075006900"));
 
     QTimeTableRes table;
@@ -108,7 +108,7 @@ std::vector<BinaryCase> goldenCases()
 
 TEST(CodecBinaryTest, GoldenBytesSizesAndRoundTrips)
 {
-    for (const BinaryCase& c : goldenCases()) {
+    for (const BinaryCase& c : binaryGoldenCases()) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(c.size(), c.expected.size());
 
@@ -132,7 +132,7 @@ TEST(CodecBinaryTest, GoldenBytesSizesAndRoundTrips)
 // past its end; the fields that fitted stay written.
 TEST(CodecBinaryTest, WriterStopsAtTheEndOfEveryShortBuffer)
 {
-    for (const BinaryCase& c : goldenCases()) {
+    for (const BinaryCase& c : binaryGoldenCases()) {
         SCOPED_TRACE(c.name);
         for (int n = 0; n < c.expected.size(); ++n) {
             ExactBuffer out(QByteArray(), n);
@@ -147,7 +147,7 @@ TEST(CodecBinaryTest, WriterStopsAtTheEndOfEveryShortBuffer)
 // Every form cut short fails to read, and the reader never goes past the end.
 TEST(CodecBinaryTest, ReaderFailsOnEveryTruncation)
 {
-    for (const BinaryCase& c : goldenCases()) {
+    for (const BinaryCase& c : binaryGoldenCases()) {
         SCOPED_TRACE(c.name);
         for (int n = 0; n < c.expected.size(); ++n) {
             ExactBuffer in(c.expected, n);

@@ -77,7 +77,7 @@ XmlCase xmlCase(const char* name, R record, const QString& expected)
     return c;
 }
 
-std::vector<XmlCase> goldenCases()
+std::vector<XmlCase> xmlGoldenCases()
 {
     std::vector<XmlCase> cases;
     cases.push_back(xmlCase("ints", QPtzMove{5, -3},
@@ -104,13 +104,13 @@ std::vector<XmlCase> goldenCases()
                             "<GetPtzPanoramaResponse><data>aa0bcc</data><isFinished>true</isFinished>"
                             "<verticalCorrection>1</verticalCorrection><horizontalCorrection>-1</horizontalCorrection>"
                             "<xMin>2</xMin><xMax>3</xMax><yMin>4</yMin><yMax>5</yMax></GetPtzPanoramaResponse>"));
-    cases.push_back(xmlCase("empty byte array, nested record", QSaveFileRequest{"f", QFileInfo{7, 2, "gui"}, {}},
+    cases.push_back(xmlCase("empty byte array, nested record", QSaveFileRequest{"f", QTestFileInfo{7, 2, "gui"}, {}},
                             "<SaveFileRequest><fileId>f</fileId><fileInfo><size>7</size><date>2</date><dir>gui</dir>"
                             "</fileInfo><contents/></SaveFileRequest>"));
     cases.push_back(xmlCase("string list with an empty string", QServerStates{{"x", ""}},
                             "<ServerStates><serverStates><item>x</item><item/></serverStates></ServerStates>"));
     cases.push_back(xmlCase("string list and list of records",
-                            QGetFileListResponse{{"a"}, {QFileInfo{1, 3, "core"}}},
+                            QGetFileListResponse{{"a"}, {QTestFileInfo{1, 3, "core"}}},
                             "<GetFileListResponse><nameList><item>a</item></nameList><infoList><item><size>1</size>"
                             "<date>3</date><dir>core</dir></item></infoList></GetFileListResponse>"));
     cases.push_back(xmlCase("text is escaped", QSetPresetName{0, "a<b&c"},
@@ -124,7 +124,7 @@ std::vector<XmlCase> goldenCases()
 
 TEST(CodecXmlTest, PlainAndPrefixedFormsRoundTrip)
 {
-    for (const XmlCase& c : goldenCases()) {
+    for (const XmlCase& c : xmlGoldenCases()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.write(false), c.expected);
         const QString prefixed = c.write(true);

@@ -17,7 +17,7 @@ namespace {
 
 // Journals the observer's steps and the three notifications with what the
 // manager reports at that moment, and the thread each ran in.
-class Journal final : public QCoreConnectionManagerObserver
+class ConnectionJournal final : public QCoreConnectionManagerObserver
 {
 public:
     void onConnected() override { add("onConnected"); }
@@ -54,7 +54,7 @@ private:
     QList<QThread*> m_threads;
 };
 
-using Callback = QCoreCallbackDirectEmpty<Journal>;
+using JournalCallback = QCoreCallbackDirectEmpty<ConnectionJournal>;
 
 class ConnectionManager : public ::testing::Test
 {
@@ -63,21 +63,21 @@ protected:
     {
         journal.manager = &manager;
         scheduler.start();
-        callbacks = {QIfPtr<IfCallback>(new Callback(manager.connectedNotify(), &journal, &Journal::connected)),
-                     QIfPtr<IfCallback>(new Callback(manager.changeNotify(), &journal, &Journal::changed)),
+        callbacks = {QIfPtr<IfCallback>(new JournalCallback(manager.connectedNotify(), &journal, &ConnectionJournal::connected)),
+                     QIfPtr<IfCallback>(new JournalCallback(manager.changeNotify(), &journal, &ConnectionJournal::changed)),
                      QIfPtr<IfCallback>(
-                         new Callback(manager.disconnectingNotify(), &journal, &Journal::disconnecting))};
+                         new JournalCallback(manager.disconnectingNotify(), &journal, &ConnectionJournal::disconnecting))};
     }
 
     void TearDown() override
     {
         for (auto& callback : callbacks)
-            static_cast<Callback*>(callback.get())->disconnect();
+            static_cast<JournalCallback*>(callback.get())->disconnect();
         scheduler.stop();
     }
 
     QCoreTaskScheduler scheduler;
-    Journal journal;
+    ConnectionJournal journal;
     QCoreConnectionManager manager{&scheduler, &journal};
     std::vector<QIfPtr<IfCallback>> callbacks;
 };

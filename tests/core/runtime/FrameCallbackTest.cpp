@@ -19,7 +19,7 @@ struct NotAFrame final : QCoreRefCounted<IfUnknownObject>
     bool query(const Uuid&, void**) override { return false; }
 };
 
-struct Delivery
+struct FrameDelivery
 {
     IfFrame* frame;
     qint64 time;
@@ -42,13 +42,13 @@ public:
     std::vector<qint64> times() const
     {
         std::vector<qint64> out;
-        for (const Delivery& d : deliveries)
+        for (const FrameDelivery& d : deliveries)
             out.push_back(d.time);
         return out;
     }
 
     QCoreCallback callbacks;
-    std::vector<Delivery> deliveries;
+    std::vector<FrameDelivery> deliveries;
 
 private:
     QMediaFrameAllocator* m_allocator;
@@ -94,7 +94,7 @@ TEST_F(FrameCallbackTest, DirectFormLendsTheFrameAtOnceAndNullForOtherObjects)
     EXPECT_EQ(held.get(), owner.deliveries[0].frame);
     EXPECT_EQ(nullptr, owner.deliveries[1].frame);
     EXPECT_EQ(nullptr, owner.deliveries[2].frame);
-    for (const Delivery& d : owner.deliveries)
+    for (const FrameDelivery& d : owner.deliveries)
         EXPECT_EQ(kArg, d.arg);
     // Lent for the call only: the test's reference is the last one.
     held.reset();
@@ -126,7 +126,7 @@ TEST_F(FrameCallbackTest, QueuedFormDeliversKeptFramesInOrderAndDropsTheStaleBac
 
     queue.runAll();
     EXPECT_EQ((std::vector<qint64>{800, 900}), owner.times());
-    for (const Delivery& d : owner.deliveries)
+    for (const FrameDelivery& d : owner.deliveries)
         EXPECT_EQ(kArg, d.arg);
     // Each frame was held during its delivery and released after it.
     EXPECT_EQ(2, owner.deliveries[0].framesInUse);

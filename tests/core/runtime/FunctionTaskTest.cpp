@@ -3,6 +3,7 @@
 #include "QCoreRefCounted.h"
 #include "QCoreTaskScheduler.h"
 #include "QIfPtr.h"
+#include "TestTask.h"
 
 #include <QMutex>
 #include <QSemaphore>
@@ -17,14 +18,6 @@
 #include <vector>
 
 namespace {
-
-struct Job final : QCoreRefCounted<IfTask>
-{
-    explicit Job(std::function<void()> f) : fn(std::move(f)) {}
-    bool query(const Uuid&, void**) override { return false; }
-    void execute() override { fn(); }
-    std::function<void()> fn;
-};
 
 // The object whose members run in the scheduler's thread.
 class Target
@@ -76,7 +69,7 @@ protected:
     // Occupies the scheduler's thread until `gate` opens.
     void block()
     {
-        scheduler.post(QIfPtr<IfTask>(new Job([this] {
+        scheduler.post(QIfPtr<IfTask>(new coretest::TestTask([this] {
                            target.note("long");
                            started.release();
                            gate.acquire();

@@ -3,6 +3,7 @@
 #include "QIfPtr.h"
 #include "QInput.h"
 #include "QOutput.h"
+#include "NullProxyObserver.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,6 @@
 #include <vector>
 
 namespace {
-
-class Provider final : public IfObjectProxyObserver
-{
-public:
-    void handle(IfMsgBase*) override {}
-    bool attach(IfObjectProxyService*) override { return false; }
-    bool attach(IfObjectManager*, const QString&) override { return false; }
-    bool detach() override { return false; }
-};
 
 // Counts the notifications of the input's active and acknowledgement
 // notifiers.
@@ -134,7 +126,7 @@ TEST(InputOutputTest, NamesAreNotifiedEvenWhenUnchangedAndSurviveDetach)
     NotifyJournal inputNames(input->nameNotify());
     NotifyJournal outputNames(output->nameNotify());
 
-    Provider provider;
+    coretest::NullProxyObserver provider;
     IfInputService* inputService = input.get();
     IfOutputService* outputService = output.get();
     ASSERT_TRUE(inputService->attach(&provider));

@@ -3,6 +3,7 @@
 #include "QIfPtr.h"
 #include "QIoAllocator.h"
 #include "QIoManager.h"
+#include "CoreTestWait.h"
 
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
@@ -62,17 +63,6 @@ Made allocate(IfIoManager* manager, const Key& key)
     Made made{true, message->name(), message->iid()};
     EXPECT_EQ(message->decRef(), 0) << made.name; // the caller held the only reference
     return made;
-}
-
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QDeadlineTimer deadline(10000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 TEST(IoManagerTest, AllocatesByRegistrationNameAndByIdentifier)
@@ -194,7 +184,7 @@ TEST(IoManagerTest, AppClosesRegistrationWhenStartedAndDeletesAllocatorsWhenStop
     allocatorsAlive = 0;
     manager->registerAllocator(IfLoginCmd::IID, "LoginCmd", new CountingAllocator<QLoginCmd>);
     app.taskSchedulerThread()->start(QThread::InheritPriority);
-    ASSERT_TRUE(waitUntil([&] { return app.isStarted(); }));
+    ASSERT_TRUE(coretest::waitUntil([&] { return app.isStarted(); }));
 
     // A name that no built-in plug-in files.
     manager->registerAllocator(IfPtzMoveMsg::IID, "LatePtzMoveMsg", new CountingAllocator<QPtzMoveMsg>);

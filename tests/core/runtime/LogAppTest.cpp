@@ -1,6 +1,8 @@
 #include "IfSettingsManager.h"
 #include "QApp.h"
 #include "QCoreLog.h"
+#include "CoreTestWait.h"
+#include "CoreTestFiles.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -13,23 +15,6 @@
 #include <functional>
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QDeadlineTimer deadline(10000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // Points HOME at a temporary folder for one test.
 class TemporaryHome
@@ -54,7 +39,7 @@ TEST(LogApp, StartAndStopAreLoggedFromCore)
     {
         QApp app(dir.path(), {"kov", "-log_path", dir.filePath("logs"), "-settings_path", settings}, 0);
         app.taskSchedulerThread()->start(QThread::InheritPriority);
-        ASSERT_TRUE(waitUntil([&] { return app.isStarted(); }));
+        ASSERT_TRUE(coretest::waitUntil([&] { return app.isStarted(); }));
         app.stopTaskScheduler();
     }
     const QStringList texts = {
@@ -68,7 +53,7 @@ TEST(LogApp, StartAndStopAreLoggedFromCore)
         expected += "| " + QByteArray(30, ' ') + " | Core                 | " + text.toLatin1() + "\r\n";
     // Core's own lines, without the time stamp (the plug-ins log under their ids).
     QByteArray found;
-    for (const QByteArray& line : readFile(dir.filePath("logs/log1.txt")).split('\n')) {
+    for (const QByteArray& line : coretest::readFile(dir.filePath("logs/log1.txt")).split('\n')) {
         if (!line.isEmpty() && line.mid(20).startsWith("| " + QByteArray(30, ' ') + " | Core "))
             found += line.mid(20) + "\n";
     }
@@ -103,7 +88,7 @@ TEST(LogApp, FoldersFollowTheOptions)
         auto* log = static_cast<QCoreLog*>(app.log());
         EXPECT_EQ(c.logFolder, log->folder()) << c.what;
         EXPECT_EQ(c.settingsBase, app.settingsManager()->basePath()) << c.what;
-        EXPECT_TRUE(readFile(c.logFolder + QString("/log%1.txt").arg(c.initializedIn)).contains(" Core app initialized"))
+        EXPECT_TRUE(coretest::readFile(c.logFolder + QString("/log%1.txt").arg(c.initializedIn)).contains(" Core app initialized"))
             << c.what;
     }
 }

@@ -2,6 +2,7 @@
 #include "QCoreLog.h"
 #include "QCoreRefCounted.h"
 #include "QIfPtr.h"
+#include "CoreTestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,19 +36,6 @@ public:
     std::function<void()> action;
 };
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
 // The texts of the lines of a log file, without time stamps and labels.
 QStringList textsOf(const QByteArray& bytes)
 {
@@ -71,7 +59,7 @@ protected:
         std::map<int, QStringList> result;
         for (int number = 1; number <= 5; ++number) {
             if (QFile::exists(logFile(number)))
-                result[number] = textsOf(readFile(logFile(number)));
+                result[number] = textsOf(coretest::readFile(logFile(number)));
         }
         return result;
     }
@@ -88,7 +76,7 @@ TEST_F(LogTest, LinesHaveTheExactForm)
     const QString longId(40, 'i');
     log.add("x %1 %2", longId, "a%3");
 
-    const QByteArray bytes = readFile(logFile(1));
+    const QByteArray bytes = coretest::readFile(logFile(1));
     const QStringList lines = QString::fromLatin1(bytes).split("\r\n");
     ASSERT_EQ(5, lines.size()) << bytes.constData();   // four lines and the rest after the last break
     const QRegularExpression stamp("^\\d\\d:\\d\\d:\\d\\d \\d\\d\\.\\d\\d\\.\\d{4} $");
@@ -112,7 +100,7 @@ TEST_F(LogTest, FileBytesAreLatin1WithQuestionMarks)
 {
     QCoreLog log(false, logsPath(), path("app"));
     log.add(QString::fromUtf8("caf\u00e9 \u20ac \U0001F600"), "", "Core");
-    const QByteArray bytes = readFile(logFile(1));
+    const QByteArray bytes = coretest::readFile(logFile(1));
     EXPECT_TRUE(bytes.endsWith("| caf\xe9 ? ??\r\n")) << bytes.constData();
     QStringList tail;
     log.lines(&tail, 0);
@@ -139,18 +127,18 @@ TEST_F(LogTest, StartsInTheNewestFilePresent)
         QDir(logsPath()).removeRecursively();
         QDir().mkpath(logsPath());
         for (int number : c.present)
-            writeFile(logFile(number), QString("old%1\r\n").arg(number).toLatin1());
+            coretest::writeFile(logFile(number), QString("old%1\r\n").arg(number).toLatin1());
         QCoreLog log(false, logsPath(), path("app"));
         EXPECT_EQ(c.opened, log.currentFileNumber()) << c.what;
         log.add("first", "", "Core");
         // Appended: what the file held stays in front.
         const QByteArray before = c.present.contains(c.opened) ? QString("old%1\r\n").arg(c.opened).toLatin1() : "";
-        EXPECT_TRUE(readFile(logFile(c.opened)).startsWith(before)) << c.what;
-        EXPECT_TRUE(readFile(logFile(c.opened)).endsWith("| first\r\n")) << c.what;
+        EXPECT_TRUE(coretest::readFile(logFile(c.opened)).startsWith(before)) << c.what;
+        EXPECT_TRUE(coretest::readFile(logFile(c.opened)).endsWith("| first\r\n")) << c.what;
         log.setMaxFileSize(0);
         log.add("second", "", "Core");
         EXPECT_EQ(c.next, log.currentFileNumber()) << c.what;
-        EXPECT_EQ(QStringList{"second"}, textsOf(readFile(logFile(c.next)))) << c.what;
+        EXPECT_EQ(QStringList{"second"}, textsOf(coretest::readFile(logFile(c.next)))) << c.what;
     }
 }
 
@@ -194,14 +182,14 @@ TEST_F(LogTest, FullFourthFileDropsTheOldest)
     QDir().mkpath(logsPath());
     const QByteArray big(300, 'x');
     for (int number = 1; number <= 4; ++number)
-        writeFile(logFile(number), QByteArray::number(number) + big);
+        coretest::writeFile(logFile(number), QByteArray::number(number) + big);
     QCoreLog log(false, logsPath(), path("app"));
     log.setMaxFileSize(300);
     log.add("new", "", "Core");
-    EXPECT_EQ(QByteArray::number(2) + big, readFile(logFile(1)));
-    EXPECT_EQ(QByteArray::number(3) + big, readFile(logFile(2)));
-    EXPECT_EQ(QByteArray::number(4) + big, readFile(logFile(3)));
-    EXPECT_EQ(QStringList{"new"}, textsOf(readFile(logFile(4))));
+    EXPECT_EQ(QByteArray::number(2) + big, coretest::readFile(logFile(1)));
+    EXPECT_EQ(QByteArray::number(3) + big, coretest::readFile(logFile(2)));
+    EXPECT_EQ(QByteArray::number(4) + big, coretest::readFile(logFile(3)));
+    EXPECT_EQ(QStringList{"new"}, textsOf(coretest::readFile(logFile(4))));
 }
 
 TEST_F(LogTest, FailedRotationLosesThatMessageAndGoesOnWithoutAFile)
@@ -220,7 +208,7 @@ TEST_F(LogTest, FailedRotationLosesThatMessageAndGoesOnWithoutAFile)
     EXPECT_EQ(2, log.lines(&tail, 0));
     EXPECT_EQ(QStringList({"kept", "memory only"}), textsOf(tail.join("").toLatin1()));
     EXPECT_EQ(2, counter->calls);
-    EXPECT_EQ(QStringList{"kept"}, textsOf(readFile(logFile(1))));
+    EXPECT_EQ(QStringList{"kept"}, textsOf(coretest::readFile(logFile(1))));
     log.lineNotify()->clear();
 
     // A new folder brings the file back.
@@ -251,7 +239,7 @@ TEST_F(LogTest, FolderChoice)
     QDir::setCurrent(cwd);
 
     // A folder that cannot be made: the log works in memory.
-    writeFile(path("plain"), "not a folder");
+    coretest::writeFile(path("plain"), "not a folder");
     QCoreLog log(false, path("plain/logs"), path("app"));
     EXPECT_FALSE(log.hasFile());
     log.add("still kept", "", "Core");
@@ -345,6 +333,6 @@ TEST_F(LogTest, EchoWritesTheFileBytesToStandardOutput)
     std::fflush(stdout);
     dup2(saved, fileno(stdout));
     close(saved);
-    EXPECT_EQ(readFile(logFile(1)), readFile(captured));
-    EXPECT_EQ(QStringList({"echo %s %n", "second"}), textsOf(readFile(captured)));
+    EXPECT_EQ(coretest::readFile(logFile(1)), coretest::readFile(captured));
+    EXPECT_EQ(QStringList({"echo %s %n", "second"}), textsOf(coretest::readFile(captured)));
 }

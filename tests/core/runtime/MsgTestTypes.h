@@ -93,18 +93,18 @@ struct QLoginResponse
     KOV_MSG_RECORD(QLoginResponse, QMsgXmlPrefix::connectionManager, admin)
 };
 
-struct QFileInfo
+struct QTestFileInfo
 {
     int size = 0;
     qint64 date = 0;
     QString dir;
-    KOV_MSG_RECORD(QFileInfo, QMsgXmlPrefix::connectionManager, size, date, dir)
+    KOV_MSG_RECORD(QTestFileInfo, QMsgXmlPrefix::connectionManager, size, date, dir)
 };
 
 struct QSaveFileRequest
 {
     QString fileId;
-    QFileInfo fileInfo;
+    QTestFileInfo fileInfo;
     QByteArray contents;
     KOV_MSG_RECORD(QSaveFileRequest, QMsgXmlPrefix::connectionManager, fileId, fileInfo, contents)
 };
@@ -112,7 +112,7 @@ struct QSaveFileRequest
 struct QGetFileListResponse
 {
     QStringList nameList;
-    QList<QFileInfo> infoList;
+    QList<QTestFileInfo> infoList;
     KOV_MSG_RECORD(QGetFileListResponse, QMsgXmlPrefix::connectionManager, nameList, infoList)
 };
 

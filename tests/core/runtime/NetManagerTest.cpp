@@ -10,6 +10,7 @@
 #include "QCoreRefCounted.h"
 #include "QCoreTask.h"
 #include "QNetworkManager.h"
+#include "TestTask.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -96,27 +97,6 @@ private:
     std::condition_variable m_changed;
     std::vector<std::string> m_calls;
     std::vector<QThread*> m_threads;
-};
-
-class Call final : public QCoreRefCounted<IfTask>
-{
-public:
-    Call(std::function<void()> body, std::atomic<int>* destroyed = nullptr)
-        : m_body(std::move(body))
-        , m_destroyed(destroyed)
-    {
-    }
-    ~Call() override
-    {
-        if (m_destroyed)
-            ++*m_destroyed;
-    }
-    bool query(const Uuid&, void**) override { return false; }
-    void execute() override { m_body(); }
-
-private:
-    std::function<void()> m_body;
-    std::atomic<int>* m_destroyed;
 };
 
 class TestPlugin : public IfNetworkPlugin
@@ -261,7 +241,7 @@ TEST_F(NetManagerTest, PluginSocketsServersAndTimersWorkOnTheNetworkThread)
         client.adopt(createdClient);
         client->connect("127.0.0.1", port);
         client->send(5, "ping", 4);
-        a.scheduler->postDelayed(20, QIfPtr<IfTask>(new Call([&] { timerRan.set_value(QThread::currentThread()); }))
+        a.scheduler->postDelayed(20, QIfPtr<IfTask>(new coretest::CountedTask([&] { timerRan.set_value(QThread::currentThread()); }))
                                          .get());
     };
     a.onDisconnect = [&] {
@@ -291,8 +271,8 @@ TEST_F(NetManagerTest, TasksQueuedAfterTheLoopEndedAreReleasedWithoutRunning)
     std::atomic<int> ran{0};
     std::atomic<int> destroyed{0};
     a.onExit = [&] {
-        a.scheduler->post(QIfPtr<IfTask>(new Call([&] { ++ran; }, &destroyed)).get());
-        a.scheduler->postDelayed(0, QIfPtr<IfTask>(new Call([&] { ++ran; }, &destroyed)).get());
+        a.scheduler->post(QIfPtr<IfTask>(new coretest::CountedTask([&] { ++ran; }, &destroyed)).get());
+        a.scheduler->postDelayed(0, QIfPtr<IfTask>(new coretest::CountedTask([&] { ++ran; }, &destroyed)).get());
     };
     manager.addPlugin(&a);
     manager.start();

@@ -4,6 +4,7 @@
 #include "QCoreClock.h"
 #include "QCoreRefCounted.h"
 #include "QNetworkScheduler.h"
+#include "TestTask.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,7 +21,7 @@ struct TaskRun
     qint64 at;
 };
 
-class Journal
+class NetJournal
 {
 public:
     void add(int name)
@@ -56,27 +57,6 @@ private:
     std::vector<TaskRun> m_runs;
 };
 
-class Call final : public QCoreRefCounted<IfTask>
-{
-public:
-    Call(std::function<void()> body, std::atomic<int>* destroyed = nullptr)
-        : m_body(std::move(body))
-        , m_destroyed(destroyed)
-    {
-    }
-    ~Call() override
-    {
-        if (m_destroyed)
-            ++*m_destroyed;
-    }
-    bool query(const Uuid&, void**) override { return false; }
-    void execute() override { m_body(); }
-
-private:
-    std::function<void()> m_body;
-    std::atomic<int>* m_destroyed;
-};
-
 class NetSchedulerTest : public ::testing::Test
 {
 protected:
@@ -89,10 +69,10 @@ protected:
         net.stop();
     }
 
-    QIfPtr<IfTask> record(int name) { return QIfPtr<IfTask>(new Call([this, name] { journal.add(name); })); }
+    QIfPtr<IfTask> record(int name) { return QIfPtr<IfTask>(new coretest::CountedTask([this, name] { journal.add(name); })); }
 
     NetThread net;
-    Journal journal;
+    NetJournal journal;
     QNetworkScheduler scheduler{net.context()};
 };
 
@@ -101,11 +81,11 @@ TEST_F(NetSchedulerTest, ImmediateTasksRunOnTheNetworkThreadInPostingOrder)
     // The network thread waits until everything is posted.
     std::promise<void> allPosted;
     std::shared_future<void> posted = allPosted.get_future().share();
-    scheduler.post(QIfPtr<IfTask>(new Call([posted] { posted.wait(); })).get());
+    scheduler.post(QIfPtr<IfTask>(new coretest::CountedTask([posted] { posted.wait(); })).get());
 
     // A task that posts a further one from inside: it runs after the others.
     QIfPtr<IfTask> inner = record(99);
-    QIfPtr<IfTask> outer(new Call([&] {
+    QIfPtr<IfTask> outer(new coretest::CountedTask([&] {
         scheduler.post(inner.get());
         journal.add(0);
     }));
@@ -143,7 +123,7 @@ TEST_F(NetSchedulerTest, ALaterDelayedTaskDoesNotPushBackTheEarlierOne)
     std::atomic<int> destroyed{0};
     std::atomic<bool> lateRan{false};
     scheduler.postDelayed(30, record(30).get());
-    scheduler.postDelayed(60000, QIfPtr<IfTask>(new Call([&] { lateRan = true; }, &destroyed)).get());
+    scheduler.postDelayed(60000, QIfPtr<IfTask>(new coretest::CountedTask([&] { lateRan = true; }, &destroyed)).get());
     ASSERT_TRUE(journal.waitFor(1));
     EXPECT_EQ((std::vector<int>{30}), journal.names());
 
@@ -162,7 +142,7 @@ TEST_F(NetSchedulerTest, ZeroDelayRunsFromTheTimerAfterEarlierDueTasks)
     // one lies far enough back that a slow machine never reads past it.
     QIfPtr<IfTask> zero = record(0);
     QIfPtr<IfTask> earlier = record(-1000);
-    scheduler.post(QIfPtr<IfTask>(new Call([&] {
+    scheduler.post(QIfPtr<IfTask>(new coretest::CountedTask([&] {
                        scheduler.postDelayed(0, zero.get());
                        scheduler.postDelayed(-1000, earlier.get());
                        journal.add(1);
@@ -213,7 +193,7 @@ TEST_F(NetSchedulerTest, ClearReleasesImmediateAndDelayedTasksWithoutRunningThem
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::promise<void> blocking;
-    scheduler.post(QIfPtr<IfTask>(new Call([&] {
+    scheduler.post(QIfPtr<IfTask>(new coretest::CountedTask([&] {
                        blocking.set_value();
                        released.wait();
                    }))
@@ -222,8 +202,8 @@ TEST_F(NetSchedulerTest, ClearReleasesImmediateAndDelayedTasksWithoutRunningThem
 
     std::atomic<int> destroyed{0};
     std::atomic<int> ran{0};
-    scheduler.post(QIfPtr<IfTask>(new Call([&] { ++ran; }, &destroyed)).get());
-    scheduler.postDelayed(0, QIfPtr<IfTask>(new Call([&] { ++ran; }, &destroyed)).get());
+    scheduler.post(QIfPtr<IfTask>(new coretest::CountedTask([&] { ++ran; }, &destroyed)).get());
+    scheduler.postDelayed(0, QIfPtr<IfTask>(new coretest::CountedTask([&] { ++ran; }, &destroyed)).get());
     scheduler.clear();
     EXPECT_EQ(2, destroyed.load());
     release.set_value();

@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Call
+struct NotifyCall
 {
     int who;
     int cookie;
@@ -25,7 +25,7 @@ struct Call
 class Recorder final : public QCoreRefCounted<IfCallback>
 {
 public:
-    Recorder(int who, std::vector<Call>& journal, int* destroyed = nullptr)
+    Recorder(int who, std::vector<NotifyCall>& journal, int* destroyed = nullptr)
         : m_who(who), m_journal(journal), m_destroyed(destroyed) {}
     ~Recorder() override
     {
@@ -45,14 +45,14 @@ public:
 
 private:
     int m_who;
-    std::vector<Call>& m_journal;
+    std::vector<NotifyCall>& m_journal;
     int* m_destroyed;
 };
 
-std::vector<int> callers(const std::vector<Call>& journal)
+std::vector<int> callers(const std::vector<NotifyCall>& journal)
 {
     std::vector<int> result;
-    for (const Call& call : journal)
+    for (const NotifyCall& call : journal)
         result.push_back(call.who);
     return result;
 }
@@ -62,7 +62,7 @@ class NotifyTest : public ::testing::Test
 protected:
     QIfPtr<Recorder> make(int who) { return QIfPtr<Recorder>(new Recorder(who, journal, &destroyed)); }
 
-    std::vector<Call> journal;
+    std::vector<NotifyCall> journal;
     int destroyed = 0;
 };
 

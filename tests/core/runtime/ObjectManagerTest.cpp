@@ -6,6 +6,7 @@
 #include "QCoreRefCounted.h"
 #include "QIfPtr.h"
 #include "QueryAnswer.h"
+#include "CoreTestWait.h"
 
 #include <QDeadlineTimer>
 #include <QMutex>
@@ -108,17 +109,6 @@ private:
     IfObjectManager** m_seen;
     std::string m_name;
 };
-
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QDeadlineTimer deadline(10000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 TEST(ObjectManagerTest, FilesOnlyNamesOfTheCharacterRule)
 {
@@ -338,7 +328,7 @@ TEST(ObjectManagerTest, AppFilesProxyFactoriesAndDrivesTheLifeCycle)
     EXPECT_TRUE(journal.empty());
 
     app.taskSchedulerThread()->start(QThread::InheritPriority);
-    ASSERT_TRUE(waitUntil([&] { return app.isStarted(); }));
+    ASSERT_TRUE(coretest::waitUntil([&] { return app.isStarted(); }));
     EXPECT_EQ(journal, std::vector<std::string>({"plugin.Managed:init", "plugin.Managed:start"}));
     EXPECT_EQ(seen, manager);
 

@@ -7,6 +7,7 @@
 
 #include "IfApp.h"
 #include "IfAppLog.h"
+#include "CoreTestWait.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -54,13 +55,7 @@ inline bool isLoaded(const QString& path)
 
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
+    return coretest::waitUntil(condition, timeoutMs, 2);
 }
 
 // Every message as "id | text", in the order logged.

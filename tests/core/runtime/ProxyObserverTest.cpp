@@ -126,15 +126,15 @@ struct Served
 
 // A provider with handlers for a one-way message, one command and, when
 // asked, every other command.
-class Provider : public QObjectProxyObserver
+class ProxyProvider : public QObjectProxyObserver
 {
 public:
-    Provider(IfTaskQueue* queue, bool fallback) : QObjectProxyObserver(queue, 7)
+    ProxyProvider(IfTaskQueue* queue, bool fallback) : QObjectProxyObserver(queue, 7)
     {
-        EXPECT_TRUE(addHandler(this, &Provider::onPtzMove));
-        EXPECT_TRUE(addHandler(this, &Provider::onLogin));
+        EXPECT_TRUE(addHandler(this, &ProxyProvider::onPtzMove));
+        EXPECT_TRUE(addHandler(this, &ProxyProvider::onLogin));
         if (fallback) {
-            EXPECT_TRUE(addHandler(this, &Provider::onCommand));
+            EXPECT_TRUE(addHandler(this, &ProxyProvider::onCommand));
         }
     }
 
@@ -195,7 +195,7 @@ TEST(ProxyObserverTest, AttachesToOneServiceAtATime)
     ManualTaskQueue queue;
     QIfPtr<TestService> service(new TestService), other(new TestService), refusing(new TestService);
     refusing->refuse = true;
-    Provider provider(&queue, false);
+    ProxyProvider provider(&queue, false);
 
     EXPECT_FALSE(provider.attach(static_cast<IfObjectProxyService*>(nullptr)));
     EXPECT_FALSE(provider.attach(refusing.get()));
@@ -222,7 +222,7 @@ TEST(ProxyObserverTest, AttachesByNameThroughTheObjectManager)
     TestManager manager;
     QIfPtr<TestService> service(new TestService);
     manager.registerObject("object.Scheduler", service.get());
-    Provider provider(&queue, false);
+    ProxyProvider provider(&queue, false);
 
     EXPECT_FALSE(provider.attach(&manager, "object.Missing"));
     EXPECT_FALSE(provider.attach(nullptr, "object.Scheduler"));
@@ -241,7 +241,7 @@ TEST(ProxyObserverTest, DispatchesByInterfaceOnTheObserversQueue)
     scheduler.start();
     QIfPtr<TestService> service(new TestService);
     {
-        Provider provider(&scheduler, true);
+        ProxyProvider provider(&scheduler, true);
         ASSERT_TRUE(provider.attach(service.get()));
 
         auto ptz = make<QPtzMoveMsg>();
@@ -272,7 +272,7 @@ TEST(ProxyObserverTest, CommandWithoutAnyHandlerIsCancelled)
 {
     ManualTaskQueue queue;
     QIfPtr<TestService> service(new TestService);
-    Provider provider(&queue, false);
+    ProxyProvider provider(&queue, false);
     provider.attach(service.get());
 
     auto tasks = make<QGetSchedulerTasks>();
@@ -290,7 +290,7 @@ TEST(ProxyObserverTest, CommandThatEndedWhileWaitingIsOnlyReleased)
 {
     ManualTaskQueue queue;
     QIfPtr<TestService> service(new TestService);
-    Provider provider(&queue, true);
+    ProxyProvider provider(&queue, true);
     provider.attach(service.get());
 
     ASSERT_EQ(QCountedCmd::alive, 0);
@@ -309,7 +309,7 @@ TEST(ProxyObserverTest, DetachCancelsWhatWaitsAndTheLaterRunsDoNothing)
 {
     ManualTaskQueue queue;
     QIfPtr<TestService> service(new TestService);
-    Provider provider(&queue, true);
+    ProxyProvider provider(&queue, true);
     provider.attach(service.get());
 
     auto first = make<QLoginCmd>();
@@ -338,7 +338,7 @@ TEST(ProxyObserverTest, DestructorCancelsWhatWaitsAndReleasesTheService)
     QIfPtr<TestService> service(new TestService);
     auto waiting = make<QLoginCmd>();
     {
-        Provider provider(&queue, true);
+        ProxyProvider provider(&queue, true);
         provider.attach(service.get());
         service->send(waiting.get());
         // Sent to an observer that is not attached: still served or cancelled.
@@ -358,16 +358,16 @@ TEST(ProxyObserverTest, DestructorCancelsWhatWaitsAndReleasesTheService)
 TEST(ProxyObserverTest, OneHandlerPerInterface)
 {
     ManualTaskQueue queue;
-    Provider provider(&queue, true);
-    EXPECT_FALSE(provider.addHandler(&provider, &Provider::onLogin));
-    EXPECT_FALSE(provider.addHandler(&provider, &Provider::onCommand));
+    ProxyProvider provider(&queue, true);
+    EXPECT_FALSE(provider.addHandler(&provider, &ProxyProvider::onLogin));
+    EXPECT_FALSE(provider.addHandler(&provider, &ProxyProvider::onCommand));
 }
 
 TEST(ProxyObserverTest, HandlerCancelsAMessageThatIsNotOfItsInterface)
 {
     ManualTaskQueue queue;
-    Provider provider(&queue, false);
-    QObjectProxyObserverHandler<Provider, IfLoginCmd> handler(&provider, &Provider::onLogin);
+    ProxyProvider provider(&queue, false);
+    QObjectProxyObserverHandler<ProxyProvider, IfLoginCmd> handler(&provider, &ProxyProvider::onLogin);
 
     auto other = make<QGetSchedulerTasks>();
     handler.handle(3, other.get());
@@ -380,7 +380,7 @@ TEST(ProxyObserverTest, HandlerCancelsAMessageThatIsNotOfItsInterface)
     EXPECT_EQ(provider.served()[0].source, 3);
     EXPECT_EQ(login->refCount(), 1);
 
-    QObjectProxyObserverHandler<Provider, IfLoginCmd> ownerless(nullptr, &Provider::onLogin);
+    QObjectProxyObserverHandler<ProxyProvider, IfLoginCmd> ownerless(nullptr, &ProxyProvider::onLogin);
     auto orphan = make<QLoginCmd>();
     ownerless.handle(3, orphan.get());
     EXPECT_EQ(orphan->state(), IfCmdBase::Cancelled);

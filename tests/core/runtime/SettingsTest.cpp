@@ -3,6 +3,7 @@
 #include "QCoreSettings.h"
 #include "QCoreSettingsManager.h"
 #include "QIfPtr.h"
+#include "CoreTestFiles.h"
 
 #include <QFile>
 #include <QSettings>
@@ -13,12 +14,6 @@
 #include <cwchar>
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 class SettingsTest : public ::testing::Test
 {
@@ -88,7 +83,7 @@ TEST_F(SettingsTest, FilesAndSectionsFollowTheGroupName)
         EXPECT_EQ(group, settings->group());
         settings->setValue("key", 1);
         settings.reset();   // the last reference writes the file
-        EXPECT_EQ(QByteArray(c.section) + "\nkey=1\n", readFile(base() + "/" + c.file)) << c.file;
+        EXPECT_EQ(QByteArray(c.section) + "\nkey=1\n", coretest::readFile(base() + "/" + c.file)) << c.file;
     }
     EXPECT_EQ(base(), m_manager.basePath());
 }

@@ -5,6 +5,7 @@
 #include "QCoreTask.h"
 #include "QCoreTaskScheduler.h"
 #include "QIfPtr.h"
+#include "TestTask.h"
 
 #include <QMutex>
 #include <QThread>
@@ -18,7 +19,7 @@
 namespace {
 
 // Records what ran, in which thread, and lets the test wait for a count.
-class Journal
+class TaskJournal
 {
 public:
     void add(int entry)
@@ -58,25 +59,17 @@ private:
     std::vector<QThread*> m_threads;
 };
 
-struct Call final : QCoreRefCounted<IfTask>
+QIfPtr<IfTask> recordTask(TaskJournal& journal, int entry)
 {
-    explicit Call(std::function<void()> f) : fn(std::move(f)) {}
-    bool query(const Uuid&, void**) override { return false; }
-    void execute() override { fn(); }
-    std::function<void()> fn;
-};
-
-QIfPtr<IfTask> recordTask(Journal& journal, int entry)
-{
-    return QIfPtr<IfTask>(new Call([&journal, entry] { journal.add(entry); }));
+    return QIfPtr<IfTask>(new coretest::TestTask([&journal, entry] { journal.add(entry); }));
 }
 
 struct Observer : IfTaskSchedulerObserver
 {
-    explicit Observer(Journal& j) : journal(j) {}
+    explicit Observer(TaskJournal& j) : journal(j) {}
     void onStarted() override { journal.add(-1); }
     void onStopped() override { journal.add(-2); }
-    Journal& journal;
+    TaskJournal& journal;
 };
 
 // Blocks the scheduler's thread until released, so a test can queue work
@@ -116,7 +109,7 @@ private:
 
 TEST(TaskScheduler, ObserverFramesTheTasksInTheSchedulerThread)
 {
-    Journal journal;
+    TaskJournal journal;
     Observer observer(journal);
     QCoreTaskScheduler scheduler(&observer);
     scheduler.start();
@@ -132,11 +125,11 @@ TEST(TaskScheduler, ObserverFramesTheTasksInTheSchedulerThread)
 
 TEST(TaskScheduler, DueAndImmediateOrderFollowsTheQueueRules)
 {
-    Journal journal;
+    TaskJournal journal;
     QCoreTaskScheduler scheduler;
     Gate gate;
     scheduler.start();
-    scheduler.post(QIfPtr<IfTask>(new Call([&gate] { gate.hold(); })).get());
+    scheduler.post(QIfPtr<IfTask>(new coretest::TestTask([&gate] { gate.hold(); })).get());
     gate.waitEntered();
 
     // A negative delay is due at once; immediate and due tasks alternate.
@@ -160,11 +153,11 @@ TEST(TaskScheduler, DueAndImmediateOrderFollowsTheQueueRules)
 
 TEST(TaskScheduler, TaskPostedFromInsideRunsAfterItInTheSameThread)
 {
-    Journal journal;
+    TaskJournal journal;
     QCoreTaskScheduler scheduler;
     scheduler.start();
     QIfPtr<IfTask> inner = recordTask(journal, 2);
-    scheduler.post(QIfPtr<IfTask>(new Call([&] {
+    scheduler.post(QIfPtr<IfTask>(new coretest::TestTask([&] {
                        scheduler.post(inner.get());
                        journal.add(1);
                    })).get());
@@ -176,12 +169,12 @@ TEST(TaskScheduler, TaskPostedFromInsideRunsAfterItInTheSameThread)
 
 TEST(TaskScheduler, DelayedTaskWaitsForItsTime)
 {
-    Journal journal;
+    TaskJournal journal;
     QCoreTaskScheduler scheduler;
     scheduler.start();
     const qint64 before = QCoreClock::now();
     qint64 ranAt = 0;
-    scheduler.postDelayed(150, QIfPtr<IfTask>(new Call([&] {
+    scheduler.postDelayed(150, QIfPtr<IfTask>(new coretest::TestTask([&] {
                                    ranAt = QCoreClock::now();
                                    journal.add(1);
                                })).get());
@@ -192,26 +185,26 @@ TEST(TaskScheduler, DelayedTaskWaitsForItsTime)
 
 TEST(TaskScheduler, StopLeavesQueuedTasksUnrunAndClearReleasesThem)
 {
-    Journal journal;
+    TaskJournal journal;
     QCoreTaskScheduler scheduler;
     scheduler.start();
     QIfPtr<IfTask> late = recordTask(journal, 1);
     scheduler.postDelayed(60000, late.get());
     scheduler.stop();
     EXPECT_TRUE(journal.entries().empty());
-    EXPECT_EQ(2, static_cast<Call*>(late.get())->refCount());
+    EXPECT_EQ(2, static_cast<coretest::TestTask*>(late.get())->refCount());
     scheduler.clear();
-    EXPECT_EQ(1, static_cast<Call*>(late.get())->refCount());
+    EXPECT_EQ(1, static_cast<coretest::TestTask*>(late.get())->refCount());
 }
 
 namespace {
 
-struct Owner
+struct TaskOwner
 {
-    explicit Owner(IfTaskScheduler* s) : task(s) { task.setMethod(this, &Owner::tick); }
-    explicit Owner(IfTaskQueue* q) : task(q) { task.setMethod(this, &Owner::tick); }
+    explicit TaskOwner(IfTaskScheduler* s) : task(s) { task.setMethod(this, &TaskOwner::tick); }
+    explicit TaskOwner(IfTaskQueue* q) : task(q) { task.setMethod(this, &TaskOwner::tick); }
     void tick() { journal->add(7); }
-    Journal* journal = nullptr;
+    TaskJournal* journal = nullptr;
     QCoreTask task;
 };
 
@@ -219,10 +212,10 @@ struct Owner
 
 TEST(CoreTask, StoppedTaskComesDueButNeverCallsItsMember)
 {
-    Journal journal;
+    TaskJournal journal;
     QCoreTaskScheduler scheduler;
     scheduler.start();
-    Owner owner(static_cast<IfTaskScheduler*>(&scheduler));
+    TaskOwner owner(static_cast<IfTaskScheduler*>(&scheduler));
     owner.journal = &journal;
     owner.task.start(30);
     owner.task.stop();
@@ -236,11 +229,11 @@ TEST(CoreTask, StoppedTaskComesDueButNeverCallsItsMember)
 
 TEST(CoreTask, PostedTwiceRunsTwiceAndOverAPlainQueueStartDoesNothing)
 {
-    Journal journal;
+    TaskJournal journal;
     QCoreTaskScheduler scheduler;
     scheduler.start();
     // Over the scheduler seen only as a queue, post works and start is ignored.
-    Owner owner(static_cast<IfTaskQueue*>(&scheduler));
+    TaskOwner owner(static_cast<IfTaskQueue*>(&scheduler));
     owner.journal = &journal;
     owner.task.start(0);
     owner.task.post();
@@ -254,7 +247,7 @@ TEST(CoreTask, PostedTwiceRunsTwiceAndOverAPlainQueueStartDoesNothing)
 
 TEST(TaskScheduler, PostFromAnotherThreadRunsInTheSchedulerThread)
 {
-    Journal journal;
+    TaskJournal journal;
     QCoreTaskScheduler scheduler;
     scheduler.start();
     std::unique_ptr<QThread> poster(QThread::create([&] {

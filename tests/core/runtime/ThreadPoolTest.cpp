@@ -4,6 +4,7 @@
 #include "QCoreThreadPoolCpu.h"
 #include "QCoreThreadPoolTask.h"
 #include "QIfPtr.h"
+#include "TestTask.h"
 
 #include <QMap>
 #include <QMutex>
@@ -38,17 +39,9 @@ private:
     QMap<QString, QVariant> m_options;
 };
 
-struct Job final : QCoreRefCounted<IfTask>
-{
-    explicit Job(std::function<void()> f) : fn(std::move(f)) {}
-    bool query(const Uuid&, void**) override { return false; }
-    void execute() override { fn(); }
-    std::function<void()> fn;
-};
-
 QIfPtr<IfTask> job(std::function<void()> fn)
 {
-    return QIfPtr<IfTask>(new Job(std::move(fn)));
+    return QIfPtr<IfTask>(new coretest::TestTask(std::move(fn)));
 }
 
 TEST(ThreadPoolTest, DefaultsWithoutCommandLine)
@@ -111,7 +104,7 @@ TEST(ThreadPoolTest, RunsPostedTasksOnPoolThreadsAndReleasesThem)
         EXPECT_NE(thread, QThread::currentThread());
     // The pool let go of every task once it ran.
     for (const auto& j : jobs)
-        EXPECT_EQ(static_cast<Job*>(j.get())->refCount(), 1);
+        EXPECT_EQ(static_cast<coretest::TestTask*>(j.get())->refCount(), 1);
 }
 
 TEST(ThreadPoolTest, CpuThreadsOptionLimitsConcurrency)

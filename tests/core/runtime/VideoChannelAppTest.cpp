@@ -10,6 +10,8 @@
 #include "IfVideoStream.h"
 #include "QApp.h"
 #include "QIfPtr.h"
+#include "CoreTestWait.h"
+#include "NullProxyObserver.h"
 
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
@@ -25,26 +27,6 @@ QStringList four(const QString& text)
 {
     return {text, text, text, text};
 }
-
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QDeadlineTimer deadline(10000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-class Provider final : public IfObjectProxyObserver
-{
-public:
-    void handle(IfMsgBase*) override {}
-    bool attach(IfObjectProxyService*) override { return false; }
-    bool attach(IfObjectManager*, const QString&) override { return false; }
-    bool detach() override { return false; }
-};
 
 template <class T>
 QIfPtr<T> queryObject(IfObjectManager* manager, const QString& name)
@@ -81,7 +63,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_app = std::make_unique<QApp>(m_dir.path(), QStringList{"kov", "-log_path", m_dir.filePath("logs")}, 0);
         m_app->taskSchedulerThread()->start(QThread::InheritPriority);
-        ASSERT_TRUE(waitUntil([&] { return m_app->isStarted(); }));
+        ASSERT_TRUE(coretest::waitUntil([&] { return m_app->isStarted(); }));
     }
 
     void TearDown() override
@@ -109,7 +91,7 @@ TEST_F(ChannelFactoriesTest, LiveVideoChannelIsBuiltByTheVideoFactory)
     // A provider finds the service side under the same name.
     const QIfPtr<IfVideoChannelService> service = queryObject<IfVideoChannelService>(manager, name);
     ASSERT_TRUE(service);
-    Provider provider;
+    coretest::NullProxyObserver provider;
     ASSERT_TRUE(service->attach(&provider));
     EXPECT_EQ(streamTexts(channel.get()), four("Device connected"));
     ASSERT_TRUE(service->detach());

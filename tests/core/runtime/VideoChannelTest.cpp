@@ -6,22 +6,13 @@
 #include "NotifyJournal.h"
 #include "QIfPtr.h"
 #include "QVideoChannel.h"
+#include "NullProxyObserver.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-// Stands for the recording-server plug-in's channel observer.
-class Provider final : public IfObjectProxyObserver
-{
-public:
-    void handle(IfMsgBase*) override {}
-    bool attach(IfObjectProxyService*) override { return false; }
-    bool attach(IfObjectManager*, const QString&) override { return false; }
-    bool detach() override { return false; }
-};
 
 QString streamText(IfVideoChannel* channel, int index)
 {
@@ -54,7 +45,7 @@ protected:
     QIfPtr<QVideoChannel> make(const QString& name) { return QIfPtr<QVideoChannel>(new QVideoChannel(&m_app, name)); }
 
     FrameTestApp m_app;
-    Provider m_provider;
+    coretest::NullProxyObserver m_provider;
 };
 
 TEST_F(VideoChannelTest, NamedAfterItsChannelIndex)
@@ -116,7 +107,7 @@ TEST_F(VideoChannelTest, AttachAndDetachShowTheirStatusTexts)
     EXPECT_EQ(allTexts(channel.get()), four("Device connected"));
     for (const auto& journal : frames)
         EXPECT_EQ(journal->count(), 1);
-    Provider second;
+    coretest::NullProxyObserver second;
     EXPECT_FALSE(service->attach(&second));
     EXPECT_EQ(allTexts(channel.get()), four("Device connected"));
 

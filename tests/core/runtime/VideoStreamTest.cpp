@@ -11,11 +11,11 @@
 
 namespace {
 
-enum class Op { Live, Other, Change, UnLive, UnOther };
+enum class StreamOp { Live, Other, Change, UnLive, UnOther };
 
 struct Step
 {
-    Op op;
+    StreamOp op;
     int key;
     int width;
     int height;
@@ -63,11 +63,11 @@ TEST_P(VideoStreamSubscriptions, RequestLargestWidthAndHeightSeparately)
         subscriptions.clear();
         bool result = false;
         switch (step.op) {
-        case Op::Live: result = stream->subscribeLive(keyOf(step.key), step.width, step.height); break;
-        case Op::Other: result = stream->subscribeOther(keyOf(step.key), step.width, step.height); break;
-        case Op::Change: result = stream->changeSubscription(keyOf(step.key), step.width, step.height); break;
-        case Op::UnLive: result = stream->unsubscribeLive(keyOf(step.key)); break;
-        case Op::UnOther: result = stream->unsubscribeOther(keyOf(step.key)); break;
+        case StreamOp::Live: result = stream->subscribeLive(keyOf(step.key), step.width, step.height); break;
+        case StreamOp::Other: result = stream->subscribeOther(keyOf(step.key), step.width, step.height); break;
+        case StreamOp::Change: result = stream->changeSubscription(keyOf(step.key), step.width, step.height); break;
+        case StreamOp::UnLive: result = stream->unsubscribeLive(keyOf(step.key)); break;
+        case StreamOp::UnOther: result = stream->unsubscribeOther(keyOf(step.key)); break;
         }
         EXPECT_EQ(result, step.result);
         EXPECT_EQ(service->streamRequestedSize(1), QSize(step.requestedWidth, step.requestedHeight));
@@ -95,39 +95,39 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, VideoStreamSubscriptions,
     ::testing::Values(
         Scenario{"two live subscribers",
-                 {{Op::Live, 0, 320, 240, true, 320, 240, true, true, true, false},
-                  {Op::Live, 1, 640, 200, true, 640, 240, true, false, true, false},
-                  {Op::UnLive, 1, 0, 0, true, 320, 240, true, false, true, false},
-                  {Op::UnLive, 0, 0, 0, true, 0, 0, true, true, false, false}}},
+                 {{StreamOp::Live, 0, 320, 240, true, 320, 240, true, true, true, false},
+                  {StreamOp::Live, 1, 640, 200, true, 640, 240, true, false, true, false},
+                  {StreamOp::UnLive, 1, 0, 0, true, 320, 240, true, false, true, false},
+                  {StreamOp::UnLive, 0, 0, 0, true, 0, 0, true, true, false, false}}},
         Scenario{"change of the only subscriber",
-                 {{Op::Live, 0, 640, 480, true, 640, 480, true, true, true, false},
-                  {Op::Change, 0, 320, 240, true, 320, 240, true, false, true, false},
-                  {Op::Change, 0, 320, 240, true, 320, 240, false, false, true, false}}},
+                 {{StreamOp::Live, 0, 640, 480, true, 640, 480, true, true, true, false},
+                  {StreamOp::Change, 0, 320, 240, true, 320, 240, true, false, true, false},
+                  {StreamOp::Change, 0, 320, 240, true, 320, 240, false, false, true, false}}},
         Scenario{"changes below and above the maximum",
-                 {{Op::Live, 0, 320, 240, true, 320, 240, true, true, true, false},
-                  {Op::Other, 1, 100, 100, true, 320, 240, false, true, true, true},
-                  {Op::Change, 1, 200, 50, true, 320, 240, false, false, true, true},
-                  {Op::Change, 1, 800, 50, true, 800, 240, true, false, true, true},
-                  {Op::UnLive, 0, 0, 0, true, 800, 50, true, true, false, true}}},
+                 {{StreamOp::Live, 0, 320, 240, true, 320, 240, true, true, true, false},
+                  {StreamOp::Other, 1, 100, 100, true, 320, 240, false, true, true, true},
+                  {StreamOp::Change, 1, 200, 50, true, 320, 240, false, false, true, true},
+                  {StreamOp::Change, 1, 800, 50, true, 800, 240, true, false, true, true},
+                  {StreamOp::UnLive, 0, 0, 0, true, 800, 50, true, true, false, true}}},
         Scenario{"kinds counted apart",
-                 {{Op::Live, 0, 10, 10, true, 10, 10, true, true, true, false},
-                  {Op::Live, 1, 10, 10, true, 10, 10, false, false, true, false},
+                 {{StreamOp::Live, 0, 10, 10, true, 10, 10, true, true, true, false},
+                  {StreamOp::Live, 1, 10, 10, true, 10, 10, false, false, true, false},
                   // A first other subscriber is news even beside live ones.
-                  {Op::Other, 2, 10, 10, true, 10, 10, false, true, true, true},
-                  {Op::UnLive, 0, 0, 0, true, 10, 10, false, false, true, true},
-                  {Op::UnLive, 1, 0, 0, true, 10, 10, false, true, false, true},
-                  {Op::UnOther, 2, 0, 0, true, 0, 0, true, true, false, false}}},
+                  {StreamOp::Other, 2, 10, 10, true, 10, 10, false, true, true, true},
+                  {StreamOp::UnLive, 0, 0, 0, true, 10, 10, false, false, true, true},
+                  {StreamOp::UnLive, 1, 0, 0, true, 10, 10, false, true, false, true},
+                  {StreamOp::UnOther, 2, 0, 0, true, 0, 0, true, true, false, false}}},
         Scenario{"refusals change nothing",
-                 {{Op::Live, 0, 64, 48, true, 64, 48, true, true, true, false},
+                 {{StreamOp::Live, 0, 64, 48, true, 64, 48, true, true, true, false},
                   // One subscription per key, whatever its kind.
-                  {Op::Other, 0, 99, 99, false, 64, 48, false, false, true, false},
-                  {Op::Live, 0, 99, 99, false, 64, 48, false, false, true, false},
-                  {Op::Change, 1, 99, 99, false, 64, 48, false, false, true, false},
-                  {Op::UnLive, 1, 0, 0, false, 64, 48, false, false, true, false},
+                  {StreamOp::Other, 0, 99, 99, false, 64, 48, false, false, true, false},
+                  {StreamOp::Live, 0, 99, 99, false, 64, 48, false, false, true, false},
+                  {StreamOp::Change, 1, 99, 99, false, 64, 48, false, false, true, false},
+                  {StreamOp::UnLive, 1, 0, 0, false, 64, 48, false, false, true, false},
                   // No other subscriber at all: refused before anything moves.
-                  {Op::UnOther, 0, 0, 0, false, 64, 48, false, false, true, false},
-                  {Op::UnLive, 0, 0, 0, true, 0, 0, true, true, false, false},
-                  {Op::UnLive, 0, 0, 0, false, 0, 0, false, false, false, false}}}),
+                  {StreamOp::UnOther, 0, 0, 0, false, 64, 48, false, false, true, false},
+                  {StreamOp::UnLive, 0, 0, 0, true, 0, 0, true, true, false, false},
+                  {StreamOp::UnLive, 0, 0, 0, false, 0, 0, false, false, false, false}}}),
     [](const ::testing::TestParamInfo<Scenario>& info) { return std::to_string(info.index); });
 
 TEST(VideoStream, UnsubscribingWithTheOtherKindIsACallerFault)

@@ -9,6 +9,7 @@
 #include "QSchedulerCommands.h"
 #include "QSchedulerItemFactory.h"
 #include "SchedulerFakes.h"
+#include "CoreTestWait.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -73,22 +74,6 @@ TEST(AppItemFactory, AppOwnsTheItemFactoryAndWhatIsRegisteredWithIt)
     EXPECT_EQ(root.factoriesDestroyed, 1);
 }
 
-namespace {
-
-bool waitUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 10000)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-} // namespace
-
 // The start sequence registers core's item types and builds the scheduler
 // service, whose commands are then made by name; with no server connection
 // "scheduler.kov" cancels them.
@@ -98,7 +83,7 @@ TEST(AppItemFactory, StartBuildsTheSchedulerServiceWhichServesOnlyWhenConnected)
     ASSERT_TRUE(dir.isValid());
     QApp app(dir.path(), {"kov", "-log_path", dir.filePath("logs"), "-settings_path", dir.path()}, 0);
     app.taskSchedulerThread()->start(QThread::InheritPriority);
-    ASSERT_TRUE(waitUntil([&] { return app.isStarted(); }));
+    ASSERT_TRUE(coretest::waitUntil([&] { return app.isStarted(); }));
 
     const QString events = QSchedulerItemFactory::factoryList(app.schedulerItemFactory(), 1);
     EXPECT_TRUE(events.contains("object=\"SchedulerInputEvent\"")) << events.toStdString();
@@ -112,7 +97,7 @@ TEST(AppItemFactory, StartBuildsTheSchedulerServiceWhichServesOnlyWhenConnected)
     QIfPtr<IfObjectProxy> proxy;
     proxy.adopt(static_cast<IfObjectProxy*>(out));
     proxy->send(cmd.get());
-    EXPECT_TRUE(waitUntil([&] { return cmd->isDone(); }));
+    EXPECT_TRUE(coretest::waitUntil([&] { return cmd->isDone(); }));
     EXPECT_EQ(cmd->state(), IfCmdBase::Cancelled);
 
     proxy.reset();

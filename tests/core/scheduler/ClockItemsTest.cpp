@@ -20,7 +20,7 @@ qint64 utc(const char* text)
 
 // One step of a table case: let time pass (or set the wall clock back to
 // where the case began), then the task's expected state.
-struct Step
+struct ClockStep
 {
     enum Op { Advance, ClockBack } op;
     qint64 value;
@@ -41,12 +41,12 @@ protected:
             request.week[size_t(slot)] = true;
         return send<IfSetTimeTable>("SetTimeTable", request);
     }
-    void run(const std::vector<Step>& steps, qint64 start)
+    void run(const std::vector<ClockStep>& steps, qint64 start)
     {
         int index = 0;
-        for (const Step& step : steps) {
+        for (const ClockStep& step : steps) {
             SCOPED_TRACE(index++);
-            if (step.op == Step::ClockBack)
+            if (step.op == ClockStep::ClockBack)
                 h.setWallClock(QDateTime::fromMSecsSinceEpoch(start, Qt::UTC));
             else
                 h.advance(step.value);
@@ -66,22 +66,22 @@ TEST_F(ClockItemsTest, DateRangeHoldsFromItsBeginToItsEnd)
         const char* name;
         qint64 begin; // from t0; unset: 0
         qint64 end;
-        std::vector<Step> steps;
+        std::vector<ClockStep> steps;
     } cases[] = {
-        {"an empty range never holds", 1000, 1000, {{Step::Advance, 100000, false}}},
-        {"a range ending before it begins never holds", 1000, -60000, {{Step::Advance, 100000, false}}},
+        {"an empty range never holds", 1000, 1000, {{ClockStep::Advance, 100000, false}}},
+        {"a range ending before it begins never holds", 1000, -60000, {{ClockStep::Advance, 100000, false}}},
         {"no begin holds from the first check", unset, 3600000,
-         {{Step::Advance, 999, false}, {Step::Advance, 1, true}, {Step::Advance, 60000, true}}},
-        {"a check exactly at the begin holds", 1000, 3600000, {{Step::Advance, 999, false}, {Step::Advance, 1, true}}},
+         {{ClockStep::Advance, 999, false}, {ClockStep::Advance, 1, true}, {ClockStep::Advance, 60000, true}}},
+        {"a check exactly at the begin holds", 1000, 3600000, {{ClockStep::Advance, 999, false}, {ClockStep::Advance, 1, true}}},
         {"a check exactly at the end does not", -1000, 31000,
-         {{Step::Advance, 1000, true}, {Step::Advance, 29999, true}, {Step::Advance, 1, false}}},
+         {{ClockStep::Advance, 1000, true}, {ClockStep::Advance, 29999, true}, {ClockStep::Advance, 1, false}}},
         {"a clock set back after the end does not bring it back", -1000, 31000,
-         {{Step::Advance, 31000, false}, {Step::ClockBack, 0, false}, {Step::Advance, 100000, false}}},
+         {{ClockStep::Advance, 31000, false}, {ClockStep::ClockBack, 0, false}, {ClockStep::Advance, 100000, false}}},
         {"a range ahead is noticed at the next check", 60000, 120000,
-         {{Step::Advance, 60999, false},
-          {Step::Advance, 1, true},
-          {Step::Advance, 59999, true},
-          {Step::Advance, 1, false}}},
+         {{ClockStep::Advance, 60999, false},
+          {ClockStep::Advance, 1, true},
+          {ClockStep::Advance, 59999, true},
+          {ClockStep::Advance, 1, false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,31 +168,31 @@ TEST_F(ClockItemsTest, TimeTableHoldsDuringTheTickedQuarterHours)
         const char* name;
         QList<int> ticked;
         const char* start; // UTC
-        std::vector<Step> steps;
+        std::vector<ClockStep> steps;
     } cases[] = {
         // Checks at 1 s and then every 30 s: 23:59:01, 23:59:31, 00:00:01 ...
         {"only Monday's first quarter hour", {0}, "2026-03-01T22:59:00",
-         {{Step::Advance, 1000, false},
-          {Step::Advance, 30000, false},
-          {Step::Advance, 30000, true},
-          {Step::Advance, 899999, true},
-          {Step::Advance, 1, false},
-          {Step::Advance, 6 * 24 * 3600000LL, false}}},
+         {{ClockStep::Advance, 1000, false},
+          {ClockStep::Advance, 30000, false},
+          {ClockStep::Advance, 30000, true},
+          {ClockStep::Advance, 899999, true},
+          {ClockStep::Advance, 1, false},
+          {ClockStep::Advance, 6 * 24 * 3600000LL, false}}},
         {"Sunday's last quarter hour, not Monday's first", {671}, "2026-03-01T22:44:30",
-         {{Step::Advance, 1000, false},
-          {Step::Advance, 30000, true},
-          {Step::Advance, 899999, true},
-          {Step::Advance, 1, false}}},
+         {{ClockStep::Advance, 1000, false},
+          {ClockStep::Advance, 30000, true},
+          {ClockStep::Advance, 899999, true},
+          {ClockStep::Advance, 1, false}}},
         {"the first hour after the spring change", {588}, "2026-03-29T00:59:00",
-         {{Step::Advance, 1000, false}, {Step::Advance, 30000, false}, {Step::Advance, 30000, true}}},
+         {{ClockStep::Advance, 1000, false}, {ClockStep::Advance, 30000, false}, {ClockStep::Advance, 30000, true}}},
         {"the repeated hour of the autumn change holds twice", {586}, "2026-10-25T00:29:00",
-         {{Step::Advance, 1000, false},
-          {Step::Advance, 30000, false},
-          {Step::Advance, 30000, true},   // 02:30:01 CEST
-          {Step::Advance, 900000, false}, // 02:45:01 CEST
-          {Step::Advance, 2700000, true}, // 02:30:01 CET
-          {Step::Advance, 900000, false}}},
-        {"an empty week never holds", {}, "2026-03-02T10:00:00", {{Step::Advance, 7 * 24 * 3600000LL, false}}},
+         {{ClockStep::Advance, 1000, false},
+          {ClockStep::Advance, 30000, false},
+          {ClockStep::Advance, 30000, true},   // 02:30:01 CEST
+          {ClockStep::Advance, 900000, false}, // 02:45:01 CEST
+          {ClockStep::Advance, 2700000, true}, // 02:30:01 CET
+          {ClockStep::Advance, 900000, false}}},
+        {"an empty week never holds", {}, "2026-03-02T10:00:00", {{ClockStep::Advance, 7 * 24 * 3600000LL, false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

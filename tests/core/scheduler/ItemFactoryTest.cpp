@@ -4,6 +4,7 @@
 #include "QSchedulerEventFactory1.h"
 #include "QSchedulerItemFactory.h"
 #include "SchedulerFakes.h"
+#include "CoreTestPrint.h"
 
 #include <QDomDocument>
 #include <QMutex>
@@ -15,14 +16,6 @@
 #include <atomic>
 
 using namespace schedtest;
-
-// Readable failures for the texts compared below.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

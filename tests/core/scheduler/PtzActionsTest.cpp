@@ -6,7 +6,7 @@ using namespace schedtest;
 
 namespace {
 
-struct Step
+struct PtzStep
 {
     enum Op { On, Off, Advance, Trigger, LoseChannel } op;
     qint64 value;
@@ -52,39 +52,39 @@ TEST_F(PtzActionsTest, PresetsAreRecalledWhenTheTaskBeginsAndEnds)
         const char* type;
         int wait;
         bool configured;
-        std::vector<Step> steps;
+        std::vector<PtzStep> steps;
         QList<int> presets;
     } cases[] = {
         {"one preset after the wait", "SchedulerPtzPreset", 10, true,
-         {{Step::On, 0, 0}, {Step::Advance, 9999, 0}, {Step::Advance, 1, 1}, {Step::Off, 0, 1}},
+         {{PtzStep::On, 0, 0}, {PtzStep::Advance, 9999, 0}, {PtzStep::Advance, 1, 1}, {PtzStep::Off, 0, 1}},
          {5}},
         {"one preset: ending before the wait recalls nothing", "SchedulerPtzPreset", 10, true,
-         {{Step::On, 0, 0}, {Step::Advance, 4000, 0}, {Step::Off, 0, 0}, {Step::Advance, 20000, 0}},
+         {{PtzStep::On, 0, 0}, {PtzStep::Advance, 4000, 0}, {PtzStep::Off, 0, 0}, {PtzStep::Advance, 20000, 0}},
          {}},
-        {"one preset without a wait: on the next turn", "SchedulerPtzPreset", 0, true, {{Step::On, 0, 1}}, {5}},
+        {"one preset without a wait: on the next turn", "SchedulerPtzPreset", 0, true, {{PtzStep::On, 0, 1}}, {5}},
         {"one preset: a one-shot run recalls nothing", "SchedulerPtzPreset", 10, true,
-         {{Step::Trigger, 0, 0}, {Step::Advance, 20000, 0}},
+         {{PtzStep::Trigger, 0, 0}, {PtzStep::Advance, 20000, 0}},
          {}},
         {"one preset: a channel lost while waiting recalls nothing", "SchedulerPtzPreset", 10, true,
-         {{Step::On, 0, 0}, {Step::Advance, 4000, 0}, {Step::LoseChannel, 0, 0}, {Step::Advance, 20000, 0}},
+         {{PtzStep::On, 0, 0}, {PtzStep::Advance, 4000, 0}, {PtzStep::LoseChannel, 0, 0}, {PtzStep::Advance, 20000, 0}},
          {}},
         {"two presets: the first at once, the return after the wait", "SchedulerPtzPresets", 5, true,
-         {{Step::On, 0, 1}, {Step::Off, 0, 1}, {Step::Advance, 4999, 1}, {Step::Advance, 1, 2}},
+         {{PtzStep::On, 0, 1}, {PtzStep::Off, 0, 1}, {PtzStep::Advance, 4999, 1}, {PtzStep::Advance, 1, 2}},
          {5, 7}},
         {"two presets: a new begin within the wait cancels the return", "SchedulerPtzPresets", 5, true,
-         {{Step::On, 0, 1}, {Step::Off, 0, 1}, {Step::Advance, 2000, 1}, {Step::On, 0, 2}, {Step::Advance, 10000, 2}},
+         {{PtzStep::On, 0, 1}, {PtzStep::Off, 0, 1}, {PtzStep::Advance, 2000, 1}, {PtzStep::On, 0, 2}, {PtzStep::Advance, 10000, 2}},
          {5, 5}},
         {"two presets: a one-shot run recalls both", "SchedulerPtzPresets", 5, true,
-         {{Step::Trigger, 0, 1}, {Step::Advance, 4999, 1}, {Step::Advance, 1, 2}},
+         {{PtzStep::Trigger, 0, 1}, {PtzStep::Advance, 4999, 1}, {PtzStep::Advance, 1, 2}},
          {5, 7}},
         {"two presets: no one-shot run without a wait", "SchedulerPtzPresets", 0, true,
-         {{Step::Trigger, 0, 0}, {Step::Advance, 1000, 0}},
+         {{PtzStep::Trigger, 0, 0}, {PtzStep::Advance, 1000, 0}},
          {}},
         {"two presets: a channel lost while returning recalls nothing", "SchedulerPtzPresets", 5, true,
-         {{Step::On, 0, 1}, {Step::Off, 0, 1}, {Step::LoseChannel, 0, 1}, {Step::Advance, 10000, 1}},
+         {{PtzStep::On, 0, 1}, {PtzStep::Off, 0, 1}, {PtzStep::LoseChannel, 0, 1}, {PtzStep::Advance, 10000, 1}},
          {5}},
         {"two presets not configured", "SchedulerPtzPresets", 5, false,
-         {{Step::On, 0, 0}, {Step::Off, 0, 0}, {Step::Advance, 10000, 0}},
+         {{PtzStep::On, 0, 0}, {PtzStep::Off, 0, 0}, {PtzStep::Advance, 10000, 0}},
          {}},
     };
     for (const auto& c : cases) {
@@ -98,14 +98,14 @@ TEST_F(PtzActionsTest, PresetsAreRecalledWhenTheTaskBeginsAndEnds)
                       Succeeded);
         }
         int index = 0;
-        for (const Step& step : c.steps) {
+        for (const PtzStep& step : c.steps) {
             SCOPED_TRACE(index++);
             switch (step.op) {
-            case Step::On: pulse(true); break;
-            case Step::Off: pulse(false); break;
-            case Step::Advance: h.advance(step.value); break;
-            case Step::Trigger: h.scheduler()->task(Task)->trigger(0); break;
-            case Step::LoseChannel:
+            case PtzStep::On: pulse(true); break;
+            case PtzStep::Off: pulse(false); break;
+            case PtzStep::Advance: h.advance(step.value); break;
+            case PtzStep::Trigger: h.scheduler()->task(Task)->trigger(0); break;
+            case PtzStep::LoseChannel:
                 EXPECT_EQ(single ? setPreset(id, "bad name", 6, 1) : setPresets(id, "bad name", 6, 8, 1), Failed);
                 break;
             }

@@ -4,6 +4,7 @@
 #include "QIfPtr.h"
 #include "QMsgXmlStream.h"
 #include "QSchedulerCommands.h"
+#include "CoreTestPrint.h"
 
 #include <QSet>
 #include <QXmlStreamReader>
@@ -16,10 +17,6 @@
 #include <vector>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 inline void PrintTo(const QStringList& list, std::ostream* os)
 {
     *os << '[' << list.join(", ").toStdString() << ']';

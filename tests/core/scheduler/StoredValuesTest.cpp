@@ -16,9 +16,6 @@ using namespace schedtest;
 
 namespace {
 
-constexpr int Succeeded = IfCmdBase::Succeeded;
-constexpr int Failed = IfCmdBase::Failed;
-
 using Stored = QList<QPair<QString, QVariant>>;
 
 // The response of a Get that must succeed.
@@ -27,14 +24,14 @@ typename IfX::Response get(SchedulerHarness& h, const char* name, const typename
 {
     auto cmd = h.make<IfX>(name);
     *cmdRequest(cmd.get()) = request;
-    EXPECT_EQ(h.run(cmd.get()), Succeeded) << name;
+    EXPECT_EQ(h.run(cmd.get()), IfCmdBase::Succeeded) << name;
     return *cmdResponse(cmd.get());
 }
 
 QStringList taskIds(SchedulerHarness& h)
 {
     auto cmd = h.make<IfGetSchedulerTasks>("GetSchedulerTasks");
-    EXPECT_EQ(h.run(cmd.get()), Succeeded);
+    EXPECT_EQ(h.run(cmd.get()), IfCmdBase::Succeeded);
     QStringList ids;
     for (const QTaskItem& item : cmdResponse(cmd.get())->taskList)
         ids.append(item.id);
@@ -230,7 +227,7 @@ TEST(StoredValuesTest, BadStoredValuesAreRefusedWithOneLineAndLoseNothingElse)
              auto del = h.make<IfDelTaskItem>("DelTaskItem");
              cmdRequest(del.get())->id = "task";
              const int state = h.run(del.get());
-             return QStringLiteral("%1 %2").arg(taskIds(h).join(' ')).arg(state == Failed ? "kept" : "deleted");
+             return QStringLiteral("%1 %2").arg(taskIds(h).join(' ')).arg(state == IfCmdBase::Failed ? "kept" : "deleted");
          },
          "task.001 task.002 kept",
          "Stored task \"task\" skipped: removing it would remove task \"task.001\" with it"},
@@ -248,7 +245,7 @@ TEST(StoredValuesTest, BadStoredValuesAreRefusedWithOneLineAndLoseNothingElse)
              const int state = h.run(add.get());
              return QStringLiteral("%1 %2")
                  .arg(h.scheduler()->task("task.002")->actionIds().join(' '))
-                 .arg(state == Failed ? "no new" : "new");
+                 .arg(state == IfCmdBase::Failed ? "no new" : "new");
          },
          "SchedulerOutputAction.9223372036854775807 no new", ""},
     };

@@ -8,7 +8,7 @@ namespace {
 
 // One step of a table case: report something or let time pass, then the
 // task's expected state.
-struct Step
+struct VideoStep
 {
     enum Op { Motion, Advance, SetMask, Present, Absent } op;
     qint64 value;
@@ -39,47 +39,47 @@ TEST_F(VideoItemsTest, MotionInTheChosenWindowsOrItsAbsenceMakesTheTaskActive)
         const char* type;
         quint32 mask;
         quint32 motionAtSet;
-        std::vector<Step> steps;
+        std::vector<VideoStep> steps;
     } cases[] = {
         {"motion outside the chosen windows", "VideoMotionEvent", 0x5, 0,
-         {{Step::Motion, 0x2, false}, {Step::Advance, 10000, false}}},
+         {{VideoStep::Motion, 0x2, false}, {VideoStep::Advance, 10000, false}}},
         {"motion in a chosen window for the activation time", "VideoMotionEvent", 0x5, 0,
-         {{Step::Motion, 0x4, false},
-          {Step::Advance, 2999, false},
-          {Step::Advance, 1, true},
-          {Step::Motion, 0x6, true},
-          {Step::Motion, 0x2, false}}},
+         {{VideoStep::Motion, 0x4, false},
+          {VideoStep::Advance, 2999, false},
+          {VideoStep::Advance, 1, true},
+          {VideoStep::Motion, 0x6, true},
+          {VideoStep::Motion, 0x2, false}}},
         {"motion that stops early", "VideoMotionEvent", 0x5, 0,
-         {{Step::Motion, 0x4, false}, {Step::Advance, 2000, false}, {Step::Motion, 0, false},
-          {Step::Advance, 5000, false}}},
+         {{VideoStep::Motion, 0x4, false}, {VideoStep::Advance, 2000, false}, {VideoStep::Motion, 0, false},
+          {VideoStep::Advance, 5000, false}}},
         {"a second report does not restart the countdown", "VideoMotionEvent", 0x5, 0,
-         {{Step::Motion, 0x4, false}, {Step::Advance, 2000, false}, {Step::Motion, 0x5, false},
-          {Step::Advance, 1000, true}}},
+         {{VideoStep::Motion, 0x4, false}, {VideoStep::Advance, 2000, false}, {VideoStep::Motion, 0x5, false},
+          {VideoStep::Advance, 1000, true}}},
         {"motion that is there already counts from its first report", "VideoMotionEvent", 0x1, 0x1,
-         {{Step::Advance, 10000, false}, {Step::Motion, 0x3, false}, {Step::Advance, 3000, true}}},
+         {{VideoStep::Advance, 10000, false}, {VideoStep::Motion, 0x3, false}, {VideoStep::Advance, 3000, true}}},
         {"motion over no windows never holds", "VideoMotionEvent", 0, 0,
-         {{Step::Motion, 0xff, false}, {Step::Advance, 10000, false}}},
+         {{VideoStep::Motion, 0xff, false}, {VideoStep::Advance, 10000, false}}},
         {"no motion at configuration counts at once", "VideoNoMotionEvent", 0x5, 0,
-         {{Step::Advance, 2999, false},
-          {Step::Advance, 1, true},
-          {Step::Motion, 0x1, false},
-          {Step::Motion, 0x2, false},
-          {Step::Advance, 2999, false},
-          {Step::Advance, 1, true}}},
+         {{VideoStep::Advance, 2999, false},
+          {VideoStep::Advance, 1, true},
+          {VideoStep::Motion, 0x1, false},
+          {VideoStep::Motion, 0x2, false},
+          {VideoStep::Advance, 2999, false},
+          {VideoStep::Advance, 1, true}}},
         {"motion at configuration: no countdown", "VideoNoMotionEvent", 0x1, 0x1,
-         {{Step::Advance, 10000, false}, {Step::Motion, 0x2, false}, {Step::Advance, 3000, true}}},
+         {{VideoStep::Advance, 10000, false}, {VideoStep::Motion, 0x2, false}, {VideoStep::Advance, 3000, true}}},
         {"no motion over no windows holds for good", "VideoNoMotionEvent", 0, 0,
-         {{Step::Advance, 3000, true}, {Step::Motion, int(0xffffffffu), true}, {Step::Advance, 10000, true}}},
+         {{VideoStep::Advance, 3000, true}, {VideoStep::Motion, int(0xffffffffu), true}, {VideoStep::Advance, 10000, true}}},
         {"a new mask away from the motion counts at once", "VideoNoMotionEvent", 0x1, 0x1,
-         {{Step::Advance, 5000, false},
-          {Step::SetMask, 0x2, false},
-          {Step::Advance, 2999, false},
-          {Step::Advance, 1, true}}},
+         {{VideoStep::Advance, 5000, false},
+          {VideoStep::SetMask, 0x2, false},
+          {VideoStep::Advance, 2999, false},
+          {VideoStep::Advance, 1, true}}},
         {"a Set on an active item ends the task", "VideoMotionEvent", 0x1, 0,
-         {{Step::Motion, 0x1, false},
-          {Step::Advance, 3000, true},
-          {Step::SetMask, 0x1, false},
-          {Step::Advance, 10000, false}}},
+         {{VideoStep::Motion, 0x1, false},
+          {VideoStep::Advance, 3000, true},
+          {VideoStep::SetMask, 0x1, false},
+          {VideoStep::Advance, 10000, false}}},
     };
     int channel = 1;
     for (const auto& c : cases) {
@@ -92,12 +92,12 @@ TEST_F(VideoItemsTest, MotionInTheChosenWindowsOrItsAbsenceMakesTheTaskActive)
         ASSERT_EQ(setMotion(id, 3, c.mask, device.videoName(channel)), Succeeded);
         ASSERT_FALSE(active());
         int index = 0;
-        for (const Step& step : c.steps) {
+        for (const VideoStep& step : c.steps) {
             SCOPED_TRACE(index++);
             switch (step.op) {
-            case Step::Motion: device.setMotion(channel, quint32(step.value)); h.advance(0); break;
-            case Step::Advance: h.advance(step.value); break;
-            case Step::SetMask:
+            case VideoStep::Motion: device.setMotion(channel, quint32(step.value)); h.advance(0); break;
+            case VideoStep::Advance: h.advance(step.value); break;
+            case VideoStep::SetMask:
                 ASSERT_EQ(setMotion(id, 3, quint32(step.value), device.videoName(channel)), Succeeded);
                 break;
             default: FAIL();
@@ -119,22 +119,22 @@ TEST_F(VideoItemsTest, SignalOrConnectionMissingForTheActivationTimeMakesTheTask
         const char* name;
         int seconds;
         bool presentAtSet;
-        std::vector<Step> steps;
+        std::vector<VideoStep> steps;
     } cases[] = {
         {"missing from the start, without any report", 4, false,
-         {{Step::Advance, 3999, false}, {Step::Advance, 1, true}, {Step::Present, 0, false}}},
+         {{VideoStep::Advance, 3999, false}, {VideoStep::Advance, 1, true}, {VideoStep::Present, 0, false}}},
         {"lost, regained after half the time and lost again counts from the second loss", 4, true,
-         {{Step::Absent, 0, false},
-          {Step::Advance, 2000, false},
-          {Step::Present, 0, false},
-          {Step::Advance, 1000, false},
-          {Step::Absent, 0, false},
-          {Step::Advance, 3999, false},
-          {Step::Advance, 1, true},
-          {Step::Present, 0, false},
-          {Step::Advance, 10000, false}}},
-        {"staying present never holds", 4, true, {{Step::Advance, 10000, false}}},
-        {"no activation time holds as soon as the scheduler runs", 0, false, {{Step::Advance, 0, true}}},
+         {{VideoStep::Absent, 0, false},
+          {VideoStep::Advance, 2000, false},
+          {VideoStep::Present, 0, false},
+          {VideoStep::Advance, 1000, false},
+          {VideoStep::Absent, 0, false},
+          {VideoStep::Advance, 3999, false},
+          {VideoStep::Advance, 1, true},
+          {VideoStep::Present, 0, false},
+          {VideoStep::Advance, 10000, false}}},
+        {"staying present never holds", 4, true, {{VideoStep::Advance, 10000, false}}},
+        {"no activation time holds as soon as the scheduler runs", 0, false, {{VideoStep::Advance, 0, true}}},
     };
     int index = 1;
     for (const Kind kind : {Signal, Connection}) {
@@ -167,12 +167,12 @@ TEST_F(VideoItemsTest, SignalOrConnectionMissingForTheActivationTimeMakesTheTask
                 ASSERT_FALSE(active());
             }
             int step = 0;
-            for (const Step& s : c.steps) {
+            for (const VideoStep& s : c.steps) {
                 SCOPED_TRACE(step++);
                 switch (s.op) {
-                case Step::Present: report(true); break;
-                case Step::Absent: report(false); break;
-                case Step::Advance: h.advance(s.value); break;
+                case VideoStep::Present: report(true); break;
+                case VideoStep::Absent: report(false); break;
+                case VideoStep::Advance: h.advance(s.value); break;
                 default: FAIL();
                 }
                 EXPECT_EQ(active(), s.active);

@@ -25,12 +25,12 @@ using Event = MgmtLogEntry::Event;
 
 namespace {
 
-constexpr const char* kLogin = "operator";
-constexpr const char* kPassword = "pw-Secr3t";
+constexpr const char* kSwitchLogin = "operator";
+constexpr const char* kSwitchPassword = "pw-Secr3t";
 
 Bytes login()
 {
-    return Build().text("127.0.0.1").u32(7000).text(kLogin).text(kPassword);
+    return Build().text("127.0.0.1").u32(7000).text(kSwitchLogin).text(kSwitchPassword);
 }
 
 Bytes getFile(const std::string& id)
@@ -109,8 +109,8 @@ protected:
 
         mgmtsim::MgmtConfig config;
         config.folder = m_store.string();
-        config.login = kLogin;
-        config.password = kPassword;
+        config.login = kSwitchLogin;
+        config.password = kSwitchPassword;
         config.admin = true;
         m_server = std::make_unique<MgmtServer>(config);
         ASSERT_TRUE(m_server->start()) << m_server->errorText();

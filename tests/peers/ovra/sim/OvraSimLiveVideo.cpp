@@ -15,7 +15,7 @@ namespace ovrasim {
 
 namespace {
 
-constexpr auto kMaxLag = std::chrono::seconds(1);
+constexpr auto kLiveVideoMaxLag = std::chrono::seconds(1);
 
 } // namespace
 
@@ -87,7 +87,7 @@ void OvraSimLiveVideo::schedule()
         // instead of sending the missed frames in a burst.
         m_next += m_period;
         const auto now = std::chrono::steady_clock::now();
-        if (now - m_next > kMaxLag)
+        if (now - m_next > kLiveVideoMaxLag)
             m_next = now + m_period;
         schedule();
     });

@@ -16,7 +16,7 @@ namespace {
 
 // The clock that looks for due frames; rates up to 50 per second keep pace.
 constexpr auto kTick = std::chrono::milliseconds(10);
-constexpr auto kMaxLag = std::chrono::seconds(1);
+constexpr auto kStreamVideoMaxLag = std::chrono::seconds(1);
 
 } // namespace
 
@@ -109,7 +109,7 @@ void OvraSimStreamVideo::tick()
             continue;
         state.nextStreamFrame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::nanoseconds(1000000000LL / rate));
-        if (now - state.nextStreamFrame > kMaxLag)
+        if (now - state.nextStreamFrame > kStreamVideoMaxLag)
             state.nextStreamFrame = now;
         for (int camera = 0; camera < 32; ++camera) {
             if (!((state.cameraMask >> camera) & 1u))

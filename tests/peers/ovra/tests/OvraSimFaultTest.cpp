@@ -6,9 +6,6 @@ using namespace ovrasimtest;
 
 namespace {
 
-constexpr uint32_t kRequest = 5;
-constexpr uint32_t kStates = 7;
-
 // A request whose answer shows that the link is still served.
 bool stillServed(OvraTestLink& link0)
 {

@@ -8,8 +8,6 @@ using ovrasim::OvraSimConfig;
 
 namespace {
 
-constexpr uint32_t kRequest = 5;
-constexpr uint32_t kStates = 7;
 constexpr uint32_t kEvent = 10;
 constexpr uint32_t kSetOutput = 22;
 constexpr uint32_t kCameraStates = 43;

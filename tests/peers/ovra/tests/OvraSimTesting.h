@@ -17,6 +17,8 @@ constexpr uint32_t kLogin = 3;
 constexpr uint32_t kLoginReply = 4;
 constexpr uint32_t kEventLogin = 20;
 constexpr uint32_t kEventLoginReply = 21;
+constexpr uint32_t kRequest = 5;
+constexpr uint32_t kStates = 7;
 constexpr uint8_t kMainFlags = 0x40;
 constexpr uint8_t kStreamFlags = 0xC0;
 
