@@ -38,4 +38,8 @@ set(KOV_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 if(KOV_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${KOV_UNITY_BATCH_SIZE})
+  # In a batch every source is an included file, so GCC gives its warning for
+  # headers to each class that uses a type of an anonymous namespace (test
+  # fixtures, mostly); each such class stays inside its own source anyway.
+  add_compile_options(-Wno-subobject-linkage)
 endif()
