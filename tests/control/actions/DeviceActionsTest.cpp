@@ -18,6 +18,7 @@
 #include "CoreObject.h"
 #include "SimOutputSwitches.h"
 #include "TestKov.h"
+#include "TestPixels.h"
 #include "TestSimCore.h"
 #include "TestWait.h"
 
@@ -36,11 +37,6 @@
 namespace {
 
 constexpr int kConnectMs = 20000;
-
-QImage imageOf(const QIcon& icon)
-{
-    return icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
-}
 
 // A connection manager whose state the test sets.
 class SetConnection : public ConnectionManagerInterface
@@ -92,7 +88,7 @@ protected:
     // state.
     bool shows(QAction* action, const QString& object, int state)
     {
-        return imageOf(action->icon()) == imageOf(m_icons.icon(object, state));
+        return iconImage(action->icon()) == iconImage(m_icons.icon(object, state));
     }
 
     template <class IfX>
@@ -131,9 +127,9 @@ TEST_F(DeviceActions, OutputSwitchesByTheServersEchoAndFollowsItsLinks)
 {
     // The three states the icon can show are told apart by their pixels.
     ASSERT_FALSE(m_icons.icon(Output1, 2).isNull());
-    ASSERT_NE(imageOf(m_icons.icon(Output1, 1)), imageOf(m_icons.icon(Output1, 2)));
-    ASSERT_NE(imageOf(m_icons.icon(Output1, 1)), imageOf(m_icons.icon(Output1, 3)));
-    ASSERT_NE(imageOf(m_icons.icon(Output1, 2)), imageOf(m_icons.icon(Output1, 3)));
+    ASSERT_NE(iconImage(m_icons.icon(Output1, 1)), iconImage(m_icons.icon(Output1, 2)));
+    ASSERT_NE(iconImage(m_icons.icon(Output1, 1)), iconImage(m_icons.icon(Output1, 3)));
+    ASSERT_NE(iconImage(m_icons.icon(Output1, 2)), iconImage(m_icons.icon(Output1, 3)));
     ASSERT_SOON(attached<IfOutput>(Output1), kConnectMs);
 
     QOutputActionFactory factory(&m_kov, 3);
@@ -209,8 +205,8 @@ TEST_F(DeviceActions, AnUnknownOutputOrInputStaysDisabledWithoutText)
 TEST_F(DeviceActions, InputBlinksWhileActiveAndIsAcknowledgedOnceInactive)
 {
     ASSERT_FALSE(m_icons.icon(Input0, 2).isNull());
-    ASSERT_NE(imageOf(m_icons.icon(Input0, 1)), imageOf(m_icons.icon(Input0, 2)));
-    ASSERT_NE(imageOf(m_icons.icon(Input0, 2)), imageOf(m_icons.icon(Input0, 3)));
+    ASSERT_NE(iconImage(m_icons.icon(Input0, 1)), iconImage(m_icons.icon(Input0, 2)));
+    ASSERT_NE(iconImage(m_icons.icon(Input0, 2)), iconImage(m_icons.icon(Input0, 3)));
     ASSERT_SOON(attached<IfInput>(Input0), kConnectMs);
     const QIfPtr<IfInput> input = queryCoreObject<IfInput>(m_site->app(), Input0);
     ASSERT_TRUE(input);
@@ -310,6 +306,6 @@ TEST(AudioGroupAction, WithoutDevicesTheBoxHoldsOnlyTheChosenFolder)
     EXPECT_TRUE(box->objectAt(1).isEmpty());
     EXPECT_EQ(box->currentObject(), "audioGroup");
     EXPECT_EQ(box->currentText(), "Audio channels");
-    EXPECT_EQ(imageOf(action->icon()), imageOf(icons.icon("folder", 0)));
+    EXPECT_EQ(iconImage(action->icon()), iconImage(icons.icon("folder", 0)));
     action->trigger();
 }

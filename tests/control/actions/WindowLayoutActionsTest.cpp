@@ -17,6 +17,7 @@
 #include "QWindowState.h"
 #include "QXmlComboBox.h"
 #include "TestKov.h"
+#include "TestPixels.h"
 #include "TestWait.h"
 
 #include <QAction>
@@ -30,11 +31,6 @@
 #include <memory>
 
 namespace {
-
-QImage imageOf(const QIcon& icon)
-{
-    return icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
-}
 
 class WindowLayoutActions : public ::testing::Test
 {
@@ -102,7 +98,7 @@ TEST_F(WindowLayoutActions, CurrentWindowActionMakesItsWindowCurrent)
     ASSERT_NE(nullptr, action);
     EXPECT_TRUE(action->isEnabled());
     EXPECT_EQ(action->text(), "Main monitor");
-    EXPECT_EQ(imageOf(action->icon()), imageOf(m_icons.icon("monitor", 0)));
+    EXPECT_EQ(iconImage(action->icon()), iconImage(m_icons.icon("monitor", 0)));
     m_windows.setCurrent("other");
     action->trigger();
     EXPECT_EQ(m_windows.current(), "window1");
@@ -148,24 +144,24 @@ TEST_F(WindowLayoutActions, WindowActionMinimisesAndRestoresItsWindowUntilItGoes
 
 TEST_F(WindowLayoutActions, ContextChangeActionShowsOnOnlyWhileItsContextIsCurrent)
 {
-    const QImage on = imageOf(m_icons.icon("zoom", 1));
-    const QImage off = imageOf(m_icons.icon("zoom", 2));
+    const QImage on = iconImage(m_icons.icon("zoom", 1));
+    const QImage off = iconImage(m_icons.icon("zoom", 2));
     ASSERT_FALSE(off.isNull());
     ASSERT_NE(on, off);
     QInputDeviceContextChangeActionFactory factory(&m_kov, 3);
     std::unique_ptr<QAction> action(factory.createAction(nullptr, "InputDeviceContextChangeAction.zoom", {}));
     ASSERT_NE(nullptr, action);
     EXPECT_EQ(action->text(), "Zoom");
-    EXPECT_EQ(imageOf(action->icon()), off);
+    EXPECT_EQ(iconImage(action->icon()), off);
 
     action->trigger();
     EXPECT_EQ(m_input.context(), InputContextZoom);
-    EXPECT_EQ(imageOf(action->icon()), on);
+    EXPECT_EQ(iconImage(action->icon()), on);
 
     m_input.setContext(InputContextPtz);
-    EXPECT_EQ(imageOf(action->icon()), off);
+    EXPECT_EQ(iconImage(action->icon()), off);
     m_input.setContext(InputContextZoom);
-    EXPECT_EQ(imageOf(action->icon()), on);
+    EXPECT_EQ(iconImage(action->icon()), on);
 }
 
 TEST_F(WindowLayoutActions, LayoutGroupBoxAndTheWindowsViewFollowEachOther)

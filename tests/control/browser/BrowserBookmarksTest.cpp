@@ -21,14 +21,8 @@
 
 namespace {
 
-const int LoadTimeout = 15000;
 // The per-server save comes 3000 ms after a change.
 const int SaveTimeout = 5000;
-
-BrowserTestRig& rig()
-{
-    return BrowserTestRig::instance();
-}
 
 bool addByName(QBrowserViewWidget* view, const QString& name, const QString& url)
 {
@@ -83,7 +77,7 @@ TEST_F(BrowserBookmarks, AddBookmarkOffersThePageTitleAndTheListIsKeptPerServer)
     {
         auto view = rig().makeView("bookmarkPage", QString());
         QMetaObject::invokeMethod(view.get(), "connectWithUrl", Q_ARG(QString, rig().pageB()));
-        EXPECT_SOON(showsPage(view.get(), rig().pageB()), LoadTimeout);
+        EXPECT_SOON(showsPage(view.get(), rig().pageB()), kBrowserLoadTimeout);
 
         {
             ModalScript script;
@@ -108,7 +102,7 @@ TEST_F(BrowserBookmarks, AddBookmarkOffersThePageTitleAndTheListIsKeptPerServer)
         for (QAction* action : view->findChild<QToolButton*>("goToToolButton")->menu()->actions())
             if (action->text() == "A")
                 action->trigger();
-        EXPECT_SOON(showsPage(view.get(), rig().pageA()), LoadTimeout);
+        EXPECT_SOON(showsPage(view.get(), rig().pageA()), kBrowserLoadTimeout);
 
         // The three refusals of the prompt, and a cancelled prompt.
         struct Case

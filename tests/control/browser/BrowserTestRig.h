@@ -27,6 +27,9 @@ class QViewManager;
 class QWidget;
 class TestPageServer;
 
+// How long a page may take to load in a test.
+constexpr int kBrowserLoadTimeout = 15000;
+
 // What the browser view tests share in their one process: a temp HOME-like
 // settings folder with the connected profile "c1", the administrator lock,
 // the view registry as the root fills it, the loopback page server (page A
@@ -71,6 +74,12 @@ private:
     std::unique_ptr<TestPageServer> m_server;
     TestKov m_kov;
 };
+
+// The rig of the running test program.
+inline BrowserTestRig& rig()
+{
+    return BrowserTestRig::instance();
+}
 
 // Answers the modal dialogs a call opens, one handler each in order of
 // appearance. A modal dialog with no handler left is counted and rejected.

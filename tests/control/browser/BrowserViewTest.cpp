@@ -25,7 +25,6 @@
 
 namespace {
 
-const int LoadTimeout = 15000;
 
 // Local settings that count the writes of each key, over the real ones.
 class CountingLocalSettings : public QObject, public LocalSettingsInterface
@@ -55,11 +54,6 @@ private:
     LocalSettingsInterface* m_real;
 };
 
-BrowserTestRig& rig()
-{
-    return BrowserTestRig::instance();
-}
-
 QToolButton* toolButton(QBrowserViewWidget* view, const char* name)
 {
     return view->findChild<QToolButton*>(QLatin1String(name));
@@ -81,7 +75,7 @@ TEST(BrowserView, NavigatesFollowsHistoryAndRemembersItsPage)
     EXPECT_FALSE(forward->isEnabled());
 
     typeAddress(view.get(), a);
-    EXPECT_SOON(showsPage(view.get(), a), LoadTimeout);
+    EXPECT_SOON(showsPage(view.get(), a), kBrowserLoadTimeout);
     EXPECT_SOON(local->value("currentPageUrl", QVariant()).toString() == a, 5000);
     EXPECT_SOON(controlText(view.get(), "LocationName") == QString("Page A"), 5000);
 
@@ -89,29 +83,29 @@ TEST(BrowserView, NavigatesFollowsHistoryAndRemembersItsPage)
     QSignalSpy complete(browserControlOf(view.get()), SIGNAL(NavigateComplete(QString)));
     const int requestsOfA = rig().requests("/a");
     toolButton(view.get(), "refreshToolButton")->click();
-    ASSERT_TRUE(complete.wait(LoadTimeout));
+    ASSERT_TRUE(complete.wait(kBrowserLoadTimeout));
     EXPECT_EQ(rig().requests("/a"), requestsOfA + 1);
     EXPECT_EQ(local->writes.value("currentPageUrl"), 1);
 
     // A new view on the same local group opens on A.
     {
         auto second = rig().makeView("browserPage", QString());
-        EXPECT_SOON(showsPage(second.get(), a), LoadTimeout);
+        EXPECT_SOON(showsPage(second.get(), a), kBrowserLoadTimeout);
         EXPECT_EQ(controlText(second.get(), "LocationURL"), a);
     }
 
     QMetaObject::invokeMethod(view.get(), "connectWithUrl", Q_ARG(QString, b));
-    EXPECT_SOON(showsPage(view.get(), b), LoadTimeout);
+    EXPECT_SOON(showsPage(view.get(), b), kBrowserLoadTimeout);
     EXPECT_SOON(back->isEnabled(), 5000);
     EXPECT_FALSE(forward->isEnabled());
 
     back->click();
-    EXPECT_SOON(showsPage(view.get(), a), LoadTimeout);
+    EXPECT_SOON(showsPage(view.get(), a), kBrowserLoadTimeout);
     EXPECT_SOON(forward->isEnabled(), 5000);
     EXPECT_FALSE(back->isEnabled());
 
     forward->click();
-    EXPECT_SOON(showsPage(view.get(), b), LoadTimeout);
+    EXPECT_SOON(showsPage(view.get(), b), kBrowserLoadTimeout);
     EXPECT_SOON(back->isEnabled(), 5000);
     EXPECT_FALSE(forward->isEnabled());
     EXPECT_EQ(local->value("currentPageUrl", QVariant()).toString(), b);
@@ -128,7 +122,7 @@ TEST(BrowserView, RefusesJavascriptAndDataAddressesFromEveryWayIn)
     auto view = rig().makeView("browserPolicy", QString());
     const QString a = rig().pageA();
     QMetaObject::invokeMethod(view.get(), "connectWithUrl", Q_ARG(QString, a));
-    EXPECT_SOON(showsPage(view.get(), a), LoadTimeout);
+    EXPECT_SOON(showsPage(view.get(), a), kBrowserLoadTimeout);
     TestAppLog& log = rig().kov().testLog;
 
     rig().storeFavorites({{"Stored data", "data:text/html,<title>Stored</title>"},
@@ -163,7 +157,8 @@ TEST(BrowserView, RefusesJavascriptAndDataAddressesFromEveryWayIn)
     for (const Case& c : cases) {
         const int logged = log.count("javascript: and data: addresses are refused");
         c.open();
-        EXPECT_SOON(log.count("javascript: and data: addresses are refused") == logged + 1, LoadTimeout) << c.what;
+        EXPECT_SOON(log.count("javascript: and data: addresses are refused") == logged + 1, kBrowserLoadTimeout)
+            << c.what;
         EXPECT_SOON(addressLine(view.get()) == a, 5000) << c.what;
         EXPECT_EQ(controlText(view.get(), "LocationURL"), a) << c.what;
         EXPECT_EQ(controlText(view.get(), "LocationName"), "Page A") << c.what;
@@ -171,7 +166,7 @@ TEST(BrowserView, RefusesJavascriptAndDataAddressesFromEveryWayIn)
 
     // A file: address loads as given.
     typeAddress(view.get(), rig().filePage());
-    EXPECT_SOON(showsPage(view.get(), rig().filePage()), LoadTimeout);
+    EXPECT_SOON(showsPage(view.get(), rig().filePage()), kBrowserLoadTimeout);
     EXPECT_SOON(controlText(view.get(), "LocationName") == QString("File page"), 5000);
     rig().storeFavorites({});
     rig().logOut();
@@ -260,7 +255,7 @@ TEST(BrowserView, LeavingTheAddressLineNavigatesOnlyAfterAnEdit)
     const QString a = rig().pageA();
     const QString b = rig().pageB();
     typeAddress(view.get(), a);
-    EXPECT_SOON(showsPage(view.get(), a), LoadTimeout);
+    EXPECT_SOON(showsPage(view.get(), a), kBrowserLoadTimeout);
     QWidget* control = browserControlOf(view.get());
     auto* line = view->findChild<QLineEdit*>("urlLineEdit");
 
@@ -272,7 +267,7 @@ TEST(BrowserView, LeavingTheAddressLineNavigatesOnlyAfterAnEdit)
     EXPECT_SOON(!line->hasFocus(), 5000);
     // B loads after anything the focus change could have started.
     QMetaObject::invokeMethod(view.get(), "connectWithUrl", Q_ARG(QString, b));
-    EXPECT_SOON(showsPage(view.get(), b), LoadTimeout);
+    EXPECT_SOON(showsPage(view.get(), b), kBrowserLoadTimeout);
     EXPECT_EQ(rig().requests("/a"), requestsOfA);
 
     // An edited address is opened when the line loses the focus.
@@ -281,7 +276,7 @@ TEST(BrowserView, LeavingTheAddressLineNavigatesOnlyAfterAnEdit)
     line->selectAll();
     QTest::keyClicks(line, a);
     control->setFocus();
-    EXPECT_SOON(controlText(view.get(), "LocationURL") == a, LoadTimeout);
+    EXPECT_SOON(controlText(view.get(), "LocationURL") == a, kBrowserLoadTimeout);
     EXPECT_EQ(rig().requests("/a"), requestsOfA + 1);
 }
 

@@ -21,9 +21,9 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("pw-Book-91x\u00e9");
+const QString kAddressBookPassword = QStringLiteral("pw-Book-91x\u00e9");
 
-QConnectionAddress remote(const QString& id, const QString& password = kPassword)
+QConnectionAddress remote(const QString& id, const QString& password = kAddressBookPassword)
 {
     return QConnectionAddress(id, false, QStringLiteral("mgmt.example"), 4100, QStringLiteral("operator"), password,
                               QStringLiteral("Site ") + id, QStringLiteral("/pictures/") + id + ".png");
@@ -122,7 +122,7 @@ TEST_F(AddressBookTest, ChangesPersistWithPasswordsNeverInTheClear)
         EXPECT_EQ(ids(*book), QStringList({"b", "c", "a"}));
     }
     EXPECT_EQ(stored().size(), 3);
-    for (const QString& password : {kPassword, QStringLiteral("other-Pw-3"), QStringLiteral("edited-Pw-8")})
+    for (const QString& password : {kAddressBookPassword, QStringLiteral("other-Pw-3"), QStringLiteral("edited-Pw-8")})
         EXPECT_FALSE(fileHoldsPassword(password)) << qPrintable(password);
     EXPECT_EQ(stored().at(0).toHash().value("password").type(), QVariant::ByteArray);
     EXPECT_EQ(QFileInfo(keyFile()).permissions() & 0x7777,
@@ -138,7 +138,7 @@ TEST_F(AddressBookTest, ChangesPersistWithPasswordsNeverInTheClear)
     EXPECT_EQ(b.password(), "edited-Pw-8");
     EXPECT_EQ(b.description(), "Main");
     EXPECT_EQ(again->address(1).password(), "other-Pw-3");
-    EXPECT_EQ(again->address(2).password(), kPassword);
+    EXPECT_EQ(again->address(2).password(), kAddressBookPassword);
     EXPECT_EQ(again->address(2).imagePath(), "/pictures/a.png");
     EXPECT_TRUE(m_log.messages().isEmpty()) << qPrintable(m_log.messages().join('\n'));
 }
@@ -284,9 +284,9 @@ TEST_F(AddressBookTest, StoredListIsCleanedAndRewrittenAtLoad)
 TEST_F(AddressBookTest, PasswordsThatCannotBeTakenBackLoadEmpty)
 {
     QByteArray good;
-    ASSERT_TRUE(QProtectedStore(keyFile()).protect(kPassword.toUtf8(), &good));
+    ASSERT_TRUE(QProtectedStore(keyFile()).protect(kAddressBookPassword.toUtf8(), &good));
     QByteArray foreign;
-    ASSERT_TRUE(QProtectedStore(m_dir.path() + "/other/protect.key").protect(kPassword.toUtf8(), &foreign));
+    ASSERT_TRUE(QProtectedStore(m_dir.path() + "/other/protect.key").protect(kAddressBookPassword.toUtf8(), &foreign));
     QByteArray flipped = good;
     flipped[good.size() / 2] = char(flipped[good.size() / 2] ^ 0x01);
     QByteArray version = good;
@@ -301,7 +301,7 @@ TEST_F(AddressBookTest, PasswordsThatCannotBeTakenBackLoadEmpty)
         EXPECT_TRUE(book->address(i).password().isEmpty()) << qPrintable(id);
         EXPECT_EQ(m_log.count("password of connection " + id + ";"), 1) << qPrintable(id);
     }
-    EXPECT_EQ(book->address(4).password(), kPassword);
+    EXPECT_EQ(book->address(4).password(), kAddressBookPassword);
     EXPECT_EQ(m_log.messages().size(), 4);
 }
 
@@ -346,7 +346,7 @@ TEST_F(AddressBookTest, PasswordsThatCannotBeOpenedNowStaySealedUntilChanged)
 
     auto book = openBook();
     ASSERT_EQ(ids(*book), QStringList({"a", "b2", "c", "d"}));
-    EXPECT_EQ(book->address(0).password(), kPassword);
+    EXPECT_EQ(book->address(0).password(), kAddressBookPassword);
     EXPECT_EQ(book->address(1).password(), "other-Pw-3");
     EXPECT_EQ(book->address(1).description(), "Renamed");
     EXPECT_EQ(book->address(2).password(), "new-Pw-7");
@@ -366,13 +366,13 @@ TEST_F(AddressBookTest, PasswordIsStoredEmptyWhenTheStoreCannotProtect)
     {
         auto book = openBook();
         ASSERT_TRUE(book->add(remote("a")));
-        EXPECT_EQ(book->address(0).password(), kPassword); // kept in memory for this run
+        EXPECT_EQ(book->address(0).password(), kAddressBookPassword); // kept in memory for this run
         EXPECT_EQ(m_log.count("Unable to protect the password of connection a"), 1);
     }
-    EXPECT_FALSE(fileHoldsPassword(kPassword));
+    EXPECT_FALSE(fileHoldsPassword(kAddressBookPassword));
     EXPECT_EQ(stored().at(0).toHash().value("password").toByteArray(), QByteArray());
     for (const QString& line : m_log.messages())
-        EXPECT_FALSE(line.contains(kPassword));
+        EXPECT_FALSE(line.contains(kAddressBookPassword));
 }
 
 } // namespace

@@ -20,7 +20,7 @@ bool shown(QWidget* dialog, const char* name)
     return widget && widget->isVisibleTo(dialog);
 }
 
-void press(QWidget* dialog, const char* button)
+void editWidgetPress(QWidget* dialog, const char* button)
 {
     auto* widget = dialog->findChild<QToolButton*>(button);
     ASSERT_NE(nullptr, widget) << button;
@@ -61,7 +61,7 @@ TEST(QConnectionEditWidget, ConnectModeAsksOnlyForWhatIsMissing)
         EXPECT_EQ(QLineEdit::Password, password->echoMode());
         QTest::keyClicks(password, "s3cret");
         editor.findChild<QSpinBox*>("portSpinBox")->setValue(5001);
-        press(&editor, "connectConnectButton");
+        editWidgetPress(&editor, "connectConnectButton");
         EXPECT_EQ(QDialog::Accepted, editor.result());
         const QConnectionAddress result = editor.address();
         EXPECT_EQ("connectionA", result.id());
@@ -103,7 +103,7 @@ TEST(QConnectionEditWidget, EditModeShowsEveryRowAndKeepsTheId)
     QTest::keyClicks(description, "Hall");
     QTest::keyClicks(address, "mgmt.local");
     QTest::keyClicks(editor.findChild<QLineEdit*>("loginLineEdit"), "admin");
-    press(&editor, "connectSaveButton");
+    editWidgetPress(&editor, "connectSaveButton");
     EXPECT_EQ(QDialog::Accepted, editor.result());
     const QConnectionAddress result = editor.address();
     EXPECT_EQ("connectionB", result.id());
@@ -123,7 +123,7 @@ TEST(QConnectionEditWidget, CancelRejects)
     editor.open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
     QTest::keyClicks(editor.findChild<QLineEdit*>("descriptionLineEdit"), "x");
-    press(&editor, "connectBackButton");
+    editWidgetPress(&editor, "connectBackButton");
     EXPECT_EQ(QDialog::Rejected, editor.result());
     EXPECT_EQ("Site", editor.address().description());
 }

@@ -31,7 +31,11 @@
 #include <QTest>
 #include <QTimer>
 
-using namespace synctest;
+using synctest::SyncTest;
+using synctest::kLogin;
+using synctest::kPassword;
+using synctest::kProfile;
+using synctest::kTimeoutMs;
 
 namespace {
 

@@ -32,7 +32,8 @@
 
 #include <memory>
 
-using namespace synctest;
+using synctest::BoxAnswerer;
+using synctest::kTimeoutMs;
 
 namespace {
 

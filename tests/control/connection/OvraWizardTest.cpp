@@ -18,7 +18,8 @@
 #include <QPushButton>
 #include <QTest>
 
-using namespace synctest;
+using synctest::BoxAnswerer;
+using synctest::kTimeoutMs;
 
 namespace {
 

@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-using namespace synctest;
+using synctest::BoxAnswerer;
+using synctest::ClientEvents;
+using synctest::SyncTest;
 using Fault = mgmtsim::MgmtSwitches::GetFileFault;
 
 namespace {

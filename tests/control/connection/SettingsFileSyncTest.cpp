@@ -9,14 +9,18 @@
 
 #include <cstring>
 
-using namespace synctest;
+using synctest::BoxAnswerer;
+using synctest::ClientEvents;
+using synctest::SyncTest;
+using synctest::kLogin;
+using synctest::kPassword;
 using Event = mgmtsim::MgmtLogEntry::Event;
 
 namespace {
 
-const qint64 kServerDate = 1700000000123;
+const qint64 kSyncServerDate = 1700000000123;
 
-const std::map<std::string, std::string> kServerFiles = {
+const std::map<std::string, std::string> kSyncServerFiles = {
     {"gui/layoutManager", "[layoutManager]\nxml=<layouts/>\n"},
     {"gui/windows", "[windows]\ncount=2\n"},
     {"core/OvraConnectionManager", "[servers]\nsize=1\n1\\address=10.0.0.7\n"},
@@ -54,7 +58,7 @@ SaveFields saveFields(const mgmtsim::MgmtLogEntry& entry)
 
 TEST_F(SyncTest, DownloadMakesTheProfileFoldersMatchTheServer)
 {
-    startServer(false, kServerFiles, kServerDate);
+    startServer(false, kSyncServerFiles, kSyncServerDate);
     auto client = makeClient();
     // Both folders exist as soon as the client does; the GUI folder is the one
     // the control's settings storage reads the profile from.
@@ -84,7 +88,7 @@ TEST_F(SyncTest, DownloadMakesTheProfileFoldersMatchTheServer)
     };
     for (const auto& file : files) {
         EXPECT_EQ(readFile(file.local), readFile(serverFile(file.server))) << qPrintable(file.local);
-        EXPECT_EQ(modified(file.local), kServerDate) << qPrintable(file.local);
+        EXPECT_EQ(modified(file.local), kSyncServerDate) << qPrintable(file.local);
     }
     EXPECT_EQ(QDir(guiFolder()).entryList(QDir::Files).size(), 2);
     EXPECT_EQ(QDir(coreFolder()).entryList(QDir::Files).size(), 1);
@@ -111,7 +115,7 @@ TEST_F(SyncTest, DownloadMakesTheProfileFoldersMatchTheServer)
 
 TEST_F(SyncTest, AdministratorUploadSendsDeletionsFirstThenChangedFilesOnly)
 {
-    startServer(true, kServerFiles, kServerDate);
+    startServer(true, kSyncServerFiles, kSyncServerDate);
     auto client = makeClient();
     ClientEvents events(client.get());
     ASSERT_TRUE(runLogin(client.get(), events));
@@ -120,7 +124,7 @@ TEST_F(SyncTest, AdministratorUploadSendsDeletionsFirstThenChangedFilesOnly)
 
     // One local edit, one local deletion.
     const QByteArray edited("[windows]\ncount=3\nmain=1\n");
-    writeFile(guiFolder() + "/windows.ini", edited, kServerDate + 60000);
+    writeFile(guiFolder() + "/windows.ini", edited, kSyncServerDate + 60000);
     ASSERT_TRUE(QFile::remove(guiFolder() + "/layoutManager.ini"));
 
     events.all.clear();
@@ -139,12 +143,12 @@ TEST_F(SyncTest, AdministratorUploadSendsDeletionsFirstThenChangedFilesOnly)
     const SaveFields upload = saveFields(saves[1]);
     EXPECT_EQ(upload.fileId, "windows");
     EXPECT_EQ(upload.size, edited.size());
-    EXPECT_EQ(upload.date, kServerDate + 60000);
+    EXPECT_EQ(upload.date, kSyncServerDate + 60000);
 
     EXPECT_FALSE(QFile::exists(serverFile("gui/layoutManager")));
     EXPECT_EQ(readFile(serverFile("gui/windows")), edited);
-    EXPECT_EQ(modified(serverFile("gui/windows")), kServerDate + 60000);
-    EXPECT_EQ(modified(serverFile("core/OvraConnectionManager")), kServerDate);
+    EXPECT_EQ(modified(serverFile("gui/windows")), kSyncServerDate + 60000);
+    EXPECT_EQ(modified(serverFile("core/OvraConnectionManager")), kSyncServerDate);
     EXPECT_EQ(m_kov.testLog.count("Saving files on server."), 1);
     EXPECT_EQ(m_kov.testLog.count("Settings was saved."), 1);
 
@@ -156,7 +160,7 @@ TEST_F(SyncTest, AdministratorUploadSendsDeletionsFirstThenChangedFilesOnly)
 
 TEST_F(SyncTest, NonAdministratorUploadsNothing)
 {
-    startServer(false, kServerFiles, kServerDate);
+    startServer(false, kSyncServerFiles, kSyncServerDate);
     auto client = makeClient();
     ClientEvents events(client.get());
     ASSERT_TRUE(runLogin(client.get(), events));
@@ -176,7 +180,7 @@ TEST_F(SyncTest, NonAdministratorUploadsNothing)
 
 TEST_F(SyncTest, RefusedAndUnreachableLoginsFail)
 {
-    startServer(true, kServerFiles, kServerDate);
+    startServer(true, kSyncServerFiles, kSyncServerDate);
     auto client = makeClient();
     const QString wrong = QStringLiteral("wrong-Pw-2c91");
     client->setServer(QStringLiteral("127.0.0.1"), m_server->port(), QString::fromLatin1(kLogin), wrong);
@@ -200,7 +204,7 @@ TEST_F(SyncTest, RefusedAndUnreachableLoginsFail)
 
 TEST_F(SyncTest, ProfileIdThatCannotNameAFolderTransfersNothing)
 {
-    startServer(true, kServerFiles, kServerDate);
+    startServer(true, kSyncServerFiles, kSyncServerDate);
     for (const QString& id : {QStringLiteral("../outside"), QString(), QStringLiteral("a.b")}) {
         auto client = makeClient(id);
         EXPECT_FALSE(client->folders().isValid()) << qPrintable(id);
@@ -217,7 +221,7 @@ TEST_F(SyncTest, ProfileIdThatCannotNameAFolderTransfersNothing)
 
 TEST_F(SyncTest, LocalFileFailuresGoThroughTheErrorBox)
 {
-    startServer(true, kServerFiles, kServerDate);
+    startServer(true, kSyncServerFiles, kSyncServerDate);
     auto client = makeClient();
     // windows.ini cannot be written (a folder stands there); notes.txt lists
     // a file id whose .ini file does not exist to be read.

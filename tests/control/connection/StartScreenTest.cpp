@@ -38,7 +38,7 @@
 
 namespace {
 
-QConnectionAddress local(const QString& id)
+QConnectionAddress startScreenLocal(const QString& id)
 {
     return QConnectionAddress(id, true, QString(), 0, QString(), QString(), "Local " + id, QString());
 }
@@ -156,7 +156,7 @@ TEST_F(StartScreen, TheListGrowsBySquaresOfTilesAndTheBandsNeed700Pixels)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.profiles);
         while (book()->count() < c.profiles)
-            ASSERT_TRUE(book()->add(local(QStringLiteral("p%1").arg(book()->count()))));
+            ASSERT_TRUE(book()->add(startScreenLocal(QStringLiteral("p%1").arg(book()->count()))));
         QConnectionView* view = makeView();
         EXPECT_EQ(c.profiles + 1, list()->count());
         EXPECT_EQ(c.list, list()->size());
@@ -190,7 +190,7 @@ TEST_F(StartScreen, TheListGrowsBySquaresOfTilesAndTheBandsNeed700Pixels)
 
 TEST_F(StartScreen, AClickConnectsButAMoveOfTenPixelsDoesNot)
 {
-    ASSERT_TRUE(book()->add(local("first")));
+    ASSERT_TRUE(book()->add(startScreenLocal("first")));
     makeView();
     QSignalSpy clicks(list(), &QConnectionListWidget::connectAddress);
     const struct
@@ -233,8 +233,8 @@ TEST_F(StartScreen, ARemoteProfileWithoutPasswordIsCompletedForOneConnectionOnly
 
 TEST_F(StartScreen, TheDeleteButtonRemovesAfterConfirmationAndNeverConnects)
 {
-    ASSERT_TRUE(book()->add(local("a")));
-    ASSERT_TRUE(book()->add(local("b")));
+    ASSERT_TRUE(book()->add(startScreenLocal("a")));
+    ASSERT_TRUE(book()->add(startScreenLocal("b")));
     makeView();
     QSignalSpy clicks(list(), &QConnectionListWidget::connectAddress);
     QMessageBox::StandardButton answer = QMessageBox::Cancel;
@@ -258,7 +258,7 @@ TEST_F(StartScreen, TheDeleteButtonRemovesAfterConfirmationAndNeverConnects)
 TEST_F(StartScreen, ADropOnTheAddTileMovesTheProfileLast)
 {
     for (const char* id : {"a", "b", "c"})
-        ASSERT_TRUE(book()->add(local(id)));
+        ASSERT_TRUE(book()->add(startScreenLocal(id)));
     makeView();
     // A drag as the view would start it: its own data of the pressed row,
     // entering, moving and dropping on the viewport.
@@ -292,7 +292,7 @@ TEST_F(StartScreen, ADropOnTheAddTileMovesTheProfileLast)
 TEST_F(StartScreen, TheLockedScreenChangesNothing)
 {
     for (const char* id : {"a", "b"})
-        ASSERT_TRUE(book()->add(local(id)));
+        ASSERT_TRUE(book()->add(startScreenLocal(id)));
     m_admin.setEnabled(true);
     m_admin.logOut();
     makeView();
@@ -381,7 +381,7 @@ TEST_F(StartScreen, ScreenshotShowsTheBandsAndAProfileTile)
 
 TEST_F(StartScreen, TheContextMenuEditsAProfileAndKeepsItsId)
 {
-    ASSERT_TRUE(book()->add(local("a")));
+    ASSERT_TRUE(book()->add(startScreenLocal("a")));
     makeView();
     QSignalSpy changed(list(), &QConnectionListWidget::contentChanged);
     QSignalSpy clicks(list(), &QConnectionListWidget::connectAddress);
@@ -417,7 +417,7 @@ TEST_F(StartScreen, TheContextMenuEditsAProfileAndKeepsItsId)
 
 TEST_F(StartScreen, HoverLightsTheTileAndTheExitNeedsRights)
 {
-    ASSERT_TRUE(book()->add(local("a")));
+    ASSERT_TRUE(book()->add(startScreenLocal("a")));
     makeView();
     QConnectionListItemWidget* profile = tile(0);
     QEvent enter(QEvent::Enter);

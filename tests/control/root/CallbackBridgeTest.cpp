@@ -5,6 +5,7 @@
 #include "QIfPtr.h"
 #include "QNotify.h"
 #include "TestAppLog.h"
+#include "TestThreadCall.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -46,13 +47,6 @@ public slots:
         emissions.push_back({args->object, args->data, args->value, QThread::currentThread()});
     }
 };
-
-void fromWorker(const std::function<void()>& calls)
-{
-    std::unique_ptr<QThread> worker(QThread::create(calls));
-    worker->start();
-    worker->wait();
-}
 
 // A log that core's log stands for: each line it takes is announced through
 // a notifier, which the log view follows with a bridge of its own.

@@ -4,6 +4,7 @@
 #include "QIfPtr.h"
 #include "QKovTaskScheduler.h"
 #include "QTaskEvent.h"
+#include "TestThreadCall.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -109,15 +110,6 @@ private:
 };
 
 using Task = QIfPtr<NamedTask>;
-
-// Runs `posts` on a worker thread and waits for it, without running the
-// GUI thread's events meanwhile.
-void fromWorker(const std::function<void()>& posts)
-{
-    std::unique_ptr<QThread> worker(QThread::create(posts));
-    worker->start();
-    worker->wait();
-}
 
 struct TimedRun
 {

@@ -169,7 +169,7 @@ TEST(QMessageCenter, DeletesAnActionWhenTheLastEntryHoldingItGoes)
 }
 
 // Stands in for the connection manager: both of its state signals.
-class ConnectionSource : public QObject
+class StateConnectionSource : public QObject
 {
     Q_OBJECT
 
@@ -179,12 +179,12 @@ public:
 
 signals:
     void connectionStateChanged(bool connected);
-    void connectionStateChanged(ConnectionSource::State state);
+    void connectionStateChanged(StateConnectionSource::State state);
 };
 
 TEST(QMessageCenter, EmptiesOnEveryChangeOfTheConnectionState)
 {
-    ConnectionSource source;
+    StateConnectionSource source;
     QMessageCenter center;
     center.init(&source);
     QPointer<QAction> action = new QAction(nullptr);
@@ -194,7 +194,7 @@ TEST(QMessageCenter, EmptiesOnEveryChangeOfTheConnectionState)
 
     QSignalSpy current(&center, &QMessageCenter::currentMessageChanged);
     QSignalSpy count(&center, &QMessageCenter::messageCountChanged);
-    emit source.connectionStateChanged(ConnectionSource::Connecting);
+    emit source.connectionStateChanged(StateConnectionSource::Connecting);
     EXPECT_EQ(0, center.messageCount());
     EXPECT_TRUE(action.isNull());
     ASSERT_EQ(1, count.size());
@@ -209,8 +209,8 @@ TEST(QMessageCenter, EmptiesOnEveryChangeOfTheConnectionState)
     EXPECT_EQ(1, center.messageCount());
     count.clear();
     current.clear();
-    emit source.connectionStateChanged(ConnectionSource::Connected);
-    emit source.connectionStateChanged(ConnectionSource::Disconnecting);
+    emit source.connectionStateChanged(StateConnectionSource::Connected);
+    emit source.connectionStateChanged(StateConnectionSource::Disconnecting);
     EXPECT_EQ(1, count.size());
     EXPECT_EQ(1, current.size());
 }

@@ -12,6 +12,7 @@
 #include "SchedulerFixture.h"
 #include "SchedulerItemConfigInterface.h"
 #include "TestKov.h"
+#include "TimeTablePoints.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -27,10 +28,6 @@
 using synctest::BoxAnswerer;
 
 namespace {
-
-// Monday 08:00 and Wednesday 10:00 on the time table.
-const QPoint Mon0800(214, 40);
-const QPoint Wed1000(262, 120);
 
 // Monday to Wednesday, 08:00 to 10:15.
 QBitArray officeHours()

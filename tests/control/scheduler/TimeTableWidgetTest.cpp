@@ -2,6 +2,7 @@
 // events, and what a grab of it shows.
 #include "QTimeTableWidget.h"
 #include "TestPixels.h"
+#include "TimeTablePoints.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -94,10 +95,6 @@ struct PaintCase
     std::vector<Step> steps;
     QBitArray expected;
 };
-
-// Monday 08:00 and Wednesday 10:00 in widget coordinates.
-const QPoint Mon0800(214, 40);
-const QPoint Wed1000(262, 120);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <QIcon>
 
 #include <algorithm>
 #include <cmath>
@@ -87,4 +88,9 @@ double strongestContrast(const QImage& image, const QRect& area)
         for (int x = inside.left(); x <= inside.right(); ++x)
             strongest = std::max(strongest, contrastRatio(QColor(image.pixel(x, y)), ground));
     return strongest;
+}
+
+QImage iconImage(const QIcon& icon)
+{
+    return icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
 }

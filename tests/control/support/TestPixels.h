@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+class QIcon;
+
 // Pixel checks of GL readbacks and widget grabs.
 
 // Each of red, green and blue within `tolerance` of the expected colour's.
@@ -29,3 +31,6 @@ double contrastRatio(const QColor& a, const QColor& b);
 // the pixel there that stands out most from it.
 QColor commonestColour(const QImage& image, const QRect& area);
 double strongestContrast(const QImage& image, const QRect& area);
+
+// The icon drawn at 32 x 32 as ARGB32, for comparing icons.
+QImage iconImage(const QIcon& icon);

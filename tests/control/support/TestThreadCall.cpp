@@ -3,6 +3,10 @@
 #include "IfTaskQueue.h"
 #include "QCoreFunctionTaskBase.h"
 
+#include <QThread>
+
+#include <memory>
+
 namespace {
 
 class WorkTask : public QCoreFunctionTaskBase<bool>
@@ -35,4 +39,11 @@ bool runInThread(IfTaskQueue* queue, const std::function<void()>& work)
         ran = task->wait(WorkTask::kForever, false);
     task->decRef();
     return ran;
+}
+
+void fromWorker(const std::function<void()>& work)
+{
+    std::unique_ptr<QThread> worker(QThread::create(work));
+    worker->start();
+    worker->wait();
 }

@@ -35,8 +35,8 @@ namespace {
 
 using ovrasim::OvraSimRecording;
 
-constexpr qint64 kBegin = OvraSimRecording::kBegin;
-constexpr qint64 kEnd = OvraSimRecording::kEnd;
+constexpr qint64 kMapBarBegin = OvraSimRecording::kBegin;
+constexpr qint64 kMapBarEnd = OvraSimRecording::kEnd;
 
 void saveOnFailure(const QImage& image, const char* name)
 {
@@ -71,7 +71,7 @@ TEST(ArchMapBarCore, TheBarPaintsTheServersMapAndTheMouseSeeksAndMovesTheRange)
     archive.start();
     ArchivePlayerInterface* player = archive.player(0);
     ASSERT_TRUE(player);
-    player->setMapRange(kBegin - 10000, kEnd + 10000);
+    player->setMapRange(kMapBarBegin - 10000, kMapBarEnd + 10000);
 
     QArchMapFullWidget full;
     full.init(&kov, core.app()->deviceManager(), core.app()->objectManager(), &archive, 0);
@@ -81,7 +81,7 @@ TEST(ArchMapBarCore, TheBarPaintsTheServersMapAndTheMouseSeeksAndMovesTheRange)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return bar->bars().size() == 2 && !bar->bars()[1]->rect.isNull() && bar->bars()[1]->mapEnd() != 0 &&
-                   bar->xToTime(bar->logicalRect().right()) > kEnd;
+                   bar->xToTime(bar->logicalRect().right()) > kMapBarEnd;
         },
         20000));
     // A header with the device's name over the channel's bar.
@@ -98,8 +98,8 @@ TEST(ArchMapBarCore, TheBarPaintsTheServersMapAndTheMouseSeeksAndMovesTheRange)
         qint64 time;
         QRgb colour;
     } expected[] = {
-        {kBegin + 5000, 0xFF00FF00}, {kBegin + 15000, 0xFFFFFF00},
-        {kBegin + 25000, 0xFF0000FF}, {kBegin + 35000, 0xFFFF0000}, {kEnd + 5000, 0xFF0000FF},
+        {kMapBarBegin + 5000, 0xFF00FF00}, {kMapBarBegin + 15000, 0xFFFFFF00},
+        {kMapBarBegin + 25000, 0xFF0000FF}, {kMapBarBegin + 35000, 0xFFFF0000}, {kMapBarEnd + 5000, 0xFF0000FF},
     };
     QImage image;
     const auto colourAt = [&](qint64 time) {
@@ -115,16 +115,16 @@ TEST(ArchMapBarCore, TheBarPaintsTheServersMapAndTheMouseSeeksAndMovesTheRange)
         },
         10000);
     for (const auto& e : expected)
-        EXPECT_EQ(e.colour, colourAt(e.time)) << (e.time - kBegin) / 1000 << " s";
+        EXPECT_EQ(e.colour, colourAt(e.time)) << (e.time - kMapBarBegin) / 1000 << " s";
     EXPECT_TRUE(painted);
     saveOnFailure(image, "ArchMapBarCore-colours");
 
     // The scale follows the range.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return full.scale()->shownBegin() == kBegin - 10000; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return full.scale()->shownBegin() == kMapBarBegin - 10000; }, 2000));
     EXPECT_EQ(35, full.scale()->height());
 
     // A click seeks to its time and makes the channel current.
-    const int x = int(bar->timeToX(kBegin + 2000));
+    const int x = int(bar->timeToX(kMapBarBegin + 2000));
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
     // The player stands at the click's time, or, once the server answered
     // the seek, at the first recorded frame from there on.
@@ -138,7 +138,7 @@ TEST(ArchMapBarCore, TheBarPaintsTheServersMapAndTheMouseSeeksAndMovesTheRange)
 
     // The marker is white where the position is.
     ASSERT_TRUE(player->playX1());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->position() > kBegin + 2500; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->position() > kMapBarBegin + 2500; }, 10000));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             image = bar->grab().toImage();
@@ -165,9 +165,9 @@ TEST(ArchMapBarCore, TheBarPaintsTheServersMapAndTheMouseSeeksAndMovesTheRange)
         return std::make_pair(bar->xToTime(a.x()), bar->xToTime(b.x()));
     };
     const qint64 oldBegin = player->mapRangeBegin();
-    drag(kBegin + 10000, kBegin + 10000 + 700);
+    drag(kMapBarBegin + 10000, kMapBarBegin + 10000 + 700);
     EXPECT_EQ(oldBegin, player->mapRangeBegin());
-    const auto range = drag(kBegin + 30000, kBegin + 20000);
+    const auto range = drag(kMapBarBegin + 30000, kMapBarBegin + 20000);
     EXPECT_EQ(range.second, player->mapRangeBegin());
     EXPECT_EQ(range.first, player->mapRangeEnd());
 

@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr qint64 kT0 = 1767225600000LL; // 2026-01-01 00:00 UTC
-constexpr qint64 kDay = 86400000;
+constexpr qint64 kPlayerViewT0 = 1767225600000LL; // 2026-01-01 00:00 UTC
+constexpr qint64 kPlayerViewDay = 86400000;
 
 // Hands out one distinct icon per name and state and remembers which is which.
 class TestIcons : public IconManagerInterface
@@ -63,7 +63,7 @@ protected:
     void SetUp() override
     {
         QVector<qint64> frames;
-        for (qint64 t = kT0; t < kT0 + 4000; t += 40)
+        for (qint64 t = kPlayerViewT0; t < kPlayerViewT0 + 4000; t += 40)
             frames.append(t);
         m_players = std::make_unique<ScriptedPlayers>(std::vector<QVector<qint64>>{frames, frames, frames});
         m_players->kov.parts.iconManager = &m_icons;
@@ -159,17 +159,17 @@ TEST_F(ArchiveView, TheRangeButtonsAskThePlayerForADayOrAWiderRange)
     EXPECT_EQ(midnight + 23 * 3600000LL, player()->mapRangeEnd());
 
     // 60 days grow to 84; 84 would grow to 117.6, which the player refuses.
-    player()->setMapRange(kT0, kT0 + 60 * kDay);
+    player()->setMapRange(kPlayerViewT0, kPlayerViewT0 + 60 * kPlayerViewDay);
     ranges.clear();
     QToolButton* extend = view->findChild<QToolButton*>("extendMapRangeButton");
     extend->click();
-    EXPECT_EQ(kT0 - 12 * kDay, player()->mapRangeBegin());
-    EXPECT_EQ(kT0 + 72 * kDay, player()->mapRangeEnd());
+    EXPECT_EQ(kPlayerViewT0 - 12 * kPlayerViewDay, player()->mapRangeBegin());
+    EXPECT_EQ(kPlayerViewT0 + 72 * kPlayerViewDay, player()->mapRangeEnd());
     extend->click();
-    EXPECT_EQ(kT0 - 12 * kDay, player()->mapRangeBegin());
+    EXPECT_EQ(kPlayerViewT0 - 12 * kPlayerViewDay, player()->mapRangeBegin());
     EXPECT_EQ(1, ranges.count());
     // A fifth of less than 5 ms is nothing.
-    player()->setMapRange(kT0, kT0 + 4);
+    player()->setMapRange(kPlayerViewT0, kPlayerViewT0 + 4);
     ranges.clear();
     extend->click();
     EXPECT_EQ(0, ranges.count());
@@ -183,14 +183,17 @@ TEST_F(ArchiveView, TheLabelShowsTheTimelinesStatusAndTallPanelsStack)
     QLabel* label = view->findChild<QLabel*>("archiveMessageLabel");
     ASSERT_TRUE(label);
 
-    ASSERT_TRUE(player()->seek(kT0 + 1000));
+    ASSERT_TRUE(player()->seek(kPlayerViewT0 + 1000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == "Waiting for data ..."; }, 2000));
     m_app->stream(0)->ready();
     ASSERT_TRUE(player()->playX1());
     // Playing: the time of day of the position.
     QArchMapBarWidget* bar = view->mapWidget()->bar();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return bar->position() > kT0 + 1000 && label->text() == msecsToTimeString(bar->position()); }, 2000))
+        [&] {
+            return bar->position() > kPlayerViewT0 + 1000 && label->text() == msecsToTimeString(bar->position());
+        },
+        2000))
         << qPrintable(label->text());
     m_app->stream(0)->announce(-1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == "Error !"; }, 2000));

@@ -29,7 +29,7 @@ struct Report
     }
 };
 
-class RecordingObserver : public QVideoChannelHelperObserver
+class ChannelHelperRecorder : public QVideoChannelHelperObserver
 {
 public:
     void onChannelFrame(IfFrame* frame, int stream, int item) override
@@ -44,7 +44,7 @@ constexpr int T = IfFrameMeta::FormatText;
 
 // A step publishes a frame of `format` on `stream`, or with `select` set
 // selects that stream; every step runs the queued callbacks afterwards.
-struct Step
+struct ChannelHelperStep
 {
     int stream;
     int format;
@@ -55,7 +55,7 @@ struct SequenceCase
 {
     const char* name;
     bool live;
-    std::vector<Step> steps;
+    std::vector<ChannelHelperStep> steps;
     std::vector<Report> reports;
     bool lowBandwidthAtEnd;
 };
@@ -126,10 +126,10 @@ TEST_F(VideoChannelHelper, ForwardsTheChosenStreamAndBridgesLiveCellsWithStreamT
     for (const SequenceCase& c : cases) {
         SCOPED_TRACE(c.name);
         QIfPtr<TestVideoChannel> channel(new TestVideoChannel);
-        RecordingObserver observer;
+        ChannelHelperRecorder observer;
         {
             QVideoChannelHelper helper(&observer, channel.get(), &m_queue, 4, c.live);
-            for (const Step& step : c.steps) {
+            for (const ChannelHelperStep& step : c.steps) {
                 if (step.select)
                     helper.setStream(step.stream);
                 else
@@ -158,7 +158,7 @@ TEST_F(VideoChannelHelper, ForwardsTheChosenStreamAndBridgesLiveCellsWithStreamT
 TEST_F(VideoChannelHelper, TheSameStreamAgainChangesNothingAndTheDeadLineTellsTheAddress)
 {
     QIfPtr<TestVideoChannel> channel(new TestVideoChannel);
-    RecordingObserver observer;
+    ChannelHelperRecorder observer;
     QtMessageRecorder messages;
     auto* helper = new QVideoChannelHelper(&observer, channel.get(), &m_queue, 0, true);
     const QString address = QStringLiteral("0x%1").arg(quintptr(helper), 0, 16);

@@ -33,7 +33,7 @@ namespace {
 
 using ovrasim::OvraSimRecording;
 
-const QSize kViewSize(353, 289);
+const QSize kArchiveCellViewSize(353, 289);
 
 } // namespace
 
@@ -59,7 +59,7 @@ TEST(ArchiveCellGl, TheCellShowsTheRecordedPictureThePlayerSteps)
 
     TestLayoutSettings layout(1);
     layout.setView(0, QStringLiteral("video.arch.0.ovra.001.0"));
-    TestGlHost host(kViewSize);
+    TestGlHost host(kArchiveCellViewSize);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     QVideoDisplayFactory factory;
@@ -69,9 +69,9 @@ TEST(ArchiveCellGl, TheCellShowsTheRecordedPictureThePlayerSteps)
     ASSERT_NE(nullptr, display->renderer());
     display->addLayer(new QVideoLayerBackground(&kov, &host, display));
     display->addLayer(new QVideoLayerCamera(&kov, &host, display));
-    auto* readback = new TestReadbackLayer(kViewSize);
+    auto* readback = new TestReadbackLayer(kArchiveCellViewSize);
     display->addLayer(readback);
-    display->setSize(kViewSize);
+    display->setSize(kArchiveCellViewSize);
     ASSERT_TRUE(display->start());
 
     const auto grab = [&] { return readback->grab(display); };

@@ -54,7 +54,7 @@
 
 namespace {
 
-const QSize kViewSize(641, 481);
+const QSize kGridLayoutViewSize(641, 481);
 const QRect kCells[] = {QRect(1, 1, 319, 239), QRect(321, 1, 319, 239), QRect(1, 241, 319, 239),
                         QRect(321, 241, 319, 239)};
 const char* const kWindow = "w1";
@@ -74,7 +74,7 @@ public:
                           nullptr),
           m_factory(factory)
     {
-        setFixedSize(kViewSize);
+        setFixedSize(kGridLayoutViewSize);
     }
 
 protected:
@@ -214,7 +214,7 @@ protected:
         qunsetenv("KOV_GL_CAPS");
         m_factory.addLayerFactory(10, new QVideoLayerFactoryDefault<QVideoLayerBackground>);
         m_factory.addLayerFactory(20, new QVideoLayerFactoryDefault<QVideoLayerCamera>);
-        m_readbacks = new TestReadbackFactory(kViewSize);
+        m_readbacks = new TestReadbackFactory(kGridLayoutViewSize);
         m_factory.addLayerFactory(1000, m_readbacks);
     }
 

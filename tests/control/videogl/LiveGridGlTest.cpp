@@ -29,8 +29,8 @@
 
 namespace {
 
-const QSize kViewSize(641, 481);
-const QRect kCells[] = {QRect(1, 1, 319, 239), QRect(321, 1, 319, 239), QRect(1, 241, 319, 239),
+const QSize kLiveGridViewSize(641, 481);
+const QRect kLiveGridCells[] = {QRect(1, 1, 319, 239), QRect(321, 1, 319, 239), QRect(1, 241, 319, 239),
                         QRect(321, 241, 319, 239)};
 
 class LiveGridGl : public ::testing::TestWithParam<const char*>
@@ -49,8 +49,8 @@ protected:
         if (image.isNull())
             return false;
         for (int i = 0; i < 4; ++i)
-            if (!pixelNear(image, kCells[i].center() + QPoint(0, 40), studioRgb(ovrasim::OvraSimPicture::background(i)),
-                           8))
+            if (!pixelNear(image, kLiveGridCells[i].center() + QPoint(0, 40),
+                           studioRgb(ovrasim::OvraSimPicture::background(i)), 8))
                 return false;
         return true;
     }
@@ -67,9 +67,9 @@ protected:
         ASSERT_NE(nullptr, m_display->renderer());
         m_display->addLayer(new QVideoLayerBackground(kov, host, m_display));
         m_display->addLayer(new QVideoLayerCamera(kov, host, m_display));
-        m_readback = new TestReadbackLayer(kViewSize);
+        m_readback = new TestReadbackLayer(kLiveGridViewSize);
         m_display->addLayer(m_readback);
-        m_display->setSize(kViewSize);
+        m_display->setSize(kLiveGridViewSize);
         ASSERT_TRUE(m_display->start());
     }
 
@@ -93,7 +93,7 @@ TEST_P(LiveGridGl, FourCamerasFillTheirCellsAndTheMarkersMove)
     for (int i = 0; i < 4; ++i)
         layout.setView(i, QStringLiteral("video.live.0.ovra.001.%1").arg(i));
 
-    TestGlHost host(kViewSize);
+    TestGlHost host(kLiveGridViewSize);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     QVideoDisplayFactory factory;
@@ -103,7 +103,7 @@ TEST_P(LiveGridGl, FourCamerasFillTheirCellsAndTheMarkersMove)
 
     QImage first;
     ASSERT_TRUE(grabUntil(first, [this](const QImage& image) { return centresShowTheirCameras(image); }, 20000));
-    EXPECT_EQ(QList<QRect>(std::begin(kCells), std::end(kCells)), m_display->areaRects());
+    EXPECT_EQ(QList<QRect>(std::begin(kLiveGridCells), std::end(kLiveGridCells)), m_display->areaRects());
     const QColor gap = host.palette().color(host.backgroundRole());
     for (const QPoint& p : {QPoint(0, 0), QPoint(320, 100), QPoint(100, 240), QPoint(640, 480)})
         EXPECT_TRUE(pixelNear(first, p, gap, 2)) << p.x() << "," << p.y();
@@ -111,7 +111,7 @@ TEST_P(LiveGridGl, FourCamerasFillTheirCellsAndTheMarkersMove)
     // Each cell's band changes between two pictures: the marker moves.
     QImage second;
     const auto bandOf = [](const QImage& image, int cell) {
-        const QRect band(kCells[cell].x(), kCells[cell].y(), kCells[cell].width(), 40);
+        const QRect band(kLiveGridCells[cell].x(), kLiveGridCells[cell].y(), kLiveGridCells[cell].width(), 40);
         return image.copy(band);
     };
     const auto everyMarkerMoved = [&](const QImage& image) {
@@ -144,7 +144,7 @@ TEST_P(LiveGridGl, AnUnreachableCameraShowsItsStatusBandAndAnEmptyCellTheCameraP
     kov.parts.dealerData = &dealer;
     TestGrid2x2 layout;
     layout.setView(0, QStringLiteral("video.live.0.ovra.001.0"));
-    TestGlHost host(kViewSize);
+    TestGlHost host(kLiveGridViewSize);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     QVideoDisplayFactory factory;
@@ -152,7 +152,7 @@ TEST_P(LiveGridGl, AnUnreachableCameraShowsItsStatusBandAndAnEmptyCellTheCameraP
     ASSERT_EQ(QList<int>{0}, m_display->videoItems());
 
     // Not connected: the cell darkens and a half-white band runs over it.
-    const QRect cell = kCells[0];
+    const QRect cell = kLiveGridCells[0];
     const auto showsBand = [&](const QImage& image) {
         if (image.isNull() || !pixelNear(image, QPoint(cell.left() + 2, cell.center().y()), Qt::black, 8))
             return false;
@@ -167,9 +167,10 @@ TEST_P(LiveGridGl, AnUnreachableCameraShowsItsStatusBandAndAnEmptyCellTheCameraP
     const QImage picture = dealer.cameraBitmap(false).toImage();
     ASSERT_FALSE(picture.isNull());
     {
-        const QImage stretched = picture.scaled(kCells[3].size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        EXPECT_TRUE(pixelNear(banner, kCells[3].center(),
-                              stretched.pixelColor(kCells[3].center() - kCells[3].topLeft()), 24));
+        const QImage stretched =
+            picture.scaled(kLiveGridCells[3].size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_TRUE(pixelNear(banner, kLiveGridCells[3].center(),
+                              stretched.pixelColor(kLiveGridCells[3].center() - kLiveGridCells[3].topLeft()), 24));
     }
     saveTestImageOnFailure(banner, "banner");
 

@@ -45,11 +45,11 @@
 
 namespace {
 
-const QSize kViewSize(1200, 800);
+const QSize kMainViewsSize(1200, 800);
 const int kPanel = 250;
-const QSize kGridSize(kViewSize.width() - kPanel, kViewSize.height());
+const QSize kGridSize(kMainViewsSize.width() - kPanel, kMainViewsSize.height());
 
-QString camera(int i)
+QString mainViewsCamera(int i)
 {
     return QStringLiteral("video.live.0.ovra.001.%1").arg(i);
 }
@@ -72,7 +72,7 @@ protected:
         const QString hall = layouts->addLayout("hall", "layout.grid2x2c4", "Hall", 0, "");
         ASSERT_FALSE(hall.isEmpty());
         for (int i = 0; i < 4; ++i)
-            layouts->layout(hall)->setView(i, camera(i));
+            layouts->layout(hall)->setView(i, mainViewsCamera(i));
         m_kov->windows()->windowState("window1")->setView(hall);
     }
 
@@ -97,7 +97,7 @@ protected:
         if (!view)
             return nullptr;
         view->setWindowFlags(Qt::FramelessWindowHint);
-        view->setGeometry(QRect(QPoint(100, 100), kViewSize));
+        view->setGeometry(QRect(QPoint(100, 100), kMainViewsSize));
         view->show();
         if (!QTest::qWaitForWindowExposed(view))
             return nullptr;
@@ -166,7 +166,7 @@ TEST_F(MainViewsGl, ALiveViewShowsTheDefaultLeftPanelBesideTheFourCameras)
     ASSERT_NE(view, nullptr);
     QMainViewPanel* left = view->leftPanel();
     EXPECT_TRUE(left->isDocked());
-    EXPECT_EQ(left->geometry(), QRect(0, 0, kPanel, kViewSize.height()));
+    EXPECT_EQ(left->geometry(), QRect(0, 0, kPanel, kMainViewsSize.height()));
     for (QMainViewPanel* panel : {view->rightPanel(), view->bottomPanel()}) {
         EXPECT_FALSE(panel->isDocked());
         EXPECT_TRUE(panel->isEmpty());
@@ -201,8 +201,8 @@ TEST_F(MainViewsGl, AnArchiveBrowserAlsoDocksThePlayerAtTheBottom)
     EXPECT_TRUE(bottom->isDocked());
     EXPECT_TRUE(view->leftPanel()->isDocked());
     EXPECT_FALSE(view->rightPanel()->isDocked());
-    const int gridHeight = kViewSize.height() - kPanel;
-    EXPECT_EQ(bottom->geometry(), QRect(0, gridHeight, kViewSize.width(), kPanel));
+    const int gridHeight = kMainViewsSize.height() - kPanel;
+    EXPECT_EQ(bottom->geometry(), QRect(0, gridHeight, kMainViewsSize.width(), kPanel));
     EXPECT_EQ(view->leftPanel()->geometry(), QRect(0, 0, kPanel, gridHeight));
     EXPECT_EQ(view->centralView()->geometry(), QRect(kPanel, 0, kGridSize.width(), gridHeight));
 
@@ -232,7 +232,7 @@ TEST_F(MainViewsGl, TheRightPanelSlidesTheLogInOverTheGrid)
 
     // The pointer at the right edge, and the move there as the application
     // hands it to the grid under it.
-    const QPoint edge(kViewSize.width() - 4, 300);
+    const QPoint edge(kMainViewsSize.width() - 4, 300);
     const QPoint global = view->mapToGlobal(edge);
     QCursor::setPos(global);
     ASSERT_SOON(QCursor::pos() == global, 2000);
@@ -241,7 +241,7 @@ TEST_F(MainViewsGl, TheRightPanelSlidesTheLogInOverTheGrid)
                      Qt::NoModifier);
     QApplication::sendEvent(grid, &move);
     ASSERT_SOON(!right->isSlidOut(), 2000);
-    EXPECT_EQ(right->pos(), QPoint(kViewSize.width() - kPanel, 0));
+    EXPECT_EQ(right->pos(), QPoint(kMainViewsSize.width() - kPanel, 0));
     EXPECT_EQ(view->centralView()->geometry(), QRect(QPoint(kPanel, 0), kGridSize)) << "over the grid, not beside";
 
     ASSERT_SOON(!log->toPlainText().isEmpty(), 5000);

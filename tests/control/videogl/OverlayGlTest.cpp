@@ -25,7 +25,7 @@
 
 namespace {
 
-const QSize kViewSize(1280, 960);
+const QSize kOverlayViewSize(1280, 960);
 
 bool isTextGreen(const QColor& c)
 {
@@ -73,7 +73,7 @@ TEST_F(OverlayGl, CameraNameAndClockInGreenAndTheZoomBannerAcrossTheMiddle)
     kov.parts.currentItem = &current;
     TestGrid2x2 layout;
     layout.setView(0, QStringLiteral("video.live.0.ovra.001.0"));
-    TestGlHost host(kViewSize);
+    TestGlHost host(kOverlayViewSize);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     QVideoDisplayFactory factory;
@@ -84,9 +84,9 @@ TEST_F(OverlayGl, CameraNameAndClockInGreenAndTheZoomBannerAcrossTheMiddle)
     m_display->addLayer(new QVideoLayerText(&kov, &host, m_display));
     auto* banner = new QVideoLayerContextInfo(&kov, &host, m_display);
     m_display->addLayer(banner);
-    m_readback = new TestReadbackLayer(kViewSize);
+    m_readback = new TestReadbackLayer(kOverlayViewSize);
     m_display->addLayer(m_readback);
-    m_display->setSize(kViewSize);
+    m_display->setSize(kOverlayViewSize);
     ASSERT_TRUE(m_display->start());
     QRect cell;
     {
@@ -125,7 +125,7 @@ TEST_F(OverlayGl, CameraNameAndClockInGreenAndTheZoomBannerAcrossTheMiddle)
     // The zoom banner: a dark band with white text across the middle.
     banner->inputContextChanged(InputContextZoom);
     // The part of the banner over the empty cells, right of the camera.
-    const QRect band(cell.right() + 5, (kViewSize.height() - 200) / 2, 195, 200);
+    const QRect band(cell.right() + 5, (kOverlayViewSize.height() - 200) / 2, 195, 200);
     const auto white = [](const QColor& c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; };
     // Over the empty cells the band is dark, the text white.
     QImage shown;

@@ -33,7 +33,7 @@
 
 namespace {
 
-const QSize kViewSize(1281, 1025);
+const QSize kPtzZoomViewSize(1281, 1025);
 
 // Keeps the back buffer of the next picture once asked.
 class GrabLayer : public TestVideoLayer
@@ -42,7 +42,7 @@ public:
     void paint() override
     {
         if (asked) {
-            picture = readBackBuffer(kViewSize);
+            picture = readBackBuffer(kPtzZoomViewSize);
             asked = false;
         }
     }
@@ -100,7 +100,7 @@ protected:
         m_display->addLayer(m_zoomLayer);
         m_grab = new GrabLayer;
         m_display->addLayer(m_grab);
-        m_display->setSize(kViewSize);
+        m_display->setSize(kPtzZoomViewSize);
         ASSERT_TRUE(m_display->start());
         QImage live;
         ASSERT_TRUE(grabUntil(live, [&](const QImage& image) { return showsCamera(image, 3); }, 20000));
@@ -172,7 +172,7 @@ protected:
     QKovTaskScheduler m_gui;
     std::unique_ptr<QPtzManager> m_ptz;
     TestGrid2x2 m_layout;
-    TestGlHost m_host{kViewSize};
+    TestGlHost m_host{kPtzZoomViewSize};
     QVideoDisplayFactory m_factory;
     std::unique_ptr<QVideoDisplay> m_display;
     QVideoLayerPtz* m_ptzLayer = nullptr;

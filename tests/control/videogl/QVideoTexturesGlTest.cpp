@@ -13,7 +13,7 @@
 
 namespace {
 
-const QSize kSmall(100, 100);
+const QSize kTexturesSmall(100, 100);
 
 // A 10 x 10 RGBA picture, red left and blue right, rows `bytesPerLine`
 // apart with green padding behind them.
@@ -59,13 +59,13 @@ TEST_F(GlRendererFixture, RgbUploadsTakeImagesAndRowsOfWholePixelsOnly)
         GLint alignment = 0;
         QImage picture;
         inDisplay([&] {
-            m_renderer->resize(kSmall);
+            m_renderer->resize(kTexturesSmall);
             std::unique_ptr<VideoRendererTextureRGBInterface> texture(m_renderer->createTextureRGB(10, 10));
             taken = texture->uploadRaw(bytes.constData(), c.bytesPerLine, QSize(10, 10));
             glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
             m_renderer->clear(Qt::black);
             texture->draw(QPoint(0, 0), 1.0);
-            picture = readBackBuffer(kSmall);
+            picture = readBackBuffer(kTexturesSmall);
         });
         EXPECT_EQ(c.taken, taken) << c.what;
         if (c.alignment) {
@@ -96,7 +96,7 @@ TEST_F(GlRendererFixture, RgbUploadsTakeImagesAndRowsOfWholePixelsOnly)
         QSize size;
         QImage picture;
         inDisplay([&] {
-            m_renderer->resize(kSmall);
+            m_renderer->resize(kTexturesSmall);
             std::unique_ptr<VideoRendererTextureRGBInterface> texture(m_renderer->createTextureRGB(10, 10));
             taken = texture->upload(image);
             size = texture->imageSize();
@@ -104,7 +104,7 @@ TEST_F(GlRendererFixture, RgbUploadsTakeImagesAndRowsOfWholePixelsOnly)
             texture->upload(image);
             m_renderer->clear(Qt::black);
             texture->draw(QPoint(0, 0), 1.0);
-            picture = readBackBuffer(kSmall);
+            picture = readBackBuffer(kTexturesSmall);
         });
         EXPECT_TRUE(taken) << c.what;
         EXPECT_FALSE(tooLarge) << c.what;
