@@ -41,5 +41,7 @@ if(KOV_UNITY_BUILD)
   # In a batch every source is an included file, so GCC gives its warning for
   # headers to each class that uses a type of an anonymous namespace (test
   # fixtures, mostly); each such class stays inside its own source anyway.
-  add_compile_options(-Wno-subobject-linkage)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-subobject-linkage)
+  endif()
 endif()
