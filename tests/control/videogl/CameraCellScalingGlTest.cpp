@@ -33,7 +33,7 @@ const QSize kHostSize(960, 360);
 const QSize kFrameSize(1280, 720);
 // The GL's linear filter and the media library's conversion differ from the
 // exact colour by a few levels.
-constexpr int kTolerance = 8;
+constexpr int kCellScalingTolerance = 8;
 
 struct BlockYuv
 {
@@ -188,7 +188,7 @@ protected:
         m_readback->grabUntil(
             m_display.get(), image,
             [&](const QImage& picture) {
-                return pixelNear(picture, probePoint(rect, probe), shownColour(probe.block), kTolerance);
+                return pixelNear(picture, probePoint(rect, probe), shownColour(probe.block), kCellScalingTolerance);
             },
             10000);
         return image;
@@ -249,7 +249,7 @@ TEST_P(CameraCellGl, ACellShowsTheFrameScaledToItOrItsZoomRectangle)
     for (int item = 0; item < 3; ++item) {
         const QRect rect = cell(item);
         for (const Probe& probe : cells[item].probes)
-            EXPECT_TRUE(pixelNear(picture, probePoint(rect, probe), shownColour(probe.block), kTolerance))
+            EXPECT_TRUE(pixelNear(picture, probePoint(rect, probe), shownColour(probe.block), kCellScalingTolerance))
                 << cells[item].what << " at " << probe.x << ", " << probe.y << ": block " << probe.block;
     }
     saveTestImageOnFailure(picture, QStringLiteral("cells"));
@@ -271,7 +271,7 @@ TEST_P(CameraCellGl, AfterAStatusTextAZoomChangeShowsNoStalePicture)
     const Probe centre{0.5, 0.5, 4};
     ASSERT_NO_FATAL_FAILURE(deliver(frame.get(), 0));
     const QImage before = grabShowing(0, centre);
-    ASSERT_TRUE(pixelNear(before, probePoint(cell(0), centre), shownColour(4), kTolerance));
+    ASSERT_TRUE(pixelNear(before, probePoint(cell(0), centre), shownColour(4), kCellScalingTolerance));
     const QColor background = before.pixelColor(cell(0).topLeft() - QPoint(1, 1));
 
     ASSERT_NO_FATAL_FAILURE(deliver(text.get(), 0));
@@ -286,7 +286,7 @@ TEST_P(CameraCellGl, AfterAStatusTextAZoomChangeShowsNoStalePicture)
     // The next picture shows zoomed.
     ASSERT_NO_FATAL_FAILURE(deliver(frame.get(), 0));
     const QImage again = grabShowing(0, Probe{0.5, 0.5, 0});
-    EXPECT_TRUE(pixelNear(again, probePoint(cell(0), Probe{0.5, 0.5, 0}), shownColour(0), kTolerance));
+    EXPECT_TRUE(pixelNear(again, probePoint(cell(0), Probe{0.5, 0.5, 0}), shownColour(0), kCellScalingTolerance));
     saveTestImageOnFailure(again, QStringLiteral("again"));
 }
 

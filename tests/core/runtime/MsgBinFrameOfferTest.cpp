@@ -29,7 +29,7 @@ QByteArray frameWith(const QByteArray& field, int tail)
     return frame;
 }
 
-QByteArray pattern(int size)
+QByteArray frameOfferPattern(int size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
     for (int i = 0; i < size; ++i)
@@ -59,7 +59,7 @@ class MsgBinFrameOffer : public ::testing::TestWithParam<OfferCase>
 TEST_P(MsgBinFrameOffer, TakesTheFrameOnlyForALargeFieldThatEndsIt)
 {
     const OfferCase& c = GetParam();
-    const QByteArray field = pattern(c.fieldSize);
+    const QByteArray field = frameOfferPattern(c.fieldSize);
     QByteArray frame = frameWith(field, c.tail);
     frame.detach();
     const QByteArray original(frame.constData(), frame.size());
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
 // An offer covers only its own frame, and only while it stands.
 TEST(MsgBinFrameOfferScope, AFieldOfAnotherBufferOrAfterTheOfferIsCopied)
 {
-    const QByteArray field = pattern(kLarge);
+    const QByteArray field = frameOfferPattern(kLarge);
     QByteArray frame = frameWith(field, 0);
     frame.detach();
     const QByteArray elsewhere = frameWith(field, 0);
