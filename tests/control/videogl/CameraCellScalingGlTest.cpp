@@ -18,13 +18,13 @@
 #include "TestPixels.h"
 #include "TestReadbackLayer.h"
 #include "TestThreadCall.h"
+#include "TestYuvColour.h"
 
 #include <QMutexLocker>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -34,23 +34,6 @@ const QSize kFrameSize(1280, 720);
 // The GL's linear filter and the media library's conversion differ from the
 // exact colour by a few levels.
 constexpr int kCellScalingTolerance = 8;
-
-struct BlockYuv
-{
-    int y;
-    int u;
-    int v;
-};
-
-BlockYuv blockYuv(const QColor& c)
-{
-    const double r = c.red();
-    const double g = c.green();
-    const double b = c.blue();
-    return {int(std::lround(16.0 + (65.481 * r + 128.553 * g + 24.966 * b) / 255.0)),
-            int(std::lround(128.0 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255.0)),
-            int(std::lround(128.0 + (112.0 * r - 93.786 * g - 18.214 * b) / 255.0))};
-}
 
 // The frame is three by three blocks, each of its own colour, row by row.
 const QColor kBlocks[9] = {
@@ -72,14 +55,14 @@ IfFrame* blockFrame(IfFrameAllocator* allocator, const QSize& size)
         return nullptr;
     }
     const auto at = [&](int x, int y) {
-        return blockYuv(kBlocks[(y * 3 / planes.height()) * 3 + x * 3 / planes.width()]);
+        return TestYuvColour::fromRgb(kBlocks[(y * 3 / planes.height()) * 3 + x * 3 / planes.width()]);
     };
     for (int y = 0; y < planes.height(); ++y)
         for (int x = 0; x < planes.width(); ++x)
             planes.plane(0)[y * planes.stride(0) + x] = static_cast<unsigned char>(at(x, y).y);
     for (int y = 0; y < planes.height() / 2; ++y)
         for (int x = 0; x < planes.width() / 2; ++x) {
-            const BlockYuv yuv = at(2 * x, 2 * y);
+            const TestYuvColour yuv = at(2 * x, 2 * y);
             planes.plane(1)[y * planes.stride(1) + x] = static_cast<unsigned char>(yuv.u);
             planes.plane(2)[y * planes.stride(2) + x] = static_cast<unsigned char>(yuv.v);
         }
@@ -89,7 +72,7 @@ IfFrame* blockFrame(IfFrameAllocator* allocator, const QSize& size)
 // The colour a block shows, through the same studio-range conversion.
 QColor shownColour(int block)
 {
-    const BlockYuv c = blockYuv(kBlocks[block]);
+    const TestYuvColour c = TestYuvColour::fromRgb(kBlocks[block]);
     const double y = 1.164 * (c.y - 16);
     const auto clamp = [](double v) { return qBound(0, int(v + 0.5), 255); };
     return QColor(clamp(y + 1.596 * (c.v - 128)), clamp(y - 0.392 * (c.u - 128) - 0.813 * (c.v - 128)),
