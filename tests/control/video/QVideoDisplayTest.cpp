@@ -8,6 +8,7 @@
 #include "QVideoRedraw.h"
 #include "QVideoValueAnimator.h"
 #include "TestCmdLine.h"
+#include "TestDisplayTicks.h"
 #include "TestLayoutSettings.h"
 #include "TestRenderer.h"
 #include "TestVideoLayer.h"
@@ -223,28 +224,9 @@ protected:
         return f();
     }
 
-    qint64 drawn()
-    {
-        return locked([&] { return m_display->drawnFrames(); });
-    }
-
-    // Waits for the given number of ticks more to be due.
-    bool waitTicks(qint64 ticks)
-    {
-        const qint64 until = locked([&] { return m_display->tickCount(); }) + ticks;
-        return QTest::qWaitFor([&] { return locked([&] { return m_display->tickCount() >= until; }); }, 5000);
-    }
-
-    // Waits until twelve ticks in a row drew nothing.
-    bool waitIdle()
-    {
-        return QTest::qWaitFor(
-            [&] {
-                const qint64 before = drawn();
-                return waitTicks(12) && drawn() == before;
-            },
-            8000);
-    }
+    qint64 drawn() { return TestDisplayTicks::drawn(*m_display); }
+    bool waitTicks(qint64 ticks) { return TestDisplayTicks::waitTicks(*m_display, ticks, 5000); }
+    bool waitIdle() { return TestDisplayTicks::waitIdle(*m_display, 8000); }
 
     TestCmdLine m_cmdLine;
     QGridLayoutSettings* m_layout = nullptr;

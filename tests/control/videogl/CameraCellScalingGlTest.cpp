@@ -12,6 +12,7 @@
 #include "QVideoLayerCamera.h"
 #include "QVideoRendererGlFactory.h"
 #include "TestCoreApp.h"
+#include "TestDisplayTicks.h"
 #include "TestGlHost.h"
 #include "TestKov.h"
 #include "TestLayoutSettings.h"
@@ -144,17 +145,7 @@ protected:
         ASSERT_TRUE(runInThread(m_factory->displayThread(), [&] { m_display->onChannelFrame(frame, 0, item); }));
     }
 
-    qint64 ticks()
-    {
-        QMutexLocker lock(m_display->mutex());
-        return m_display->tickCount();
-    }
-
-    bool waitTicks(int count)
-    {
-        const qint64 until = ticks() + count;
-        return QTest::qWaitFor([&] { return ticks() >= until; }, 20000);
-    }
+    bool waitTicks(int count) { return TestDisplayTicks::waitTicks(*m_display, count, 20000); }
 
     QRect cell(int item)
     {

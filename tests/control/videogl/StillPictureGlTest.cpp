@@ -4,6 +4,7 @@
 #include "QVideoDisplay.h"
 #include "QVideoDisplayFactory.h"
 #include "QVideoRendererGlFactory.h"
+#include "TestDisplayTicks.h"
 #include "TestGlHost.h"
 #include "TestGrid2x2.h"
 #include "TestKov.h"
@@ -79,24 +80,9 @@ protected:
         return f();
     }
 
-    qint64 drawn() { return locked([&] { return m_display->drawnFrames(); }); }
-
-    bool waitTicks(qint64 ticks)
-    {
-        const qint64 until = locked([&] { return m_display->tickCount(); }) + ticks;
-        return QTest::qWaitFor([&] { return locked([&] { return m_display->tickCount() >= until; }); }, 5000);
-    }
-
-    // Twelve ticks in a row drew nothing.
-    bool waitIdle()
-    {
-        return QTest::qWaitFor(
-            [&] {
-                const qint64 before = drawn();
-                return waitTicks(12) && drawn() == before;
-            },
-            10000);
-    }
+    qint64 drawn() { return TestDisplayTicks::drawn(*m_display); }
+    bool waitTicks(qint64 ticks) { return TestDisplayTicks::waitTicks(*m_display, ticks, 5000); }
+    bool waitIdle() { return TestDisplayTicks::waitIdle(*m_display, 10000); }
 
     static QImage screen(const QWidget& host)
     {
