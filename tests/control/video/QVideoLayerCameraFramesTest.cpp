@@ -5,8 +5,7 @@
 #include "QIfPtr.h"
 #include "QVideoLayerCamera.h"
 #include "TestColourBars.h"
-#include "TestCoreApp.h"
-#include "TestKov.h"
+#include "TestCoreFixture.h"
 #include "TestLayoutSettings.h"
 #include "TestRenderer.h"
 #include "TestVideoDisplay.h"
@@ -15,20 +14,12 @@
 
 namespace {
 
-class CameraLayerFrames : public ::testing::Test
+class CameraLayerFrames : public TestCoreFixture<>
 {
 protected:
-    static void SetUpTestSuite() { s_core = new TestCoreApp(); }
-    static void TearDownTestSuite()
-    {
-        delete s_core;
-        s_core = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_NE(nullptr, s_core->app()) << s_core->error().toStdString();
-        m_kov.parts.app = s_core->app();
+        ASSERT_NO_FATAL_FAILURE(TestCoreFixture::SetUp());
         m_display.rendererPtr = &m_renderer;
         m_display.layout = &m_layout;
         m_display.displaySize = QSize(640, 360);
@@ -54,14 +45,10 @@ protected:
         return out;
     }
 
-    static TestCoreApp* s_core;
-    TestKov m_kov;
     TestRenderer m_renderer;
     TestLayoutSettings m_layout{1};
     TestVideoDisplay m_display;
 };
-
-TestCoreApp* CameraLayerFrames::s_core = nullptr;
 
 } // namespace
 

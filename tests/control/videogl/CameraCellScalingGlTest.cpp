@@ -11,10 +11,9 @@
 #include "QVideoDisplayFactory.h"
 #include "QVideoLayerCamera.h"
 #include "QVideoRendererGlFactory.h"
-#include "TestCoreApp.h"
+#include "TestCoreFixture.h"
 #include "TestDisplayTicks.h"
 #include "TestGlHost.h"
-#include "TestKov.h"
 #include "TestLayoutSettings.h"
 #include "TestPixels.h"
 #include "TestReadbackLayer.h"
@@ -94,20 +93,12 @@ QPoint probePoint(const QRect& cell, const Probe& probe)
     return QPoint(cell.x() + int(probe.x * (cell.width() - 1) + 0.5), cell.y() + int(probe.y * (cell.height() - 1) + 0.5));
 }
 
-class CameraCellGl : public ::testing::TestWithParam<const char*>
+class CameraCellGl : public TestCoreFixture<::testing::TestWithParam<const char*>>
 {
 protected:
-    static void SetUpTestSuite() { s_core = new TestCoreApp(); }
-    static void TearDownTestSuite()
-    {
-        delete s_core;
-        s_core = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_NE(nullptr, s_core->app()) << s_core->error().toStdString();
-        m_kov.parts.app = s_core->app();
+        ASSERT_NO_FATAL_FAILURE(TestCoreFixture::SetUp());
         m_host = std::make_unique<TestGlHost>(kHostSize);
         m_host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
@@ -168,8 +159,6 @@ protected:
         return image;
     }
 
-    static TestCoreApp* s_core;
-    TestKov m_kov;
     TestLayoutSettings m_layout{3};
     std::unique_ptr<TestGlHost> m_host;
     std::unique_ptr<QVideoDisplayFactory> m_factory;
@@ -177,8 +166,6 @@ protected:
     QVideoLayerCamera* m_camera = nullptr;
     TestReadbackLayer* m_readback = nullptr;
 };
-
-TestCoreApp* CameraCellGl::s_core = nullptr;
 
 } // namespace
 
