@@ -73,13 +73,6 @@ protected:
         ASSERT_TRUE(m_display->start());
     }
 
-    template <class F>
-    auto locked(F f)
-    {
-        QMutexLocker lock(m_display->mutex());
-        return f();
-    }
-
     qint64 drawn() { return TestDisplayTicks::drawn(*m_display); }
     bool waitTicks(qint64 ticks) { return TestDisplayTicks::waitTicks(*m_display, ticks, 5000); }
     bool waitIdle() { return TestDisplayTicks::waitIdle(*m_display, 10000); }
@@ -134,7 +127,10 @@ TEST_P(StillPictureGl, TheScreenKeepsTheLastPictureWhileTicksSkipAndTheNextChang
     // One cell changes, as with a new picture: the next drawing is shown
     // whole, the cells that did not change included.
     const QColor next[4] = {Qt::red, Qt::blue, Qt::red, Qt::red};
-    locked([&] { m_cells->colours[1] = Qt::blue; });
+    {
+        QMutexLocker lock(m_display->mutex());
+        m_cells->colours[1] = Qt::blue;
+    }
     m_display->redraw();
     ASSERT_TRUE(QTest::qWaitFor([&] { return drawn() > before; }, 3000));
     // Presented at the tick after the drawing.
