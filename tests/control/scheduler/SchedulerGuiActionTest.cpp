@@ -4,6 +4,7 @@
 // runs still queued when an action goes.
 #include "CoreMessage.h"
 #include "CoreObject.h"
+#include "IfApp.h"
 #include "IfInput.h"
 #include "IfSchedulerAction.h"
 #include "IfSchedulerGuiCommands.h"
@@ -11,6 +12,8 @@
 #include "IfSchedulerItemFactory.h"
 #include "IfSchedulerTaskCommands.h"
 #include "IfTask.h"
+#include "IfTaskScheduler.h"
+#include "QCoreCallback.h"
 #include "QCoreRefCounted.h"
 #include "QCurrentItem.h"
 #include "QKovTaskScheduler.h"
@@ -34,6 +37,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -109,6 +113,54 @@ public:
 
 private:
     bool* m_flag;
+};
+
+// Counts the reports of an input that core's task-scheduler thread has got
+// through. Subscribed after the scheduler's input event, it is called after
+// the event's callback for each report, which has then queued the event's
+// run; the count's own task, queued behind it, runs after the event handled
+// the report.
+class SchedulerGuiActionReportProbe
+{
+    Q_DISABLE_COPY(SchedulerGuiActionReportProbe)
+
+public:
+    SchedulerGuiActionReportProbe(IfInput* input, IfTaskScheduler* scheduler) : m_scheduler(scheduler)
+    {
+        m_callbacks.connect(input->activeNotify(), this, &SchedulerGuiActionReportProbe::onReport);
+    }
+
+    int handled() const { return m_handled->load(); }
+
+private:
+    class Count : public QCoreRefCounted<IfTask>
+    {
+    public:
+        explicit Count(std::shared_ptr<std::atomic<int>> handled) : m_handled(std::move(handled)) {}
+
+        bool query(const Uuid& id, void** out) override
+        {
+            if (id == IfTask::IID || id == IfUnknownObject::IID || id == IfUnknownInterface::IID)
+                return QueryAnswer::giveCounted<IfTask>(out, this);
+            return QueryAnswer::refuse(out);
+        }
+
+        void execute() override { ++*m_handled; }
+
+    private:
+        std::shared_ptr<std::atomic<int>> m_handled;
+    };
+
+    // On the notifying thread.
+    void onReport()
+    {
+        QIfPtr<IfTask> count(new Count(m_handled));
+        m_scheduler->post(count.get());
+    }
+
+    IfTaskScheduler* m_scheduler;
+    std::shared_ptr<std::atomic<int>> m_handled = std::make_shared<std::atomic<int>>(0);
+    QCoreCallback m_callbacks;
 };
 
 } // namespace
@@ -363,11 +415,16 @@ TEST_F(SchedulerGuiActionTest, InputFiresEveryActionOnTheGuiThread)
         << m_messages.currentMessage().toStdString();
 
     // Each activation plays and shows again.
+    // The scheduler reads the input's state when it handles a report: the
+    // input goes on again only once the scheduler has seen it off.
     QIfPtr<IfInput> watched = queryCoreObject<IfInput>(m_core.app(), gate.input);
     ASSERT_TRUE(watched);
+    SchedulerGuiActionReportProbe reports(watched.get(), m_core.app()->taskScheduler());
     for (int i = 2; i <= 3; ++i) {
+        const int before = reports.handled();
         m_sim->setInput(0, false);
         ASSERT_SOON(!watched->isActive(), 5000);
+        ASSERT_SOON(reports.handled() > before, 5000);
         m_sim->setInput(0, true);
         ASSERT_EQ_SOON(i, m_sound.paths.size(), 5000);
         ASSERT_EQ_SOON(i, m_messages.messageCount(), 5000);

@@ -126,12 +126,14 @@ TEST(ArchMapBarCore, TheBarPaintsTheServersMapAndTheMouseSeeksAndMovesTheRange)
     // A click seeks to its time and makes the channel current.
     const int x = int(bar->timeToX(kMapBarBegin + 2000));
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
-    // The player stands at the click's time, or, once the server answered
-    // the seek, at the first recorded frame from there on.
+    // The player stands at the click's time until the server answered the
+    // seek, then at the first recorded frame after it: a frame exactly at
+    // the click's time goes to the decoders together with the next one.
     const qint64 clicked = bar->xToTime(x);
     const qint64 frameMs = 1000 / ovrasim::OvraSimConfig().frameRate;
     EXPECT_GE(player->position(), clicked);
-    EXPECT_LT(player->position(), clicked + frameMs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->position() > clicked; }, 10000));
+    EXPECT_LE(player->position(), clicked + frameMs) << "clicked " << clicked - kMapBarBegin << " ms in";
     EXPECT_EQ(name, current.videoChannel());
     // The current channel's bar is the selected one: 20 px high.
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->bars()[1]->rect.height() == 20; }, 2000));
