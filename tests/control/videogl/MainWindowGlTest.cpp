@@ -218,7 +218,11 @@ TEST_F(MainWindowGl, TheScreenShowsTheHeaderAboveTheCamerasAndThePagesFromTheTop
                      Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view->pages()->currentWidget(), &move);
     ASSERT_SOON(header->isSlidOut(), 5000);
-    EXPECT_EQ(header->pos(), QPoint(0, -54));
+    // Seen once on a busy machine: the header 2 px below its place, as if a
+    // slide back in had just begun; say where the pointer was then.
+    const QPoint pointer = m_host->mapFromGlobal(QCursor::pos());
+    EXPECT_EQ(header->pos(), QPoint(0, -54)) << "pointer at " << pointer.x() << "," << pointer.y()
+                                             << " of the window";
     EXPECT_EQ(view->pages()->geometry(), QRect(0, 0, 1280, 800));
     QImage slid;
     const bool stillShown = camerasShown(slid);
