@@ -256,6 +256,7 @@ public:
         m_stats->drawnLastTick.clear();
     }
     void doneCurrent() override { m_renderer->doneCurrent(); }
+    void flush() override { m_renderer->flush(); }
 
 private:
     VideoRendererInterface* m_renderer;

@@ -213,6 +213,9 @@ void QVideoDisplay::tick()
             rebuild();
         for (VideoLayerInterface* layer : m_layers)
             layer->paint();
+        // Rendered while the thread waits; the next tick only shows it.
+        if (m_renderer)
+            m_renderer->flush();
         m_drawnAt = m_animationClock;
         m_presentPending = true;
         ++m_drawnFrames;

@@ -342,6 +342,14 @@ void QVideoRendererGl::present()
     m_context->swapBuffers();
 }
 
+void QVideoRendererGl::flush()
+{
+    // A software GL rasterises only when its commands are flushed: without
+    // this the next tick's swap would wait for the whole drawing.
+    if (makeCurrent())
+        glFlush();
+}
+
 void QVideoRendererGl::doneCurrent()
 {
     if (!m_context)

@@ -55,6 +55,7 @@ public:
     void resize(const QSize& size) override;
     void present() override;
     void doneCurrent() override;
+    void flush() override;
     QGLContext* context() override;
 
     // For the textures. Each makes sure the context is current first.

@@ -44,6 +44,10 @@ public:
     virtual void present() = 0;
     // Releases the surface when the display stops.
     virtual void doneCurrent() = 0;
+    // Hands what was drawn since the last present to the GL at once, so that
+    // it is rendered while the display waits for its next tick and that
+    // tick's present only has to show it.
+    virtual void flush() = 0;
 };
 
 Q_DECLARE_INTERFACE(VideoRendererInterface, "com.ordex.Kov.VideoRendererInterface/1.0")

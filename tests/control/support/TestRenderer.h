@@ -69,6 +69,7 @@ public:
     void resize(const QSize& size) override { m_size = size; }
     void present() override {}
     void doneCurrent() override {}
+    void flush() override {}
 
     // The logged calls of one kind.
     QVector<TestDrawOp> of(TestDrawOp::Kind kind) const
