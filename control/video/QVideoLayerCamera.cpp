@@ -77,6 +77,7 @@ struct QVideoLayerCamera::Item
             madeFor[slot] = QSize();
         }
         shown = -1;
+        drawn = -1;
     }
 
     // Two textures of one kind (YUV with shaders, else RGB), filled in turn.
@@ -87,8 +88,12 @@ struct QVideoLayerCamera::Item
     QVideoRendererGlTextureCrop* crop[2] = {nullptr, nullptr};
     // The picture size each texture was made for.
     QSize madeFor[2];
-    // The texture holding the picture drawn; -1 for none.
+    // The texture holding the newest picture, drawn by the next tick; -1 for
+    // none.
     int shown = -1;
+    // The texture the last tick drew: its rendering may still be under way
+    // until the next present, so no upload goes into it.
+    int drawn = -1;
     // The size of the frame in that texture.
     QSize shownFrameSize;
     // A frame came since the last upload.
@@ -113,6 +118,7 @@ QVideoLayerCamera::~QVideoLayerCamera() = default;
 void QVideoLayerCamera::initialize(IfTaskScheduler*)
 {
     m_shaders = m_renderer && m_renderer->supportsShaders();
+    m_running = true;
 }
 
 void QVideoLayerCamera::rebuild()
@@ -141,8 +147,6 @@ void QVideoLayerCamera::frameReceived(int index, IfFrame* frame)
         }
         return;
     }
-    // Only kept here: the next tick uploads the newest of the frames that
-    // came in between, just before it draws.
     if (item.frame != frame) {
         frame->incRef();
         if (item.frame)
@@ -150,6 +154,13 @@ void QVideoLayerCamera::frameReceived(int index, IfFrame* frame)
         item.frame = frame;
     }
     item.waiting = true;
+    // The first frame since the tick drew is uploaded now, between ticks,
+    // into the texture that tick did not draw, so the next tick only draws.
+    // Frames that come after it before the tick only wait: the tick uploads
+    // the newest of them, so a display running late uploads at most twice
+    // per tick, whatever comes in.
+    if (m_running && item.shown == item.drawn)
+        upload(index, item, item.zoom.value().toRect());
 }
 
 bool QVideoLayerCamera::upload(int index, Item& item, const QRect& zoom)
@@ -168,7 +179,7 @@ bool QVideoLayerCamera::upload(int index, Item& item, const QRect& zoom)
     if (size.isEmpty())
         return false;
     // Not the texture drawn last: its draw may still be under way.
-    const int slot = item.shown == 0 ? 1 : 0;
+    const int slot = item.drawn == 0 ? 1 : 0;
     // Another stream, a camera set anew or a resized cell may bring another
     // size.
     if (item.madeFor[slot] != size) {
@@ -204,6 +215,7 @@ void QVideoLayerCamera::draw(int index, Item& item)
     VideoRendererTextureInterface* texture = item.texture(item.shown);
     if (!texture)
         return;
+    item.drawn = item.shown;
     const QRect rect = m_display->itemRect(index);
     const double opacity = m_display->itemOpacity(index);
     QVideoRendererGlTextureCrop* crop = item.crop[item.shown];
@@ -235,6 +247,7 @@ void QVideoLayerCamera::paint()
 
 void QVideoLayerCamera::clear()
 {
+    m_running = false;
     deleteTextures();
 }
 

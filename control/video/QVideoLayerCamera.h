@@ -71,6 +71,9 @@ private:
     VideoDisplayInterfaceEx* m_display;
     VideoRendererInterface* m_renderer;
     bool m_shaders = false;
+    // Between the display's start and stop, when the GL context is the
+    // display thread's.
+    bool m_running = false;
     int m_removalArea = -1;
     std::vector<std::unique_ptr<Item>> m_items;
     std::unique_ptr<QVideoUtils> m_utils;

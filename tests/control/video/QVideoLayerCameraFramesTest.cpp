@@ -52,9 +52,10 @@ protected:
 
 } // namespace
 
-// Frames only wait for the tick; the tick uploads the newest of them, once,
-// into the texture not drawn last, and draws it.
-TEST_F(CameraLayerFrames, TheTickUploadsOnlyTheNewestFrameIntoTwoTexturesInTurn)
+// The first frame after a tick drew is uploaded as it comes, into the
+// texture not drawn last; frames after it before the next tick wait, and the
+// tick uploads only the newest of them, into the same texture, and draws it.
+TEST_F(CameraLayerFrames, FramesAreUploadedOnArrivalOncePerDrawnPictureIntoTwoTexturesInTurn)
 {
     QVideoLayerCamera camera(&m_kov, nullptr, &m_display);
     camera.initialize(nullptr);
@@ -63,12 +64,15 @@ TEST_F(CameraLayerFrames, TheTickUploadsOnlyTheNewestFrameIntoTwoTexturesInTurn)
     ASSERT_TRUE(small && middle && large);
 
     camera.frameReceived(0, small.get());
+    ASSERT_EQ(1, m_renderer.textures.size()) << "not uploaded on arrival";
+    TestLoggedTexture* first = m_renderer.textures[0];
+    EXPECT_EQ(QSize(64, 64), first->imageSize());
     camera.frameReceived(0, middle.get());
     camera.frameReceived(0, large.get());
-    EXPECT_TRUE(m_renderer.textures.isEmpty()) << "uploaded before the tick";
+    EXPECT_EQ(QSize(64, 64), first->imageSize()) << "a frame waiting for the tick was uploaded over the waiting one";
+    EXPECT_TRUE(drawn().isEmpty()) << "drawn before the tick";
     camera.paint();
     ASSERT_EQ(1, m_renderer.textures.size());
-    TestLoggedTexture* first = m_renderer.textures[0];
     EXPECT_EQ(QSize(128, 128), first->imageSize());
     EXPECT_EQ(QVector<const VideoRendererTextureRGBInterface*>{first}, drawn());
 
@@ -79,17 +83,27 @@ TEST_F(CameraLayerFrames, TheTickUploadsOnlyTheNewestFrameIntoTwoTexturesInTurn)
     EXPECT_EQ(bytes, first->raw);
     EXPECT_EQ(QVector<const VideoRendererTextureRGBInterface*>{first}, drawn());
 
+    // The texture just drawn is left alone until the next tick has drawn the
+    // other one.
     camera.frameReceived(0, small.get());
-    camera.paint();
     ASSERT_EQ(2, m_renderer.textures.size());
     TestLoggedTexture* second = m_renderer.textures[1];
     EXPECT_EQ(QSize(64, 64), second->imageSize());
     EXPECT_EQ(QSize(128, 128), first->imageSize());
+    camera.paint();
     EXPECT_EQ(QVector<const VideoRendererTextureRGBInterface*>{second}, drawn());
 
     camera.frameReceived(0, middle.get());
-    camera.paint();
     EXPECT_EQ(2, m_renderer.textures.size());
     EXPECT_EQ(QSize(96, 96), first->imageSize());
+    EXPECT_EQ(QSize(64, 64), second->imageSize());
+    camera.paint();
     EXPECT_EQ(QVector<const VideoRendererTextureRGBInterface*>{first}, drawn());
+
+    // A stopped display uploads nothing until the tick.
+    camera.clear();
+    camera.rebuild();
+    const int made = m_renderer.textures.size();
+    camera.frameReceived(0, large.get());
+    EXPECT_EQ(made, m_renderer.textures.size()) << "uploaded while the display was stopped";
 }
