@@ -43,6 +43,30 @@ void QVideoRendererGlTextureYUV::bindPlanes()
     }
 }
 
+bool QVideoRendererGlTextureYUV::about1To1(const QSizeF& rect, const QSizeF& crop)
+{
+    // The picture's last row and column are left out of what is drawn, so a
+    // picture of the cell's size is drawn two pixels larger.
+    return qAbs(rect.width() - crop.width()) <= 2.0 && qAbs(rect.height() - crop.height()) <= 2.0;
+}
+
+void QVideoRendererGlTextureYUV::setSampling(bool nearest)
+{
+    // About one picture pixel per screen pixel: the nearest one looks like a
+    // blend of four and costs a software GL half as much. The half-size
+    // colour planes then repeat each sample over two by two pixels, as the
+    // picture was coded.
+    if (nearest == m_nearest)
+        return;
+    m_nearest = nearest;
+    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    for (int plane = 2; plane >= 0; --plane) {
+        m_renderer->activeTexture(GL_TEXTURE0 + plane);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
+}
+
 bool QVideoRendererGlTextureYUV::draw(const QRectF& rect, double opacity)
 {
     return drawCrop(rect, QRectF(QPointF(0, 0), QSizeF(m_imageSize)), opacity);
@@ -58,6 +82,7 @@ bool QVideoRendererGlTextureYUV::drawCrop(const QRectF& rect, const QRectF& crop
     glEnable(GL_TEXTURE_2D);
     m_renderer->bindYuvProgram();
     bindPlanes();
+    setSampling(about1To1(rect.size(), crop.normalized().size()));
     m_renderer->drawTexturedQuad(rect, part, opacity);
     m_renderer->releaseYuvProgram();
     return true;

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QtGui/qopengl.h>
 
+class QSizeF;
+
 class QVideoRendererGl;
 
 // A YUV 4:2:0 picture as three luminance textures, uploaded straight from a
@@ -35,10 +37,14 @@ public:
 private:
     // Planes 0 (Y), 1 (U) and 2 (V), each on the texture unit of its number.
     void bindPlanes();
+    static bool about1To1(const QSizeF& rect, const QSizeF& crop);
+    // Nearest rather than linear sampling on the bound planes.
+    void setSampling(bool nearest);
 
     QVideoRendererGl* m_renderer;
     QSize m_imageSize;
     QSize m_textureSize;
     GLuint m_textures[3] = {0, 0, 0};
     bool m_created = false;
+    bool m_nearest = false;
 };

@@ -216,6 +216,44 @@ TEST_P(CameraCellGl, ACellShowsTheFrameScaledToItOrItsZoomRectangle)
     saveTestImageOnFailure(picture, QStringLiteral("cells"));
 }
 
+// A frame of the cell's own size (as the decoder hands over pictures scaled
+// to the size a cell asked for) is drawn about pixel for pixel: the blocks'
+// colours at the centre and corners, and their edges within two pixels of
+// where they lie in the frame.
+TEST_P(CameraCellGl, AFrameOfTheCellsSizeShowsItsBlocksWhereTheyLie)
+{
+    const QRect rect = cell(0);
+    const QSize size(rect.width() & ~1, rect.height() & ~1);
+    QIfPtr<IfFrame> frame;
+    frame.adopt(blockFrame(m_kov.parts.app->frameAllocator(), size));
+    ASSERT_TRUE(frame);
+    ASSERT_NO_FATAL_FAILURE(deliver(frame.get(), 0));
+
+    const double in = 0.03;
+    const double out = 1 - in;
+    QVector<Probe> probes = {{0.5, 0.5, 4}, {in, in, 0}, {out, in, 2}, {in, out, 6}, {out, out, 8}};
+    const QImage picture = grabShowing(0, probes.first());
+    ASSERT_FALSE(picture.isNull());
+    for (const Probe& probe : probes)
+        EXPECT_TRUE(pixelNear(picture, probePoint(rect, probe), shownColour(probe.block), kCellScalingTolerance))
+            << "at " << probe.x << ", " << probe.y << ": block " << probe.block;
+    // The first and second block columns meet at a third of the frame's
+    // width, the rows at a third of its height.
+    const int edgeX = rect.x() + (size.width() + 2) / 3;
+    const int edgeY = rect.y() + (size.height() + 2) / 3;
+    const int midY = rect.y() + rect.height() / 2;
+    const int midX = rect.x() + rect.width() / 2;
+    const struct
+    {
+        QPoint at;
+        int block;
+    } edges[] = {{{edgeX - 3, midY}, 3}, {{edgeX + 2, midY}, 4}, {{midX, edgeY - 3}, 1}, {{midX, edgeY + 2}, 4}};
+    for (const auto& edge : edges)
+        EXPECT_TRUE(pixelNear(picture, edge.at, shownColour(edge.block), kCellScalingTolerance))
+            << "at " << edge.at.x() << ", " << edge.at.y() << ": block " << edge.block;
+    saveTestImageOnFailure(picture, QStringLiteral("cell-size"));
+}
+
 // A status text takes the picture away; a zoom change afterwards does not
 // bring the last picture back, the next picture does.
 TEST_P(CameraCellGl, AfterAStatusTextAZoomChangeShowsNoStalePicture)
