@@ -42,6 +42,16 @@ public:
     bool decode(IfFrame* coded, std::vector<IfFrame*>* pictures);
     // Forgets the stream: the next frame starts a new one.
     void reset();
+    // Pictures larger than this in width or height are scaled down to it
+    // (each side no larger than the picture's); 0 or less on either side
+    // leaves them as decoded. Applies from the next picture handed out.
+    void setRequestedSize(int width, int height);
+    // The size a picture of `width` x `height` is handed out at for a
+    // request: each side the smaller of picture and request, rounded down to
+    // even and at least 2, when the request is smaller on either side;
+    // otherwise, or without a request, the picture's own size.
+    static void scaledSize(int width, int height, int requestedWidth, int requestedHeight, int* outWidth,
+                           int* outHeight);
 
     int format() const { return m_format; }
 
@@ -79,6 +89,8 @@ private:
     IfFrame* takePicture(AVFrame* picture);
     IfFrame* lentPicture(AVFrame* picture);
     IfFrame* copyPicture(AVFrame* picture);
+    // The picture converted (and scaled) into a new frame of the given size.
+    IfFrame* convertPicture(AVFrame* picture, int width, int height, int flags);
     void stamp(IfFrame* frame, qint64 number);
 
     IfFrameAllocator* m_allocator;
@@ -86,6 +98,8 @@ private:
     AVPacket* m_packet = nullptr;
     AVFrame* m_picture = nullptr;
     int m_format = 0;
+    int m_requestedWidth = 0;
+    int m_requestedHeight = 0;
     qint64 m_nextNumber = 0;
     std::deque<Stamp> m_stamps;
     std::unordered_set<Lent*> m_lent;
