@@ -15,7 +15,8 @@ struct AVPacket;
 // Decodes coded video frames with libavcodec into YUV 4:2:0 frames of the
 // frame allocator. The codec decodes straight into allocator frames; a
 // full-range or otherwise sampled picture, or one the codec placed
-// differently, is copied or converted into one. Used by one thread at a time.
+// differently, is copied or converted into one, and a picture larger than
+// the requested size is scaled down into one. Used by one thread at a time.
 //
 // Decoded pictures have the plane layout of the allocator's video frames
 // with a border of 64 pixels, except that rows are padded to a multiple of
