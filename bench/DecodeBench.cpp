@@ -1,6 +1,8 @@
 // Decoding throughput of one 1920 x 1080 H.264 stream on one thread: the
 // media library's asynchronous decoder on a task-scheduler thread against a
-// bare libavcodec loop over the same packets, in one run. Each run is timed
+// bare libavcodec loop over the same packets, in one run; and the
+// asynchronous decoder scaling each picture to the 480 x 270 of a grid cell,
+// for the cost of the scaling on the decoder pool. Each run is timed
 // by the wall clock and by the processor time of the whole process, which
 // stays meaningful on a machine that other work keeps busy.
 
@@ -34,6 +36,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kFormatH264 = 5;
+// A cell of a 4 x 4 grid on a 1920 x 1080 screen.
+constexpr int kCellWidth = 480;
+constexpr int kCellHeight = 270;
 
 double processorSeconds()
 {
@@ -113,8 +118,10 @@ std::vector<QIfPtr<IfFrame>> codedFrames(QMediaFrameAllocator& allocator, const 
 }
 
 // Frames per second through QAsyncDecoder on one task-scheduler thread,
-// kept fed (never more than three frames waiting, so none is dropped).
-Rate asyncDecoder(QMediaFrameAllocator& allocator, const TestClip& clip)
+// kept fed (never more than three frames waiting, so none is dropped); with
+// a requested size the pictures are scaled down to it.
+Rate asyncDecoder(QMediaFrameAllocator& allocator, const TestClip& clip, int requestedWidth = 0,
+                  int requestedHeight = 0)
 {
     std::vector<QIfPtr<IfFrame>> frames = codedFrames(allocator, clip);
     QCoreTaskScheduler scheduler;
@@ -123,6 +130,7 @@ Rate asyncDecoder(QMediaFrameAllocator& allocator, const TestClip& clip)
     Rate rate{};
     {
         QIfPtr<QAsyncDecoder> decoder(new QAsyncDecoder(&allocator, &scheduler, sink.get()));
+        decoder->setRequestedSize(requestedWidth, requestedHeight);
         const Stopwatch watch;
         for (size_t i = 0; i < frames.size(); ++i) {
             decoder->process(frames[i].get());
@@ -172,7 +180,7 @@ int main(int argc, char** argv)
     const int frames = argc > 1 ? std::atoi(argv[1]) : 250;
     const int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
     const int bitRate = argc > 3 ? std::atoi(argv[3]) : 6000000;
-    // "bare", "async" or "sync" runs only that kind (for counting
+    // "bare", "async", "scaled" or "sync" runs only that kind (for counting
     // instructions of one kind with perf stat).
     const std::string only = argc > 4 ? argv[4] : "";
     initPixkernLibrary();
@@ -192,12 +200,13 @@ int main(int argc, char** argv)
     std::printf("%zu packets, %.0f bytes on average\n", clip.packets.size(), double(bytes) / clip.packets.size());
 
     QMediaFrameAllocator allocator;
-    std::vector<double> bareWall, asyncWall, syncWall, bareCpu, asyncCpu, syncCpu;
+    std::vector<double> bareWall, asyncWall, syncWall, bareCpu, asyncCpu, syncCpu, scaledWall, scaledCpu;
     // Warm-up, then alternating rounds so all see the same machine state.
     if (!only.empty()) {
         for (int round = 0; round < rounds; ++round) {
             const Rate rate = only == "bare" ? bareLoop(clip)
                 : only == "async"            ? asyncDecoder(allocator, clip)
+                : only == "scaled"           ? asyncDecoder(allocator, clip, kCellWidth, kCellHeight)
                                              : syncDecoder(allocator, clip);
             std::printf("round %2d: %s %6.1f fps (%6.1f per cpu s)\n", round + 1, only.c_str(), rate.wall,
                         rate.processor);
@@ -211,14 +220,19 @@ int main(int argc, char** argv)
         const Rate bare = bareLoop(clip);
         const Rate async = asyncDecoder(allocator, clip);
         const Rate sync = syncDecoder(allocator, clip);
+        const Rate scaled = asyncDecoder(allocator, clip, kCellWidth, kCellHeight);
+        scaledWall.push_back(scaled.wall);
+        scaledCpu.push_back(scaled.processor);
         bareWall.push_back(bare.wall);
         asyncWall.push_back(async.wall);
         syncWall.push_back(sync.wall);
         bareCpu.push_back(bare.processor);
         asyncCpu.push_back(async.processor);
         syncCpu.push_back(sync.processor);
-        std::printf("round %2d: bare %6.1f fps (%6.1f per cpu s), QAsyncDecoder %6.1f (%6.1f), QDecoder %6.1f (%6.1f)\n",
-                    round + 1, bare.wall, bare.processor, async.wall, async.processor, sync.wall, sync.processor);
+        std::printf("round %2d: bare %6.1f fps (%6.1f per cpu s), QAsyncDecoder %6.1f (%6.1f), QDecoder %6.1f (%6.1f), "
+                    "scaled %6.1f (%6.1f)\n",
+                    round + 1, bare.wall, bare.processor, async.wall, async.processor, sync.wall, sync.processor,
+                    scaled.wall, scaled.processor);
     }
     std::printf("median, wall clock:     bare libavcodec %.1f fps, QAsyncDecoder %.1f fps, QDecoder %.1f fps; "
                 "ratio QAsyncDecoder / bare %.3f\n",
@@ -227,6 +241,12 @@ int main(int argc, char** argv)
                 "ratio QAsyncDecoder / bare %.3f\n",
                 median(bareCpu), median(asyncCpu), median(syncCpu), median(asyncCpu) / median(bareCpu));
     std::printf("goal: ratio at least 0.95\n");
+    // Processor time per picture of the whole process (the feeding thread
+    // waits, so it is the pool thread's work).
+    const double decodeMs = 1000.0 / median(asyncCpu);
+    const double scaledMs = 1000.0 / median(scaledCpu);
+    std::printf("processor time per picture: decoded %.2f ms, decoded and scaled to %dx%d %.2f ms (scaling %.2f ms)\n",
+                decodeMs, kCellWidth, kCellHeight, scaledMs, scaledMs - decodeMs);
     exitPixkernLibrary();
     return 0;
 }

@@ -31,6 +31,22 @@ constexpr int kDefaultRefreshInterval = 17;
 constexpr double kFadeFrom = 0.4;
 constexpr double kFadeTo = 1.0;
 constexpr double kFadeSpeed = 0.02;
+// The zoom rectangle of an area is in 1/10000 of the picture, as the camera
+// layer draws it.
+constexpr qint64 kDisplayZoomUnits = 10000;
+// The largest side a stream subscription asks for.
+constexpr qint64 kDisplayMaxRequest = 65535;
+
+// The side a cell of `cell` pixels needs when it shows `shown` zoom units of
+// the picture: enlarged so that the part shown keeps about one picture pixel
+// per screen pixel.
+int displayZoomedSide(int cell, int shown)
+{
+    if (cell <= 0 || shown <= 0 || shown >= kDisplayZoomUnits)
+        return cell;
+    const qint64 side = (qint64(cell) * kDisplayZoomUnits + shown - 1) / shown;
+    return int(qMin(side, kDisplayMaxRequest));
+}
 
 } // namespace
 
@@ -88,6 +104,7 @@ QVideoDisplay::QVideoDisplay(KovInterface* kov, QCoreTaskScheduler* scheduler, V
         connect(layout, SIGNAL(viewChanged(int,QString)), this, SLOT(onViewChanged(int,QString)),
                 Qt::DirectConnection);
         connect(layout, SIGNAL(contextChanged(int)), this, SLOT(onContextChanged(int)), Qt::DirectConnection);
+        connect(layout, SIGNAL(zoomChanged(int,QRect)), this, SLOT(onZoomChanged(int,QRect)), Qt::DirectConnection);
     }
     m_refreshTask = std::make_unique<QCoreTask>(static_cast<IfTaskScheduler*>(m_scheduler));
     m_refreshTask->setMethod(this, &QVideoDisplay::tick);
@@ -207,6 +224,8 @@ void QVideoDisplay::tick()
             m_renderer->clear(m_background);
         if (m_relayoutNeeded)
             relayout();
+        if (m_zoomNeeded.exchange(false))
+            resubscribe();
         // Taken before the layout is read: a change that lands while the
         // items are made sets the flag again for the next tick.
         if (m_rebuildNeeded.exchange(false))
@@ -238,17 +257,35 @@ void QVideoDisplay::tick()
 
 void QVideoDisplay::relayout()
 {
-    for (const auto& item : m_items) {
+    for (const auto& item : m_items)
         item->rect = cellRect(item->gridRect);
-        if (IfVideoStream* stream = item->videoStream())
-            stream->changeSubscription(item.get(), item->rect.width(), item->rect.height());
-    }
+    resubscribe();
     if (m_renderer)
         m_renderer->resize(m_size);
     for (VideoLayerInterface* layer : m_layers)
         layer->geometryChanged();
     m_relayoutNeeded = false;
     m_geometryNotify.notify();
+}
+
+void QVideoDisplay::resubscribe()
+{
+    for (int i = 0; i < int(m_items.size()); ++i) {
+        Item& item = *m_items[size_t(i)];
+        if (IfVideoStream* stream = item.videoStream()) {
+            const QSize size = subscriptionSize(i);
+            stream->changeSubscription(&item, size.width(), size.height());
+        }
+    }
+}
+
+QSize QVideoDisplay::subscriptionSize(int item) const
+{
+    const QRect& rect = m_items[size_t(item)]->rect;
+    const QRect zoom = m_layoutSettings ? m_layoutSettings->zoom(item) : QRect();
+    if (zoom.isEmpty())
+        return rect.size();
+    return QSize(displayZoomedSide(rect.width(), zoom.width()), displayZoomedSide(rect.height(), zoom.height()));
 }
 
 void QVideoDisplay::dropItems()
@@ -317,7 +354,8 @@ void QVideoDisplay::rebuild()
         item.helper->setStream(item.stream);
         if (IfVideoStream* stream = item.videoStream()) {
             m_streamCallbacks->connect(stream->stoppedNotify(), this, &QVideoDisplay::onWaitingChanged, i);
-            stream->subscribeLive(&item, item.rect.width(), item.rect.height());
+            const QSize size = subscriptionSize(i);
+            stream->subscribeLive(&item, size.width(), size.height());
         }
     }
 
@@ -552,6 +590,12 @@ void QVideoDisplay::onContextChanged(int)
 void QVideoDisplay::onGridChanged()
 {
     m_rebuildNeeded = true;
+}
+
+void QVideoDisplay::onZoomChanged(int, const QRect&)
+{
+    m_zoomNeeded = true;
+    m_redraw.request();
 }
 
 void QVideoDisplay::onAdminMode(bool adminMode)

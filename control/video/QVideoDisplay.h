@@ -120,6 +120,7 @@ public slots:
     void onContextChanged(int area);
     void onGridChanged();
     void onAdminMode(bool adminMode);
+    void onZoomChanged(int area, const QRect& zoom);
 
 private:
     struct Item;
@@ -131,6 +132,11 @@ private:
     void tick();
     void relayout();
     void rebuild();
+    // Sends every item's stream the size its cell needs now.
+    void resubscribe();
+    // The picture size that gives the cell of `item` about one picture pixel
+    // per screen pixel with the area's digital zoom.
+    QSize subscriptionSize(int item) const;
     void dropItems();
     void onWaitingChanged(int item);
     void updateWaiting(int item);
@@ -170,6 +176,9 @@ private:
     // thread before it reads the layout.
     std::atomic<bool> m_rebuildNeeded{false};
     bool m_relayoutNeeded = false;
+    // An area's zoom changed (layout signal, any thread): the next tick
+    // sends the subscription sizes again.
+    std::atomic<bool> m_zoomNeeded{false};
     int m_refreshInterval = 17;
     // Monotonic milliseconds (QCoreClock) of the start procedure.
     qint64 m_startTime = 0;

@@ -187,6 +187,8 @@ void QAsyncDecoder::limitWaiting(std::deque<Waiting>* dropped)
 void QAsyncDecoder::run()
 {
     Waiting item;
+    int requestedWidth = 0;
+    int requestedHeight = 0;
     {
         QMutexLocker lock(&m_mutex);
         if (m_cancelled || m_waiting.empty()) {
@@ -199,10 +201,13 @@ void QAsyncDecoder::run()
         }
         item = std::move(m_waiting.front());
         m_waiting.pop_front();
+        requestedWidth = m_requestedWidth;
+        requestedHeight = m_requestedHeight;
     }
 
     std::vector<IfFrame*> frames;
     if (item.coded) {
+        m_codec->setRequestedSize(requestedWidth, requestedHeight);
         m_codec->decode(item.frame.get(), &frames);
     } else {
         item.frame->incRef();
@@ -244,6 +249,13 @@ void QAsyncDecoder::run()
     } else if (cancelled) {
         releaseAfterCancel();
     }
+}
+
+void QAsyncDecoder::setRequestedSize(int width, int height)
+{
+    QMutexLocker lock(&m_mutex);
+    m_requestedWidth = width;
+    m_requestedHeight = height;
 }
 
 void QAsyncDecoder::cancel()

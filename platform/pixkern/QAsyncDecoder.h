@@ -28,6 +28,10 @@ class QCodecDecoder;
 // MaxWaitingBytes bytes (stream headers, text and audio too) goes, oldest
 // first, the newest always staying; pictures that refer to a coded frame
 // that went are not decoded.
+// Decoded pictures larger than the requested size are scaled down to it on
+// the task's thread (see QCodecDecoder::scaledSize); a new size applies from
+// the next picture decoded, and may be set from any thread.
+//
 // After `cancel` nothing more is decoded or delivered, the sink is released
 // and `process` refuses frames.
 class PIXKERN_EXPORT QAsyncDecoder final : public QCoreRefCounted<IfMediaObjectAsync>
@@ -49,6 +53,8 @@ public:
     // waits for a key frame counts as taken.
     bool process(IfFrame* frame) override;
     void cancel() override;
+    // 0 or less on either side: pictures as decoded.
+    void setRequestedSize(int width, int height);
 
     virtual bool _query(const Uuid& id, void** out);
 
@@ -82,6 +88,8 @@ private:
     bool m_cancelled = false;
     bool m_waitForKey = true;
     int m_lastFormat = 0;
+    int m_requestedWidth = 0;
+    int m_requestedHeight = 0;
     QIfPtr<IfMediaObjectAsync> m_sink;
     // Used only by the one running task (or once no task can run).
     std::unique_ptr<QCodecDecoder> m_codec;

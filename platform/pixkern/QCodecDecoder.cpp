@@ -56,6 +56,27 @@ void QCodecDecoder::reset()
     close();
 }
 
+void QCodecDecoder::setRequestedSize(int width, int height)
+{
+    m_requestedWidth = width;
+    m_requestedHeight = height;
+}
+
+void QCodecDecoder::scaledSize(int width, int height, int requestedWidth, int requestedHeight, int* outWidth,
+                               int* outHeight)
+{
+    int w = width;
+    int h = height;
+    if (requestedWidth > 0 && requestedHeight > 0 && (requestedWidth < width || requestedHeight < height)) {
+        w = qMax(2, qMin(requestedWidth, width) & ~1);
+        h = qMax(2, qMin(requestedHeight, height) & ~1);
+    }
+    if (outWidth)
+        *outWidth = w;
+    if (outHeight)
+        *outHeight = h;
+}
+
 bool QCodecDecoder::open(int format)
 {
     close();
@@ -140,9 +161,20 @@ IfFrame* QCodecDecoder::takePicture(AVFrame* picture)
 {
     if (picture->width < 1 || picture->height < 1)
         return nullptr;
-    IfFrame* frame = lentPicture(picture);
-    if (!frame)
-        frame = copyPicture(picture);
+    int width = 0;
+    int height = 0;
+    scaledSize(picture->width, picture->height, m_requestedWidth, m_requestedHeight, &width, &height);
+    IfFrame* frame = nullptr;
+    if (width != picture->width || height != picture->height) {
+        // Two taps in each direction: the look of the screen's bilinear
+        // sampling of a full-size picture, at a fifth of the cost of the
+        // wider filter.
+        frame = convertPicture(picture, width, height, SWS_FAST_BILINEAR);
+    } else {
+        frame = lentPicture(picture);
+        if (!frame)
+            frame = copyPicture(picture);
+    }
     if (frame) {
         const qint64 number = picture->pts != AV_NOPTS_VALUE ? picture->pts : picture->best_effort_timestamp;
         stamp(frame, number);
@@ -213,7 +245,30 @@ IfFrame* QCodecDecoder::allocPicture(int width, int height)
 
 IfFrame* QCodecDecoder::copyPicture(AVFrame* picture)
 {
+    // Other sampling, bit depth or the full range: converted to studio-range
+    // 8-bit 4:2:0, the form of every picture frame.
+    if (picture->format != AV_PIX_FMT_YUV420P || isFullRange(picture))
+        return convertPicture(picture, picture->width, picture->height, 0);
     IfFrame* frame = allocPicture(picture->width, picture->height);
+    if (!frame)
+        return nullptr;
+    IfFrameRaw* raw = frame->raw();
+    // Odd sizes: the half-size planes are rounded up, which the border has
+    // room for.
+    const int chromaWidth = (picture->width + 1) / 2;
+    const int chromaHeight = (picture->height + 1) / 2;
+    av_image_copy_plane(frame->data() + raw->offset(0), raw->stride(0), picture->data[0], picture->linesize[0],
+                        picture->width, picture->height);
+    av_image_copy_plane(frame->data() + raw->offset(1), raw->stride(1), picture->data[1], picture->linesize[1],
+                        chromaWidth, chromaHeight);
+    av_image_copy_plane(frame->data() + raw->offset(2), raw->stride(2), picture->data[2], picture->linesize[2],
+                        chromaWidth, chromaHeight);
+    return frame;
+}
+
+IfFrame* QCodecDecoder::convertPicture(AVFrame* picture, int width, int height, int flags)
+{
+    IfFrame* frame = allocPicture(width, height);
     if (!frame)
         return nullptr;
     IfFrameRaw* raw = frame->raw();
@@ -223,24 +278,11 @@ IfFrame* QCodecDecoder::copyPicture(AVFrame* picture)
         target[i] = frame->data() + raw->offset(i);
         targetStride[i] = raw->stride(i);
     }
-    const bool full = isFullRange(picture);
-    if (picture->format == AV_PIX_FMT_YUV420P && !full) {
-        // Odd sizes: the half-size planes are rounded up, which the border
-        // has room for.
-        const int chromaWidth = (picture->width + 1) / 2;
-        const int chromaHeight = (picture->height + 1) / 2;
-        av_image_copy_plane(target[0], targetStride[0], picture->data[0], picture->linesize[0], picture->width, picture->height);
-        av_image_copy_plane(target[1], targetStride[1], picture->data[1], picture->linesize[1], chromaWidth, chromaHeight);
-        av_image_copy_plane(target[2], targetStride[2], picture->data[2], picture->linesize[2], chromaWidth, chromaHeight);
-        return frame;
-    }
-    // Other sampling, bit depth or the full range: converted to studio-range
-    // 8-bit 4:2:0, the form of every picture frame.
-    QSwsContextCache::Lease context({picture->width, picture->height, picture->format, full,
-                                     picture->width, picture->height, AV_PIX_FMT_YUV420P, false});
+    QSwsContextCache::Lease context({picture->width, picture->height, picture->format, isFullRange(picture),
+                                     width, height, AV_PIX_FMT_YUV420P, false, flags});
     if (!context
         || sws_scale(context.get(), picture->data, picture->linesize, 0, picture->height, target, targetStride)
-               != picture->height) {
+               != height) {
         frame->decRef();
         return nullptr;
     }

@@ -15,7 +15,8 @@ struct AVPacket;
 // Decodes coded video frames with libavcodec into YUV 4:2:0 frames of the
 // frame allocator. The codec decodes straight into allocator frames; a
 // full-range or otherwise sampled picture, or one the codec placed
-// differently, is copied or converted into one. Used by one thread at a time.
+// differently, is copied or converted into one, and a picture larger than
+// the requested size is scaled down into one. Used by one thread at a time.
 //
 // Decoded pictures have the plane layout of the allocator's video frames
 // with a border of 64 pixels, except that rows are padded to a multiple of
@@ -42,6 +43,16 @@ public:
     bool decode(IfFrame* coded, std::vector<IfFrame*>* pictures);
     // Forgets the stream: the next frame starts a new one.
     void reset();
+    // Pictures larger than this in width or height are scaled down to it
+    // (each side no larger than the picture's); 0 or less on either side
+    // leaves them as decoded. Applies from the next picture handed out.
+    void setRequestedSize(int width, int height);
+    // The size a picture of `width` x `height` is handed out at for a
+    // request: each side the smaller of picture and request, rounded down to
+    // even and at least 2, when the request is smaller on either side;
+    // otherwise, or without a request, the picture's own size.
+    static void scaledSize(int width, int height, int requestedWidth, int requestedHeight, int* outWidth,
+                           int* outHeight);
 
     int format() const { return m_format; }
 
@@ -79,6 +90,8 @@ private:
     IfFrame* takePicture(AVFrame* picture);
     IfFrame* lentPicture(AVFrame* picture);
     IfFrame* copyPicture(AVFrame* picture);
+    // The picture converted (and scaled) into a new frame of the given size.
+    IfFrame* convertPicture(AVFrame* picture, int width, int height, int flags);
     void stamp(IfFrame* frame, qint64 number);
 
     IfFrameAllocator* m_allocator;
@@ -86,6 +99,8 @@ private:
     AVPacket* m_packet = nullptr;
     AVFrame* m_picture = nullptr;
     int m_format = 0;
+    int m_requestedWidth = 0;
+    int m_requestedHeight = 0;
     qint64 m_nextNumber = 0;
     std::deque<Stamp> m_stamps;
     std::unordered_set<Lent*> m_lent;

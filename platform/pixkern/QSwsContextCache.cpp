@@ -29,11 +29,16 @@ Idle& idle()
     return *s_idle;
 }
 
+// libswscale takes exactly one of its filters.
+constexpr int kSwsCacheFilters = SWS_FAST_BILINEAR | SWS_BILINEAR | SWS_BICUBIC | SWS_X | SWS_POINT | SWS_AREA
+    | SWS_BICUBLIN | SWS_GAUSS | SWS_SINC | SWS_LANCZOS | SWS_SPLINE;
+
 SwsContext* create(const QSwsContextCache::Key& key)
 {
+    const int flags = key.flags & kSwsCacheFilters ? key.flags : key.flags | SWS_BILINEAR;
     SwsContext* context = sws_getContext(key.srcWidth, key.srcHeight, static_cast<AVPixelFormat>(key.srcFormat),
                                          key.dstWidth, key.dstHeight, static_cast<AVPixelFormat>(key.dstFormat),
-                                         SWS_BILINEAR | key.flags, nullptr, nullptr, nullptr);
+                                         flags, nullptr, nullptr, nullptr);
     if (!context)
         return nullptr;
     const int* matrix = sws_getCoefficients(SWS_CS_ITU601);

@@ -22,7 +22,8 @@ public:
         int dstHeight;
         int dstFormat;
         bool dstFull;
-        // Flags of libswscale besides the bilinear filter.
+        // Flags of libswscale; without a filter among them the bilinear
+        // one (SWS_BILINEAR) is taken.
         int flags = 0;
 
         bool operator==(const Key& other) const;

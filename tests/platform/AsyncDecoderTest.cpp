@@ -11,11 +11,15 @@
 #include "TestSink.h"
 
 #include <QSemaphore>
+#include <QSize>
 #include <QString>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -116,6 +120,40 @@ protected:
     QMediaFrameAllocator m_allocator;
     QCoreTaskScheduler m_scheduler;
 };
+
+// Median absolute difference between a scaled-down picture frame and the
+// source picture sampled at the nearest source pixel of each frame pixel's
+// centre, over all three planes. The test pictures are smooth gradients
+// with a few sharp edges, where filters differ: the median leaves those out
+// but not a shift of the whole picture (a wrong range, a wrong plane).
+int asyncDecoderScaledDifference(IfFrame* frame, const TestPicture& picture)
+{
+    IfFrameRaw* raw = frame->raw();
+    const int width = frame->meta()->width();
+    const int height = frame->meta()->height();
+    const int widths[3] = {width, width / 2, width / 2};
+    const int heights[3] = {height, height / 2, height / 2};
+    const int sourceWidths[3] = {picture.width, (picture.width + 1) / 2, (picture.width + 1) / 2};
+    const int sourceHeights[3] = {picture.height, (picture.height + 1) / 2, (picture.height + 1) / 2};
+    const std::vector<uint8_t>* planes[3] = {&picture.y, &picture.u, &picture.v};
+    std::vector<int> differences;
+    for (int p = 0; p < 3; ++p) {
+        const unsigned char* base = frame->data() + raw->offset(p);
+        for (int y = 0; y < heights[p]; ++y) {
+            const int sy = qMin(sourceHeights[p] - 1, int((y + 0.5) * sourceHeights[p] / heights[p]));
+            for (int x = 0; x < widths[p]; ++x) {
+                const int sx = qMin(sourceWidths[p] - 1, int((x + 0.5) * sourceWidths[p] / widths[p]));
+                const int source = (*planes[p])[size_t(sy) * sourceWidths[p] + sx];
+                differences.push_back(std::abs(int(base[y * raw->stride(p) + x]) - source));
+            }
+        }
+    }
+    if (differences.empty())
+        return 1000;
+    auto middle = differences.begin() + differences.size() / 2;
+    std::nth_element(differences.begin(), middle, differences.end());
+    return *middle;
+}
 
 } // namespace
 
@@ -505,4 +543,90 @@ TEST_F(AsyncDecoderTest, CancelWithNothingQueuedLetsGoAtOnce)
     QIfPtr<QAsyncDecoder> decoder = makeDecoder(&m_scheduler, sink.get());
     decoder->cancel();
     EXPECT_EQ(1, sink->refCount());
+}
+
+TEST_F(AsyncDecoderTest, ScalesPicturesDownToTheRequestedSize)
+{
+    struct Case
+    {
+        int requestedWidth;
+        int requestedHeight;
+        // Of a 352 x 288 picture.
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {176, 144, 176, 144},   // smaller on both sides
+        {101, 75, 100, 74},     // odd sides round down to even
+        {1, 1, 2, 2},           // at least 2
+        {351, 1000, 350, 288},  // smaller on one side: the other keeps the picture's
+        {1000, 100, 352, 100},
+        {352, 288, 352, 288},   // the picture's own size, larger, or none:
+        {65535, 65535, 352, 288}, // as decoded
+        {0, 100, 352, 288},
+        {100, 0, 352, 288},
+        {-1, -1, 352, 288},
+    };
+    // Studio-range MPEG-4 (decoded in place) and full-range Motion JPEG
+    // (converted); both scaled to studio range.
+    for (const Codec& base : {kMpeg4, kMjpeg}) {
+        const Codec codec{base.encoder, base.format, 352, 288};
+        const TestClip clip = encodeTestClip({codec.encoder, codec.width, codec.height, 4, 10});
+        ASSERT_EQ(4u, clip.packets.size()) << "the encoder is missing";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1: %2 x %3").arg(codec.encoder).arg(c.requestedWidth).arg(c.requestedHeight).toStdString());
+            QIfPtr<TestSink> sink(new TestSink);
+            QIfPtr<QAsyncDecoder> decoder = makeDecoder(&m_scheduler, sink.get());
+            decoder->setRequestedSize(c.requestedWidth, c.requestedHeight);
+            feed(decoder.get(), sink.get(), clip, codec, 0, 4);
+            const auto frames = sink->frames();
+            ASSERT_EQ(4u, frames.size());
+            for (int i = 0; i < 4; ++i) {
+                SCOPED_TRACE(i);
+                IfFrame* frame = frames[size_t(i)].get();
+                IfFrameMeta* meta = frame->meta();
+                EXPECT_EQ(0, meta->format());
+                EXPECT_EQ(c.width, meta->width());
+                EXPECT_EQ(c.height, meta->height());
+                EXPECT_EQ(1000 + i, meta->time());
+                EXPECT_EQ(3, meta->channel());
+                // The allocator's picture layout, for the scaled size too.
+                IfFrameRaw* raw = frame->raw();
+                EXPECT_EQ((c.width + 128 + 63) & ~63, raw->stride(0));
+                EXPECT_EQ(64 * (raw->stride(0) + 1), raw->offset(0));
+                // Two by two pixels resemble no sampling of the picture.
+                if (c.width > 2)
+                    EXPECT_LT(asyncDecoderScaledDifference(frame, clip.pictures[size_t(i)]), 2);
+            }
+        }
+    }
+}
+
+TEST_F(AsyncDecoderTest, ANewRequestedSizeTakesEffectFromTheNextPicture)
+{
+    const Codec codec = kH264;
+    const TestClip clip = encodeTestClip({codec.encoder, codec.width, codec.height, 12, 10});
+    ASSERT_EQ(12u, clip.packets.size()) << "the encoder is missing";
+    QIfPtr<TestSink> sink(new TestSink);
+    QIfPtr<QAsyncDecoder> decoder = makeDecoder(&m_scheduler, sink.get());
+    // Decoding goes on across the changes: delta frames refer to pictures
+    // the codec kept at full size.
+    decoder->setRequestedSize(320, 180);
+    feed(decoder.get(), sink.get(), clip, codec, 0, 4);
+    decoder->setRequestedSize(160, 90);
+    feed(decoder.get(), sink.get(), clip, codec, 4, 8);
+    decoder->setRequestedSize(0, 0);
+    feed(decoder.get(), sink.get(), clip, codec, 8, 12);
+    const auto frames = sink->frames();
+    ASSERT_EQ(12u, frames.size());
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const QSize expected = i < 4 ? QSize(320, 180) : i < 8 ? QSize(160, 90) : QSize(codec.width, codec.height);
+        IfFrame* frame = frames[size_t(i)].get();
+        EXPECT_EQ(expected, QSize(frame->meta()->width(), frame->meta()->height()));
+        EXPECT_EQ(1000 + i, frame->meta()->time());
+        EXPECT_LT(asyncDecoderScaledDifference(frame, clip.pictures[size_t(i)]), 2);
+    }
+    for (QThread* thread : sink->threads())
+        EXPECT_EQ(static_cast<QThread*>(&m_scheduler), thread);
 }

@@ -61,6 +61,10 @@ bool QVideoChannelObserver1::attach(IfObjectProxyService* service)
             m_decoders[size_t(i)].reset();
         }
     }
+    // Subscriptions made before the attach; later changes come as size
+    // notifications, connected above.
+    for (int i = 0; i < m_streamCount && i < MaxStreams; ++i)
+        applyRequestedSize(i);
     return true;
 }
 
@@ -191,8 +195,20 @@ void QVideoChannelObserver1::processTextAll(const QString& text)
         processText(i, text);
 }
 
+void QVideoChannelObserver1::applyRequestedSize(int stream)
+{
+    if (stream < 0 || stream >= MaxStreams || !m_service)
+        return;
+    QAsyncDecoder* decoder = m_decoders[size_t(stream)].get();
+    if (!decoder)
+        return;
+    const QSize size = m_service->streamRequestedSize(unsigned(stream));
+    decoder->setRequestedSize(size.width(), size.height());
+}
+
 void QVideoChannelObserver1::onSizeChanged(IfUnknownObject*, void* data, int)
 {
+    applyRequestedSize(NotifyData::toInt(data));
     if (m_sizeHandler)
         m_sizeHandler->handle(source(), NotifyData::toInt(data));
 }

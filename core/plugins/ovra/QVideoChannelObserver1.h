@@ -20,7 +20,8 @@ class QAsyncDecoder;
 
 // The provider of one video channel for an Ovra source: it feeds the encoded
 // frames its owner receives to the channel's streams, decodes them with one
-// asynchronous decoder per stream while a stream has live subscribers, relays
+// asynchronous decoder per stream while a stream has live subscribers (each
+// picture scaled down to the size the stream's subscribers ask for), relays
 // the channel's size and subscription notifications to its owner and passes
 // the owner's channel facts to the channel.
 //
@@ -74,6 +75,8 @@ private:
     void onSizeChanged(IfUnknownObject* object, void* data, int value);
     void onSubscriptionChanged(IfUnknownObject* object, void* data, int value);
     void releaseDecoders();
+    // Gives the stream's decoder the size its subscribers ask for now.
+    void applyRequestedSize(int stream);
 
     IfApp* m_app;
     const int m_streamCount;

@@ -29,12 +29,14 @@
 
 #include <QDeadlineTimer>
 #include <QMutex>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -393,6 +395,52 @@ TEST_F(OvraObserverTest, DecodesOnlyWhileTheStreamHasLiveSubscribers)
     // Forced, the owner has it decoded without a viewer.
     feedClip(observer, pictures, true);
 
+    EXPECT_TRUE(observer.detach());
+}
+
+// Each stream's pictures come scaled down to the size its subscribers ask
+// for: a subscription made before the observer attaches counts from the
+// first picture, and a change counts once the observer has heard of it.
+TEST_F(OvraObserverTest, PicturesComeAtTheSizeTheSubscribersAskFor)
+{
+    const QIfPtr<IfVideoChannel> channel = queryObject<IfVideoChannel>(manager(), kVideo);
+    ASSERT_TRUE(channel);
+    IfVideoStream* stream = channel->stream(0);
+    int viewer = 0;
+    ASSERT_TRUE(stream->subscribeLive(&viewer, 88, 72));
+    FrameJournal pictures(stream->frameNotify(), stream);
+
+    Owner owner;
+    QVideoChannelObserver1 observer(scheduler(), m_app.get(), 3, 5);
+    observer.setSizeHandler(new QVideoChannelObserverHandler<Owner>(&owner, &Owner::onSize));
+    ASSERT_TRUE(observer.attach(manager(), kVideo));
+
+    const struct
+    {
+        QSize requested;
+        QSize expected;
+    } steps[] = {
+        {QSize(88, 72), QSize(88, 72)},
+        {QSize(1000, 1000), QSize(kWidth, kHeight)},
+        {QSize(100, 1000), QSize(100, kHeight)},
+        {QSize(0, 0), QSize(kWidth, kHeight)},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0) {
+            const int sizes = owner.count("size");
+            ASSERT_TRUE(stream->changeSubscription(&viewer, steps[i].requested.width(), steps[i].requested.height()));
+            ASSERT_TRUE(coretest::waitUntil([&] { return owner.count("size") > sizes; }, 20000));
+        }
+        const size_t before = pictures.entries().size();
+        feedClip(observer, pictures, false);
+        const std::vector<FrameJournal::Entry> entries = pictures.entries();
+        for (size_t e = before; e < entries.size(); ++e) {
+            if (entries[e].format == IfFrameMeta::FormatYuv420)
+                EXPECT_EQ(steps[i].expected, QSize(entries[e].width, entries[e].height)) << e;
+        }
+    }
+    EXPECT_TRUE(stream->unsubscribeLive(&viewer));
     EXPECT_TRUE(observer.detach());
 }
 
