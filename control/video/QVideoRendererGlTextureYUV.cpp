@@ -83,7 +83,14 @@ bool QVideoRendererGlTextureYUV::drawCrop(const QRectF& rect, const QRectF& crop
     m_renderer->bindYuvProgram();
     bindPlanes();
     setSampling(about1To1(rect.size(), crop.normalized().size()));
+    // A picture is opaque: blending it at full opacity gives its own colours
+    // and only costs a software GL a read of every pixel beneath.
+    const bool opaque = opacity >= 1.0;
+    if (opaque)
+        glDisable(GL_BLEND);
     m_renderer->drawTexturedQuad(rect, part, opacity);
+    if (opaque)
+        glEnable(GL_BLEND);
     m_renderer->releaseYuvProgram();
     return true;
 }
