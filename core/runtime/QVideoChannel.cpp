@@ -184,6 +184,12 @@ void QVideoChannel::setStreamFrame(unsigned index, IfFrame* frame)
         stream->setFrame(frame);
 }
 
+void QVideoChannel::setStreamPictureSize(unsigned index, int width, int height)
+{
+    if (QVideoStream* stream = streamAt(index))
+        stream->setPictureSize(width, height);
+}
+
 void QVideoChannel::publishStreamData(unsigned index, IfFrame* frame)
 {
     if (QVideoStream* stream = streamAt(index))

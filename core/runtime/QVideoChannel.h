@@ -61,6 +61,7 @@ public:
     void setPresetName(int preset, const QString& name) override;
     void removePreset(int preset) override;
     void setMotionWindowCount(int count) override;
+    void setStreamPictureSize(unsigned index, int width, int height) override;
 
     // Called by the streams, outside their locks.
     void notifyStreamSize(int index);

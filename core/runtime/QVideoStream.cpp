@@ -162,10 +162,13 @@ void QVideoStream::info(int* width, int* height, int* format, int* fps, qint64* 
     {
         QMutexLocker lock(&m_mutex);
         IfFrameMeta* meta = m_frame ? m_frame->meta() : nullptr;
+        // A picture scaled down for the subscribers still reports the size
+        // the stream carries.
+        const bool coded = meta && meta->format() == IfFrameMeta::FormatYuv420 && m_pictureWidth > 0 && m_pictureHeight > 0;
         if (width)
-            *width = meta ? meta->width() : 0;
+            *width = coded ? m_pictureWidth : meta ? meta->width() : 0;
         if (height)
-            *height = meta ? meta->height() : 0;
+            *height = coded ? m_pictureHeight : meta ? meta->height() : 0;
         if (format)
             *format = m_dataFormat;
     }
@@ -205,6 +208,13 @@ void QVideoStream::setFrame(IfFrame* frame)
     // for the length of the call.
     previous.reset();
     m_frameNotify.notify(frame, nullptr, 0);
+}
+
+void QVideoStream::setPictureSize(int width, int height)
+{
+    QMutexLocker lock(&m_mutex);
+    m_pictureWidth = qMax(0, width);
+    m_pictureHeight = qMax(0, height);
 }
 
 void QVideoStream::publishData(IfFrame* frame)

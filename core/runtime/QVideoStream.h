@@ -48,6 +48,8 @@ public:
     // Keeps `frame` (null clears) and notifies the frame subscribers, even
     // when it did not change.
     void setFrame(IfFrame* frame);
+    // The coded size of the pictures that follow; info reports it for them.
+    void setPictureSize(int width, int height);
     // Passes a coded frame to the coded-data subscribers and the rate meter.
     void publishData(IfFrame* frame);
     void setStopped(bool stopped);
@@ -72,6 +74,9 @@ private:
 
     QMutex m_mutex;
     QIfPtr<IfFrame> m_frame;
+    // The coded size of the pictures, when the decoder told it; 0 when not.
+    int m_pictureWidth = 0;
+    int m_pictureHeight = 0;
     int m_dataFormat = 0;
     int m_index = 0;
     bool m_stopped = false;

@@ -206,9 +206,12 @@ void QAsyncDecoder::run()
     }
 
     std::vector<IfFrame*> frames;
+    int codedWidth = 0;
+    int codedHeight = 0;
     if (item.coded) {
         m_codec->setRequestedSize(requestedWidth, requestedHeight);
         m_codec->decode(item.frame.get(), &frames);
+        m_codec->lastPictureSize(&codedWidth, &codedHeight);
     } else {
         item.frame->incRef();
         frames.push_back(item.frame.get());
@@ -216,11 +219,17 @@ void QAsyncDecoder::run()
     item.frame.reset();
     for (IfFrame* frame : frames) {
         QIfPtr<IfMediaObjectAsync> sink;
+        PictureSizeCallback pictureSize;
         {
             QMutexLocker lock(&m_mutex);
-            if (!m_cancelled)
+            if (!m_cancelled) {
                 sink = m_sink;
+                if (item.coded && codedWidth > 0)
+                    pictureSize = m_pictureSize;
+            }
         }
+        if (sink && pictureSize)
+            pictureSize(codedWidth, codedHeight);
         if (sink)
             sink->process(frame);
         frame->decRef();
@@ -249,6 +258,12 @@ void QAsyncDecoder::run()
     } else if (cancelled) {
         releaseAfterCancel();
     }
+}
+
+void QAsyncDecoder::setPictureSizeCallback(PictureSizeCallback callback)
+{
+    QMutexLocker lock(&m_mutex);
+    m_pictureSize = std::move(callback);
 }
 
 void QAsyncDecoder::setRequestedSize(int width, int height)

@@ -9,6 +9,7 @@
 #include <QMutex>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 class IfFrameAllocator;
@@ -55,6 +56,10 @@ public:
     void cancel() override;
     // 0 or less on either side: pictures as decoded.
     void setRequestedSize(int width, int height);
+    // Called on the decoding thread with a picture's size as coded, before
+    // the sink takes the picture (scaled or not). Set before the first frame.
+    using PictureSizeCallback = std::function<void(int width, int height)>;
+    void setPictureSizeCallback(PictureSizeCallback callback);
 
     virtual bool _query(const Uuid& id, void** out);
 
@@ -88,6 +93,7 @@ private:
     bool m_cancelled = false;
     bool m_waitForKey = true;
     int m_lastFormat = 0;
+    PictureSizeCallback m_pictureSize;
     int m_requestedWidth = 0;
     int m_requestedHeight = 0;
     QIfPtr<IfMediaObjectAsync> m_sink;

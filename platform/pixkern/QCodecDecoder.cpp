@@ -56,6 +56,14 @@ void QCodecDecoder::reset()
     close();
 }
 
+void QCodecDecoder::lastPictureSize(int* width, int* height) const
+{
+    if (width)
+        *width = m_lastWidth;
+    if (height)
+        *height = m_lastHeight;
+}
+
 void QCodecDecoder::setRequestedSize(int width, int height)
 {
     m_requestedWidth = width;
@@ -161,6 +169,8 @@ IfFrame* QCodecDecoder::takePicture(AVFrame* picture)
 {
     if (picture->width < 1 || picture->height < 1)
         return nullptr;
+    m_lastWidth = picture->width;
+    m_lastHeight = picture->height;
     int width = 0;
     int height = 0;
     scaledSize(picture->width, picture->height, m_requestedWidth, m_requestedHeight, &width, &height);

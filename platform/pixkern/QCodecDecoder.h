@@ -47,6 +47,8 @@ public:
     // (each side no larger than the picture's); 0 or less on either side
     // leaves them as decoded. Applies from the next picture handed out.
     void setRequestedSize(int width, int height);
+    // The size of the last picture decoded, before any scaling; 0 before one.
+    void lastPictureSize(int* width, int* height) const;
     // The size a picture of `width` x `height` is handed out at for a
     // request: each side the smaller of picture and request, rounded down to
     // even and at least 2, when the request is smaller on either side;
@@ -99,6 +101,8 @@ private:
     AVPacket* m_packet = nullptr;
     AVFrame* m_picture = nullptr;
     int m_format = 0;
+    int m_lastWidth = 0;
+    int m_lastHeight = 0;
     int m_requestedWidth = 0;
     int m_requestedHeight = 0;
     qint64 m_nextNumber = 0;

@@ -23,3 +23,9 @@ bool QVideoChannelAdapter::_query(const Uuid& id, void** out)
         return QueryAnswer::giveCounted<IfMediaObjectAsync>(out, this);
     return QueryAnswer::refuse(out);
 }
+
+void QVideoChannelAdapter::setPictureSize(int width, int height)
+{
+    if (m_service)
+        m_service->setStreamPictureSize(unsigned(m_stream), width, height);
+}

@@ -20,6 +20,8 @@ public:
     bool query(const Uuid& id, void** out) override { return _query(id, out); }
     // Called on a CPU-pool thread for each decoded frame.
     bool process(IfFrame* frame) override;
+    // The coded size of the picture that process takes next.
+    void setPictureSize(int width, int height);
     void cancel() override {}
 
     virtual bool _query(const Uuid& id, void** out);

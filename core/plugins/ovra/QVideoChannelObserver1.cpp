@@ -57,6 +57,11 @@ bool QVideoChannelObserver1::attach(IfObjectProxyService* service)
             QIfPtr<QVideoChannelAdapter> adapter(new QVideoChannelAdapter(i, video.get()));
             m_decoders[size_t(i)] =
                 QIfPtr<QAsyncDecoder>(new QAsyncDecoder(m_app->frameAllocator(), m_app->threadPoolCpu(), adapter.get()));
+            // The stream's info keeps telling the coded size of pictures
+            // scaled down for its subscribers.
+            m_decoders[size_t(i)]->setPictureSizeCallback([adapter](int width, int height) {
+                adapter->setPictureSize(width, height);
+            });
         } else {
             m_decoders[size_t(i)].reset();
         }

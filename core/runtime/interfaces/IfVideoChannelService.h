@@ -44,6 +44,10 @@ public:
     virtual void setPresetName(int preset, const QString& name) = 0;
     virtual void removePreset(int preset) = 0;
     virtual void setMotionWindowCount(int count) = 0;
+    // The size of the stream's pictures as they were coded, before the
+    // decoder scaled them to what the subscribers asked for; given before
+    // the picture it belongs to becomes the current frame.
+    virtual void setStreamPictureSize(unsigned index, int width, int height) = 0;
 
 protected:
     ~IfVideoChannelService() = default;

@@ -117,6 +117,11 @@ TEST(OvraScaledLive, PicturesComeAtTheLargestSizeTheSubscribersAskFor)
         SCOPED_TRACE(QStringLiteral("%1 x %2").arg(change.requested.width()).arg(change.requested.height()).toStdString());
         ASSERT_TRUE(stream->changeSubscription(&small, change.requested.width(), change.requested.height()));
         EXPECT_TRUE(scaledLiveArrives(stream, camera, change.expected));
+        // The stream's info tells the size the camera sends, scaled or not.
+        int width = 0;
+        int height = 0;
+        stream->info(&width, &height, nullptr, nullptr, nullptr);
+        EXPECT_EQ(full, QSize(width, height));
     }
     stream->unsubscribeLive(&small);
 }
