@@ -3,6 +3,18 @@
 #include "QFramePlanes.h"
 #include "QVideoRendererGl.h"
 
+namespace {
+
+// About one picture pixel per screen pixel. The picture's last row and
+// column are left out of what is drawn, so a picture of the cell's size is
+// drawn two pixels larger.
+bool yuvTextureAbout1To1(const QSizeF& rect, const QSizeF& crop)
+{
+    return qAbs(rect.width() - crop.width()) <= 2.0 && qAbs(rect.height() - crop.height()) <= 2.0;
+}
+
+} // namespace
+
 QVideoRendererGlTextureYUV::QVideoRendererGlTextureYUV(QVideoRendererGl* renderer, const QSize& size)
     : m_renderer(renderer)
     , m_imageSize(size)
@@ -43,13 +55,6 @@ void QVideoRendererGlTextureYUV::bindPlanes()
     }
 }
 
-bool QVideoRendererGlTextureYUV::about1To1(const QSizeF& rect, const QSizeF& crop)
-{
-    // The picture's last row and column are left out of what is drawn, so a
-    // picture of the cell's size is drawn two pixels larger.
-    return qAbs(rect.width() - crop.width()) <= 2.0 && qAbs(rect.height() - crop.height()) <= 2.0;
-}
-
 void QVideoRendererGlTextureYUV::setSampling(bool nearest)
 {
     // About one picture pixel per screen pixel: the nearest one looks like a
@@ -82,7 +87,7 @@ bool QVideoRendererGlTextureYUV::drawCrop(const QRectF& rect, const QRectF& crop
     glEnable(GL_TEXTURE_2D);
     m_renderer->bindYuvProgram();
     bindPlanes();
-    setSampling(about1To1(rect.size(), crop.normalized().size()));
+    setSampling(yuvTextureAbout1To1(rect.size(), crop.normalized().size()));
     // A picture is opaque: blending it at full opacity gives its own colours
     // and only costs a software GL a read of every pixel beneath.
     const bool opaque = opacity >= 1.0;

@@ -6,8 +6,6 @@
 #include <QObject>
 #include <QtGui/qopengl.h>
 
-class QSizeF;
-
 class QVideoRendererGl;
 
 // A YUV 4:2:0 picture as three luminance textures, uploaded straight from a
@@ -37,7 +35,6 @@ public:
 private:
     // Planes 0 (Y), 1 (U) and 2 (V), each on the texture unit of its number.
     void bindPlanes();
-    static bool about1To1(const QSizeF& rect, const QSizeF& crop);
     // Nearest rather than linear sampling on the bound planes.
     void setSampling(bool nearest);
 

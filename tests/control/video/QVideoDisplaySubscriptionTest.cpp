@@ -1,16 +1,14 @@
 // The sizes a display's cells ask of their streams, with the areas' digital
 // zoom, over a real layout of simulated cameras through the real core.
 #include "IfApp.h"
-#include "IfConnectionManager.h"
 #include "IfObjectManager.h"
 #include "IfVideoChannel.h"
 #include "IfVideoStream.h"
-#include "LayoutFixture.h"
-#include "OvraSimServer.h"
 #include "QCoreTaskScheduler.h"
 #include "QGridLayoutSettings.h"
 #include "QIfPtr.h"
 #include "QVideoDisplay.h"
+#include "SimSiteLayoutFixture.h"
 #include "TestCoreApp.h"
 #include "TestRenderer.h"
 #include "TestSimCore.h"
@@ -25,11 +23,6 @@
 
 namespace {
 
-QString subscriptionCamera(int index)
-{
-    return QStringLiteral("video.live.0.ovra.001.%1").arg(index);
-}
-
 // Counts the display's rebuilds (under the display's mutex).
 class SubscriptionRebuilds : public TestVideoLayer
 {
@@ -39,25 +32,13 @@ public:
     int rebuilds = 0;
 };
 
-class DisplaySubscription : public LayoutFixture
+class DisplaySubscription : public SimSiteLayoutFixture
 {
 protected:
     void SetUp() override
     {
         LayoutFixture::SetUp();
-        site = std::make_unique<TestSimCore>(ovrasim::OvraSimConfig::standard(2), path());
-        ASSERT_NE(nullptr, site->app()) << qPrintable(site->core().error());
-        ASSERT_TRUE(site->connect());
-        for (int i = 0; i < 2; ++i) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return stream(i) != nullptr; }, 20000)) << i;
-        }
-        m_kov.parts.app = site->app();
-        startManager();
-        const QString id = m_manager->addLayout("u1", "layout.grid2x2c4", "Hall", 0, "");
-        layout = m_manager->layout(id);
-        ASSERT_NE(nullptr, layout);
-        for (int area = 0; area < 4; ++area)
-            layout->setView(area, area < 2 ? subscriptionCamera(area) : QString());
+        ASSERT_NO_FATAL_FAILURE(startSite());
         thread.start();
         display = std::make_unique<QVideoDisplay>(&m_kov, &thread, new TestRenderer, layout, &widget, QVariantHash());
         rebuilds = new SubscriptionRebuilds;
@@ -66,7 +47,7 @@ protected:
         ASSERT_TRUE(display->start());
         ASSERT_TRUE(QTest::qWaitFor([&] {
             QMutexLocker lock(display->mutex());
-            return display->itemCount() == 4 && display->itemView(1) == subscriptionCamera(1);
+            return display->itemCount() == 4 && display->itemView(1) == camera(1);
         }, 10000));
     }
 
@@ -76,25 +57,20 @@ protected:
         thread.stop();
         for (QIfPtr<IfVideoChannel>& channel : channels)
             channel.reset();
-        m_manager.reset();
-        if (site && site->app())
-            site->app()->connectionManager()->disconnect();
-        site.reset();
-        LayoutFixture::TearDown();
+        SimSiteLayoutFixture::TearDown();
     }
 
     // The stream the display's cells show of a camera (one reference kept).
-    IfVideoStream* stream(int camera)
+    IfVideoStream* stream(int index)
     {
-        QIfPtr<IfVideoChannel>& channel = channels.at(size_t(camera));
+        QIfPtr<IfVideoChannel>& channel = channels.at(size_t(index));
         if (!channel) {
             void* out = nullptr;
-            if (!site->app()->objectManager()->queryObject(subscriptionCamera(camera), IfVideoChannel::IID, &out)
-                || !out)
+            if (!site->app()->objectManager()->queryObject(camera(index), IfVideoChannel::IID, &out) || !out)
                 return nullptr;
             channel.adopt(static_cast<IfVideoChannel*>(out));
         }
-        return channel->stream(layout ? layout->stream(camera) : 0);
+        return channel->stream(layout ? layout->stream(index) : 0);
     }
 
     QSize requested(int camera)
@@ -111,9 +87,7 @@ protected:
         return display->itemRect(item).size();
     }
 
-    std::unique_ptr<TestSimCore> site;
     std::array<QIfPtr<IfVideoChannel>, 2> channels;
-    QGridLayoutSettings* layout = nullptr;
     QCoreTaskScheduler thread;
     QWidget widget;
     SubscriptionRebuilds* rebuilds = nullptr;

@@ -1,20 +1,13 @@
 // The channel editor over a real layout of simulated cameras, through the
 // real core: drops swap or fill areas, a drag dims the picture and previews
 // the camera, non-administrators change nothing.
-#include "IfApp.h"
-#include "IfConnectionManager.h"
-#include "IfObjectManager.h"
-#include "IfVideoChannel.h"
-#include "LayoutFixture.h"
-#include "OvraSimServer.h"
 #include "QCoreTaskScheduler.h"
 #include "QGridLayoutSettings.h"
 #include "QVideoDisplay.h"
 #include "QVideoLayerChannelEditor.h"
+#include "SimSiteLayoutFixture.h"
 #include "TestAdminManager.h"
-#include "TestCoreApp.h"
 #include "TestRenderer.h"
-#include "TestSimCore.h"
 
 #include <QMimeData>
 #include <QMouseEvent>
@@ -24,30 +17,14 @@
 
 namespace {
 
-QString camera(int index)
-{
-    return QStringLiteral("video.live.0.ovra.001.%1").arg(index);
-}
-
-class ChannelEditor : public LayoutFixture
+class ChannelEditor : public SimSiteLayoutFixture
 {
 protected:
     void SetUp() override
     {
         LayoutFixture::SetUp();
-        site = std::make_unique<TestSimCore>(ovrasim::OvraSimConfig::standard(2), path());
-        ASSERT_NE(nullptr, site->app()) << qPrintable(site->core().error());
-        ASSERT_TRUE(site->connect());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return streamCount(camera(1)) > 0; }, 20000));
-        m_kov.parts.app = site->app();
         m_kov.parts.adminManager = &admin;
-        startManager();
-        id = m_manager->addLayout("u1", "layout.grid2x2c4", "Hall", 0, "");
-        layout = m_manager->layout(id);
-        ASSERT_NE(nullptr, layout);
-        // A new layout takes the cameras known at that moment: set them.
-        for (int area = 0; area < 4; ++area)
-            layout->setView(area, area < 2 ? camera(area) : QString());
+        ASSERT_NO_FATAL_FAILURE(startSite());
         thread.start();
         renderer = new TestRenderer;
         display = std::make_unique<QVideoDisplay>(&m_kov, &thread, renderer, layout, &widget, QVariantHash());
@@ -61,22 +38,7 @@ protected:
     {
         display.reset();
         thread.stop();
-        m_manager.reset();
-        if (site && site->app())
-            site->app()->connectionManager()->disconnect();
-        site.reset();
-        LayoutFixture::TearDown();
-    }
-
-    int streamCount(const QString& name)
-    {
-        void* out = nullptr;
-        if (!site->app()->objectManager()->queryObject(name, IfVideoChannel::IID, &out) || !out)
-            return 0;
-        auto* channel = static_cast<IfVideoChannel*>(out);
-        const int count = channel->streamCount();
-        channel->decRef();
-        return count;
+        SimSiteLayoutFixture::TearDown();
     }
 
     // The display item's view once the display has rebuilt.
@@ -122,10 +84,7 @@ protected:
         }, 3000);
     }
 
-    std::unique_ptr<TestSimCore> site;
     TestAdminManager admin;
-    QString id;
-    QGridLayoutSettings* layout = nullptr;
     QCoreTaskScheduler thread;
     QWidget widget;
     TestRenderer* renderer = nullptr;
@@ -143,7 +102,7 @@ TEST_F(ChannelEditor, DropFromTheSameLayoutSwapsFromElsewhereSetsTheViewWithTheL
     ASSERT_NE(nullptr, own);
     EXPECT_EQ(camera(0), own->text());
     EXPECT_EQ(QByteArray("0"), own->data("application/x-area"));
-    EXPECT_EQ(id.toLatin1(), own->data("application/x-layout"));
+    EXPECT_EQ(layoutId.toLatin1(), own->data("application/x-layout"));
     EXPECT_TRUE(dragTo(QEvent::DragEnter, QPoint(1000, 800), own.get()));
     EXPECT_TRUE(dragTo(QEvent::Drop, QPoint(1000, 800), own.get()));
     EXPECT_EQ(camera(0), layout->view(3));
@@ -159,7 +118,7 @@ TEST_F(ChannelEditor, DropFromTheSameLayoutSwapsFromElsewhereSetsTheViewWithTheL
     std::unique_ptr<QMimeData> other(data(camera(1), 0, "layout.other"));
     EXPECT_TRUE(dragTo(QEvent::Drop, QPoint(1000, 100), other.get()));
     EXPECT_EQ(camera(1), layout->view(1));
-    EXPECT_EQ(streamCount(camera(1)) - 1, layout->stream(1));
+    EXPECT_EQ(streamCount(1) - 1, layout->stream(1));
     // Any camera text sets the view, without any source form.
     std::unique_ptr<QMimeData> unknown(data("video.live.0.ovra.001.77", -1, QString()));
     EXPECT_TRUE(dragTo(QEvent::Drop, QPoint(100, 800), unknown.get()));
@@ -187,7 +146,7 @@ TEST_F(ChannelEditor, RefusedWithoutTheAdministratorOrForOtherTexts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         admin.loggedIn = c.admin;
-        std::unique_ptr<QMimeData> mime(data(c.text, 1, id));
+        std::unique_ptr<QMimeData> mime(data(c.text, 1, layoutId));
         EXPECT_FALSE(dragTo(QEvent::DragEnter, c.pos, mime.get()));
         EXPECT_FALSE(dragTo(QEvent::Drop, c.pos, mime.get()));
     }
