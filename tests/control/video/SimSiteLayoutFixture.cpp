@@ -5,6 +5,7 @@
 #include "IfObjectManager.h"
 #include "IfVideoChannel.h"
 #include "OvraSimServer.h"
+#include "QIfPtr.h"
 #include "QGridLayoutSettings.h"
 #include "TestCoreApp.h"
 #include "TestSimCore.h"
@@ -51,8 +52,7 @@ int SimSiteLayoutFixture::streamCount(int index)
     void* out = nullptr;
     if (!site->app()->objectManager()->queryObject(camera(index), IfVideoChannel::IID, &out) || !out)
         return 0;
-    auto* channel = static_cast<IfVideoChannel*>(out);
-    const int count = channel->streamCount();
-    channel->decRef();
-    return count;
+    QIfPtr<IfVideoChannel> channel;
+    channel.adopt(static_cast<IfVideoChannel*>(out));
+    return channel->streamCount();
 }
