@@ -5,8 +5,8 @@
 #include "IfObjectManager.h"
 #include "IfVideoChannel.h"
 #include "OvraSimServer.h"
-#include "QIfPtr.h"
 #include "QGridLayoutSettings.h"
+#include "QIfPtr.h"
 #include "TestCoreApp.h"
 #include "TestSimCore.h"
 
