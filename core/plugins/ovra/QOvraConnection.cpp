@@ -452,6 +452,8 @@ void QOvraConnection::onLoginReply(const void* data, quint32 length)
         publishKind(QStringLiteral("output"), QOvraRecords::kNameOutput,
                     QCoreApplication::translate("QOvraConnection", "Outputs"),
                     QOvraRecords::readU32(record, QOvraRecords::kReplyOutputMask));
+        m_inputEvents = 0;
+        m_outputEvents = 0;
         send(0, QOvraRecords::kRequestName, QOvraRecords::nameRequestRecord(QOvraRecords::kNameStates, 0));
         send(0, QOvraRecords::kStartSession, QOvraRecords::u32Record(1));
         send(0, QOvraRecords::kLiveMask, QOvraRecords::u32Record(m_liveMask));
@@ -497,8 +499,11 @@ void QOvraConnection::onIoStates(const QByteArray& record)
     const quint32 inputs = QOvraRecords::readU32(record, 0);
     const quint32 outputs = QOvraRecords::readU32(record, 4);
     for (int i = 0; i < kChannels; ++i) {
-        m_inputs[size_t(i)]->setActive((inputs >> i) & 1u);
-        m_outputs[size_t(i)]->setActive((outputs >> i) & 1u);
+        const quint32 bit = 1u << i;
+        if (!(m_inputEvents & bit))
+            m_inputs[size_t(i)]->setActive(inputs & bit);
+        if (!(m_outputEvents & bit))
+            m_outputs[size_t(i)]->setActive(outputs & bit);
     }
 }
 
@@ -557,20 +562,25 @@ void QOvraConnection::onEvent(const QByteArray& record)
     const qint32 index = QOvraRecords::readI32(record, 4);
     if (index < 0 || index >= kChannels)
         return;
+    const quint32 bit = 1u << index;
     switch (event) {
     case 22:
+        m_inputEvents |= bit;
         m_inputs[size_t(index)]->setActive(true);
         qDebug().noquote() << QStringLiteral("input %1: on").arg(index);
         break;
     case 23:
+        m_inputEvents |= bit;
         m_inputs[size_t(index)]->setActive(false);
         qDebug().noquote() << QStringLiteral("input %1: off").arg(index);
         break;
     case 10:
+        m_outputEvents |= bit;
         m_outputs[size_t(index)]->setActive(true);
         qDebug().noquote() << QStringLiteral("output %1: on").arg(index);
         break;
     case 11:
+        m_outputEvents |= bit;
         m_outputs[size_t(index)]->setActive(false);
         qDebug().noquote() << QStringLiteral("output %1: off").arg(index);
         break;

@@ -174,6 +174,12 @@ private:
     QOvraServerItem m_configItem;
     QString m_statusText[2];
     quint32 m_liveMask = 0;
+    // Inputs and outputs with an event on link 1 since the states were last
+    // asked for on link 0. The two links do not keep each other's order: a
+    // states reply can arrive after an event the server sent later, and must
+    // not turn such a channel back.
+    quint32 m_inputEvents = 0;
+    quint32 m_outputEvents = 0;
     // The link's login was accepted (record 4 or 21 with result 0) and the
     // link has not changed state since: only then do records for it go out.
     bool m_loggedIn[2] = {false, false};

@@ -8,9 +8,11 @@
 #include "IfDeviceInfo.h"
 #include "IfDeviceManager.h"
 #include "IfFrameAllocator.h"
+#include "IfInput.h"
 #include "IfMsgSocket.h"
 #include "IfObjectManager.h"
 #include "IfObjectProxy.h"
+#include "IfOutput.h"
 #include "IfVideoChannel.h"
 #include "IfVideoStream.h"
 #include "OvraFakeSockets.h"
@@ -503,5 +505,79 @@ TEST_F(OvraConnectionTest, RecordsWaitForTheLoginsWhichSendTheCurrentState)
     channel->stream(0)->unsubscribeLive(&viewer);
     audio->unsubscribeLive();
     m_scheduler.advance(0);
+    m_connection.reset();
+}
+
+// The two links keep no order between them: the states asked for on link 0
+// at the login may come after an event that the server sent on link 1 once
+// it had answered. An input or output with an event since the states were
+// asked for keeps what the event said; the next login asks again, and its
+// reply counts for every channel.
+TEST_F(OvraConnectionTest, AStatesReplyDoesNotUndoAnEventThatCameBeforeIt)
+{
+    m_app->taskSchedulerThread()->start(QThread::InheritPriority);
+    ASSERT_TRUE(coretest::waitUntil([&] { return m_app->isStarted(); }, 20000));
+    IfDeviceInfo* out = nullptr;
+    m_app->deviceManager()->device("ovra.001", &out);
+    QIfPtr<IfDeviceInfo> device;
+    device.adopt(out);
+    ASSERT_TRUE(device);
+    const auto object = [&](const QString& name, const Uuid& iid) {
+        void* found = nullptr;
+        EXPECT_TRUE(m_app->objectManager()->queryObject(name, iid, &found));
+        return found;
+    };
+    QIfPtr<IfInput> input0;
+    input0.adopt(static_cast<IfInput*>(object("input.live.0.ovra.001.0", IfInput::IID)));
+    QIfPtr<IfInput> input1;
+    input1.adopt(static_cast<IfInput*>(object("input.live.0.ovra.001.1", IfInput::IID)));
+    QIfPtr<IfOutput> output1;
+    output1.adopt(static_cast<IfOutput*>(object("output.live.0.ovra.001.1", IfOutput::IID)));
+    ASSERT_TRUE(input0 && input1 && output1);
+
+    m_connection = std::make_unique<QOvraConnection>(device.get(), m_app.get(), item("10.0.0.1", 4000),
+                                                     &m_scheduler, &m_sockets, nullptr);
+    const auto login = [&](FakeSocket* link0) {
+        link0->setState(IfMsgSocket::Connected);
+        QByteArray reply = loginReply(0);
+        put32(reply, 16, 0x3u); // inputs 0 and 1
+        put32(reply, 20, 0x2u); // output 1
+        link0->deliver(QOvraRecords::kLoginReply, reply);
+    };
+    const auto states = [](quint32 inputs, quint32 outputs) {
+        QByteArray record(QOvraRecords::kIoStatesSize, '\0');
+        put32(record, 0, inputs);
+        put32(record, 4, outputs);
+        return record;
+    };
+    const auto event = [](qint32 kind, qint32 index) {
+        QByteArray record(QOvraRecords::kEventSize, '\0');
+        put32(record, 0, quint32(kind));
+        put32(record, 4, quint32(index));
+        return record;
+    };
+    login(m_sockets.last(0));
+    FakeSocket* link1 = m_sockets.last(1);
+    link1->setState(IfMsgSocket::Connected);
+    link1->deliver(QOvraRecords::kEventLoginReply, loginReply(0));
+
+    // Input 0 went on and output 1 off after the server had answered.
+    link1->deliver(QOvraRecords::kEvent, event(22, 0));
+    link1->deliver(QOvraRecords::kEvent, event(11, 1));
+    m_sockets.last(0)->deliver(QOvraRecords::kIoStates, states(0x2, 0x2));
+    // Input 1, which had no event, takes the reply; the reply's changes
+    // reach the objects in order, so the others have been decided by then.
+    ASSERT_TRUE(coretest::waitUntil([&] { return input1->isActive(); }, 20000));
+    EXPECT_TRUE(input0->isActive());
+    EXPECT_FALSE(output1->isActive());
+
+    // A new login of link 0 asks for the states again: the reply decides.
+    m_sockets.last(0)->setState(IfMsgSocket::Error, "reset");
+    m_scheduler.advance(3000);
+    login(m_sockets.last(0));
+    m_sockets.last(0)->deliver(QOvraRecords::kIoStates, states(0x0, 0x2));
+    ASSERT_TRUE(coretest::waitUntil([&] { return output1->isActive(); }, 20000));
+    EXPECT_FALSE(input0->isActive());
+    EXPECT_FALSE(input1->isActive());
     m_connection.reset();
 }
