@@ -19,6 +19,7 @@
 #include "QApp.h"
 #include "QOvraConnection.h"
 #include "QOvraRecords.h"
+#include "CoreTestObjects.h"
 #include "CoreTestWait.h"
 #include "OvraTestRecords.h"
 
@@ -82,6 +83,22 @@ protected:
     {
         m_connection = std::make_unique<QOvraConnection>(nullptr, m_app.get(), entry, &m_scheduler, &m_sockets,
                                                          nullptr);
+    }
+
+    // Starts the application's task thread and gives the server's device
+    // entry, for a connection that publishes to the application's objects.
+    QIfPtr<IfDeviceInfo> startedDevice()
+    {
+        m_app->taskSchedulerThread()->start(QThread::InheritPriority);
+        if (!coretest::waitUntil([&] { return m_app->isStarted(); }, 20000))
+            return {};
+        return coretest::device(m_app.get(), "ovra.001");
+    }
+
+    template <class IfX>
+    QIfPtr<IfX> object(const QString& name)
+    {
+        return coretest::object<IfX>(m_app.get(), name);
     }
 
     QStringList logLines()
@@ -426,24 +443,11 @@ TEST_F(OvraConnectionTest, OversizedVideoRecordsAreRefusedBeforeAllocating)
 // while both logins stand.
 TEST_F(OvraConnectionTest, RecordsWaitForTheLoginsWhichSendTheCurrentState)
 {
-    m_app->taskSchedulerThread()->start(QThread::InheritPriority);
-    ASSERT_TRUE(coretest::waitUntil([&] { return m_app->isStarted(); }, 20000));
-    IfDeviceInfo* out = nullptr;
-    m_app->deviceManager()->device("ovra.001", &out);
-    QIfPtr<IfDeviceInfo> device;
-    device.adopt(out);
+    const QIfPtr<IfDeviceInfo> device = startedDevice();
     ASSERT_TRUE(device);
-    const auto object = [&](const QString& name, const Uuid& iid) {
-        void* found = nullptr;
-        EXPECT_TRUE(m_app->objectManager()->queryObject(name, iid, &found));
-        return found;
-    };
-    QIfPtr<IfVideoChannel> channel;
-    channel.adopt(static_cast<IfVideoChannel*>(object("video.live.0.ovra.001.5", IfVideoChannel::IID)));
-    QIfPtr<IfAudioChannel> audio;
-    audio.adopt(static_cast<IfAudioChannel*>(object("audio.live.0.ovra.001.2", IfAudioChannel::IID)));
-    QIfPtr<IfObjectProxy> server;
-    server.adopt(static_cast<IfObjectProxy*>(object("ovra.001", IfObjectProxy::IID)));
+    const QIfPtr<IfVideoChannel> channel = object<IfVideoChannel>("video.live.0.ovra.001.5");
+    const QIfPtr<IfAudioChannel> audio = object<IfAudioChannel>("audio.live.0.ovra.001.2");
+    const QIfPtr<IfObjectProxy> server = object<IfObjectProxy>("ovra.001");
     ASSERT_TRUE(channel && audio && server);
 
     m_connection = std::make_unique<QOvraConnection>(device.get(), m_app.get(), item("10.0.0.1", 4000),
@@ -515,24 +519,11 @@ TEST_F(OvraConnectionTest, RecordsWaitForTheLoginsWhichSendTheCurrentState)
 // reply counts for every channel.
 TEST_F(OvraConnectionTest, AStatesReplyDoesNotUndoAnEventThatCameBeforeIt)
 {
-    m_app->taskSchedulerThread()->start(QThread::InheritPriority);
-    ASSERT_TRUE(coretest::waitUntil([&] { return m_app->isStarted(); }, 20000));
-    IfDeviceInfo* out = nullptr;
-    m_app->deviceManager()->device("ovra.001", &out);
-    QIfPtr<IfDeviceInfo> device;
-    device.adopt(out);
+    const QIfPtr<IfDeviceInfo> device = startedDevice();
     ASSERT_TRUE(device);
-    const auto object = [&](const QString& name, const Uuid& iid) {
-        void* found = nullptr;
-        EXPECT_TRUE(m_app->objectManager()->queryObject(name, iid, &found));
-        return found;
-    };
-    QIfPtr<IfInput> input0;
-    input0.adopt(static_cast<IfInput*>(object("input.live.0.ovra.001.0", IfInput::IID)));
-    QIfPtr<IfInput> input1;
-    input1.adopt(static_cast<IfInput*>(object("input.live.0.ovra.001.1", IfInput::IID)));
-    QIfPtr<IfOutput> output1;
-    output1.adopt(static_cast<IfOutput*>(object("output.live.0.ovra.001.1", IfOutput::IID)));
+    const QIfPtr<IfInput> input0 = object<IfInput>("input.live.0.ovra.001.0");
+    const QIfPtr<IfInput> input1 = object<IfInput>("input.live.0.ovra.001.1");
+    const QIfPtr<IfOutput> output1 = object<IfOutput>("output.live.0.ovra.001.1");
     ASSERT_TRUE(input0 && input1 && output1);
 
     m_connection = std::make_unique<QOvraConnection>(device.get(), m_app.get(), item("10.0.0.1", 4000),

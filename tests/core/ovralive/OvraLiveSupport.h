@@ -23,6 +23,7 @@
 #include "QCoreRefCounted.h"
 #include "QCoreSettingsManager.h"
 #include "QIfPtr.h"
+#include "CoreTestObjects.h"
 #include "CoreTestPrint.h"
 #include "CoreTestWait.h"
 
@@ -123,25 +124,12 @@ public:
         return m_app->connectionManager()->connect(kProfile, login, password);
     }
 
-    QIfPtr<IfDeviceInfo> device(const QString& name)
-    {
-        QIfPtr<IfDeviceInfo> device;
-        if (IfDeviceManager* devices = m_app->deviceManager()) {
-            IfDeviceInfo* out = nullptr;
-            devices->device(name, &out);
-            device.adopt(out);
-        }
-        return device;
-    }
+    QIfPtr<IfDeviceInfo> device(const QString& name) { return coretest::device(m_app.get(), name); }
 
     template <class If>
     QIfPtr<If> object(const QString& name)
     {
-        void* out = nullptr;
-        QIfPtr<If> object;
-        if (m_app->objectManager()->queryObject(name, If::IID, &out))
-            object.adopt(static_cast<If*>(out));
-        return object;
+        return coretest::object<If>(m_app.get(), name);
     }
 
     // Writes one key of a camera's settings group in the server list.
