@@ -8,6 +8,7 @@
 #include "ControlResources.h"
 #include "IfApp.h"
 #include "IfVideoChannel.h"
+#include "IfVideoStream.h"
 #include "OvraSimArchive.h"
 #include "OvraSimRecording.h"
 #include "OvraSimServer.h"
@@ -150,7 +151,15 @@ TEST(ArchiveActionCore, PlayMakesThePlayerAskTheServerForFrames)
     ASSERT_TRUE(site.error.isEmpty()) << qPrintable(site.error);
     TestCoreApp& core = *site.core;
     ovrasim::OvraSimServer& sim = *site.sim;
-    ASSERT_TRUE(waitForVideoChannel(core.app(), "video.arch.0.ovra.001.0"));
+    const QIfPtr<IfVideoChannel> channel = waitForVideoChannel(core.app(), "video.arch.0.ovra.001.0");
+    ASSERT_TRUE(channel);
+    // Watched as an archive view watches it: a stream nobody watches cannot
+    // deliver, and the player's error saying so may come at any time, after
+    // the stop below included.
+    IfVideoStream* stream = channel->stream(0);
+    ASSERT_TRUE(stream);
+    int subscriber = 0;
+    ASSERT_TRUE(stream->subscribeLive(&subscriber, 176, 144));
 
     QKovTaskScheduler gui;
     TestKov kov;
@@ -164,7 +173,7 @@ TEST(ArchiveActionCore, PlayMakesThePlayerAskTheServerForFrames)
     ASSERT_NE(nullptr, player);
     player->setMapRange(ovrasim::OvraSimRecording::kBegin - 10000, ovrasim::OvraSimRecording::kEnd + 10000);
     ASSERT_TRUE(player->seek(ovrasim::OvraSimRecording::kBegin + 2000));
-    ASSERT_SOON(!player->isSyncing(), 20000);
+    ASSERT_SOON(player->minTime() == ovrasim::OvraSimRecording::kBegin && !player->isSyncing(), 20000);
 
     QArchiveActionFactory factory(&kov, 3);
     const std::unique_ptr<QAction> play(factory.createAction(nullptr, "ArchiveAction.play", {{"archnum", 0}}));
@@ -175,5 +184,6 @@ TEST(ArchiveActionCore, PlayMakesThePlayerAskTheServerForFrames)
     EXPECT_SOON(sim.log().count(-1, ovrasim::OvraSimArchive::kGetFrames) > asked + 2, 10000);
     stop->trigger();
     EXPECT_EQ(Stopped, player->state());
+    stream->unsubscribeLive(&subscriber);
     archive.stop();
 }
