@@ -218,8 +218,10 @@ TEST_F(MainWindowGl, TheScreenShowsTheHeaderAboveTheCamerasAndThePagesFromTheTop
                      Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view->pages()->currentWidget(), &move);
     ASSERT_SOON(header->isSlidOut(), 5000);
-    // Seen once on a busy machine: the header 2 px below its place, as if a
-    // slide back in had just begun; say where the pointer was then.
+    // The header is a native window here: a busy X server may report one of
+    // the slide's earlier positions after the last, and Qt takes the widget
+    // there until the report of the last comes in.
+    (void)KOV_WAIT_FOR(header->pos() == QPoint(0, -54), 5000);
     const QPoint pointer = m_host->mapFromGlobal(QCursor::pos());
     EXPECT_EQ(header->pos(), QPoint(0, -54)) << "pointer at " << pointer.x() << "," << pointer.y()
                                              << " of the window";
