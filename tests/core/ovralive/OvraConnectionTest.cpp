@@ -79,9 +79,10 @@ protected:
         m_app.reset();
     }
 
-    void create(const QOvraServerItem& entry)
+    // A connection publishing to `device`'s objects, or to none without one.
+    void create(const QOvraServerItem& entry, IfDeviceInfo* device = nullptr)
     {
-        m_connection = std::make_unique<QOvraConnection>(nullptr, m_app.get(), entry, &m_scheduler, &m_sockets,
+        m_connection = std::make_unique<QOvraConnection>(device, m_app.get(), entry, &m_scheduler, &m_sockets,
                                                          nullptr);
     }
 
@@ -450,8 +451,7 @@ TEST_F(OvraConnectionTest, RecordsWaitForTheLoginsWhichSendTheCurrentState)
     const QIfPtr<IfObjectProxy> server = object<IfObjectProxy>("ovra.001");
     ASSERT_TRUE(channel && audio && server);
 
-    m_connection = std::make_unique<QOvraConnection>(device.get(), m_app.get(), item("10.0.0.1", 4000),
-                                                     &m_scheduler, &m_sockets, nullptr);
+    create(item("10.0.0.1", 4000), device.get());
     EXPECT_EQ(1, channel->motionWindowCount());
     FakeSocket* link0 = m_sockets.last(0);
     FakeSocket* link1 = m_sockets.last(1);
@@ -526,8 +526,7 @@ TEST_F(OvraConnectionTest, AStatesReplyDoesNotUndoAnEventThatCameBeforeIt)
     const QIfPtr<IfOutput> output1 = object<IfOutput>("output.live.0.ovra.001.1");
     ASSERT_TRUE(input0 && input1 && output1);
 
-    m_connection = std::make_unique<QOvraConnection>(device.get(), m_app.get(), item("10.0.0.1", 4000),
-                                                     &m_scheduler, &m_sockets, nullptr);
+    create(item("10.0.0.1", 4000), device.get());
     const auto login = [&](FakeSocket* link0) {
         link0->setState(IfMsgSocket::Connected);
         QByteArray reply = loginReply(0);
