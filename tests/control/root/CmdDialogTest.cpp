@@ -30,10 +30,12 @@ public:
     Complete(IfCmd* cmd, bool ok, const QElapsedTimer* clock) : m_cmd(cmd), m_ok(ok), m_clock(clock) {}
 
     bool query(const Uuid&, void**) override { return false; }
+    // The time is noted before the command completes: the GUI thread, woken
+    // by the completion, may read it at once.
     void execute() override
     {
-        m_cmd->complete(m_ok);
         m_at.store(m_clock->elapsed());
+        m_cmd->complete(m_ok);
     }
 
     qint64 at() const { return m_at.load(); }
