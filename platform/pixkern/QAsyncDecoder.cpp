@@ -7,6 +7,8 @@
 #include "QCodedFrame.h"
 #include "QueryAnswer.h"
 
+#include <QThread>
+
 #include <vector>
 
 // The task that decodes one waiting frame; it keeps the decoder alive.
@@ -222,16 +224,23 @@ void QAsyncDecoder::run()
         PictureSizeCallback pictureSize;
         {
             QMutexLocker lock(&m_mutex);
-            if (!m_cancelled) {
+            if (!m_cancelled && m_sink) {
                 sink = m_sink;
                 if (item.coded && codedWidth > 0)
                     pictureSize = m_pictureSize;
+                // cancel waits for this delivery: nothing reaches the sink
+                // once cancel has returned.
+                m_deliveringThread = QThread::currentThread();
             }
         }
         if (sink && pictureSize)
             pictureSize(codedWidth, codedHeight);
-        if (sink)
+        if (sink) {
             sink->process(frame);
+            QMutexLocker lock(&m_mutex);
+            m_deliveringThread = nullptr;
+            m_delivered.wakeAll();
+        }
         frame->decRef();
     }
 
@@ -283,6 +292,10 @@ void QAsyncDecoder::cancel()
             return;
         m_cancelled = true;
         dropped.swap(m_waiting);
+        // A frame on its way to the sink lands first (unless the sink itself
+        // cancels, from inside that delivery).
+        while (m_deliveringThread && m_deliveringThread != QThread::currentThread())
+            m_delivered.wait(&m_mutex);
         // A running task lets go of the sink and the codec when it ends.
         release = !m_scheduled;
     }

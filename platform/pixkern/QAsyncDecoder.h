@@ -7,6 +7,7 @@
 #include "QIfPtr.h"
 
 #include <QMutex>
+#include <QWaitCondition>
 
 #include <deque>
 #include <functional>
@@ -14,6 +15,7 @@
 
 class IfFrameAllocator;
 class IfTaskQueue;
+class QThread;
 class QCodecDecoder;
 
 // An asynchronous decoder. `process` queues a frame and returns at once; a
@@ -34,7 +36,8 @@ class QCodecDecoder;
 // the next picture decoded, and may be set from any thread.
 //
 // After `cancel` nothing more is decoded or delivered, the sink is released
-// and `process` refuses frames.
+// and `process` refuses frames; a frame being handed to the sink when
+// `cancel` is called has reached it by the time `cancel` returns.
 class PIXKERN_EXPORT QAsyncDecoder final : public QCoreRefCounted<IfMediaObjectAsync>
 {
     Q_DISABLE_COPY(QAsyncDecoder)
@@ -91,6 +94,9 @@ private:
     // A task is queued or running; only one at a time.
     bool m_scheduled = false;
     bool m_cancelled = false;
+    // The thread handing a frame to the sink, if any; cancel waits for it.
+    QThread* m_deliveringThread = nullptr;
+    QWaitCondition m_delivered;
     bool m_waitForKey = true;
     int m_lastFormat = 0;
     PictureSizeCallback m_pictureSize;

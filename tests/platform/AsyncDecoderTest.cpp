@@ -545,6 +545,34 @@ TEST_F(AsyncDecoderTest, CancelWithNothingQueuedLetsGoAtOnce)
     EXPECT_EQ(1, sink->refCount());
 }
 
+TEST_F(AsyncDecoderTest, CancelReturnsOnlyOnceAFrameOnItsWayHasReachedTheSink)
+{
+    // The sink holds on to the frame for a while before it takes it, as a
+    // channel busy telling its subscribers would. Nobody releases it: the
+    // wait only gives a cancel that does not wait time to return first.
+    QIfPtr<TestSink> sink(new TestSink);
+    QSemaphore entered;
+    sink->setBeforeTaking([&entered] {
+        entered.release();
+        QSemaphore never;
+        never.tryAcquire(1, 300);
+    });
+    QIfPtr<QAsyncDecoder> decoder = makeDecoder(&m_scheduler, sink.get());
+    IfFrame* out = nullptr;
+    ASSERT_TRUE(m_allocator.allocText(&out, QStringLiteral("status")));
+    QIfPtr<IfFrame> text;
+    text.adopt(out);
+    ASSERT_TRUE(decoder->process(text.get()));
+    ASSERT_TRUE(entered.tryAcquire(1, 30000));
+    // What the caller does after the cancel (a "disconnected" notice, say)
+    // must come after every frame the decoder delivers.
+    decoder->cancel();
+    EXPECT_EQ(1u, sink->count());
+    settle();
+    decoder.reset();
+    EXPECT_EQ(1, sink->refCount());
+}
+
 TEST_F(AsyncDecoderTest, ScalesPicturesDownToTheRequestedSize)
 {
     struct Case

@@ -31,6 +31,8 @@ public:
 
     bool process(IfFrame* frame) override
     {
+        if (m_beforeTaking)
+            m_beforeTaking();
         if (m_inside.exchange(true))
             m_overlapped = true;
         {
@@ -99,6 +101,10 @@ public:
 
     bool overlapped() const { return m_overlapped; }
 
+    // Runs on the delivering thread before each frame is taken; set before
+    // the first frame.
+    void setBeforeTaking(std::function<void()> call) { m_beforeTaking = std::move(call); }
+
 private:
     QMutex m_mutex;
     QWaitCondition m_changed;
@@ -107,6 +113,7 @@ private:
     size_t m_delivered = 0;
     std::atomic<bool> m_inside{false};
     std::atomic<bool> m_overlapped{false};
+    std::function<void()> m_beforeTaking;
 };
 
 // A task that runs a function.

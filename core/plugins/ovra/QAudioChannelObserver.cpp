@@ -46,9 +46,12 @@ bool QAudioChannelObserver::attach(IfObjectProxyService* service)
 
 bool QAudioChannelObserver::detach()
 {
+    if (!isAttached())
+        return false;
+    // Nothing decoded before the detach reaches the channel after it.
+    releaseDecoder();
     if (!QObjectProxyObserver::detach())
         return false;
-    releaseDecoder();
     m_callbacks.disconnectAll();
     m_service.reset();
     return true;

@@ -75,9 +75,13 @@ bool QVideoChannelObserver1::attach(IfObjectProxyService* service)
 
 bool QVideoChannelObserver1::detach()
 {
+    if (!isAttached())
+        return false;
+    // Pictures and status texts still on their way go first: the channel's
+    // "Device disconnected" must be the last word on its streams.
+    releaseDecoders();
     if (!QObjectProxyObserver::detach())
         return false;
-    releaseDecoders();
     if (m_service) {
         // The channel's own detach has reset these already: nothing changes
         // and nothing is notified.
