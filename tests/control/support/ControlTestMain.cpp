@@ -1,5 +1,7 @@
 // The main of every test program of the control: one QApplication on the X
 // display of the test run, so widgets, timers and event loops are real.
+#include "GlDriverPin.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -23,5 +25,7 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    pinLoadedGlDrivers();
+    return result;
 }
