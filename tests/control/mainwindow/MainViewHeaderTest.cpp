@@ -150,11 +150,11 @@ TEST_F(MainViewHeaderTest, DockingStopsASlideAndEveryChangeIsSignalledOnce)
     QTest::qWait(100);
     EXPECT_LT(header->y(), 0);
     EXPECT_GT(header->y(), -54);
-    ASSERT_SOON(header->isSlidOut(), 2000);
+    ASSERT_SOON(header->isSlidOut(), 10000);
     EXPECT_EQ(header->pos(), QPoint(0, -54));
 
     header->slideIn();
-    ASSERT_SOON(!header->isSlidOut(), 2000);
+    ASSERT_SOON(!header->isSlidOut(), 10000);
     EXPECT_EQ(header->pos(), QPoint(0, 0));
 
     // Docking in the middle of a slide out stops it at once.

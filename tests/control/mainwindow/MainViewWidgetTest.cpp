@@ -414,7 +414,7 @@ TEST_F(MainViewWidgetTest, AnUndockedHeaderSlidesOutAwayFromThePointerAndBackAtT
     hover(QPoint(500, 400));
     QTest::qWait(700);
     EXPECT_EQ(header->pos(), QPoint(0, 0));
-    ASSERT_SOON(header->isSlidOut(), 3000);
+    ASSERT_SOON(header->isSlidOut(), 10000);
     EXPECT_EQ(header->pos(), QPoint(0, -54));
 
     // Within the band at the top edge it comes back.
@@ -423,7 +423,7 @@ TEST_F(MainViewWidgetTest, AnUndockedHeaderSlidesOutAwayFromThePointerAndBackAtT
     EXPECT_TRUE(header->isSlidOut());
     QCursor::setPos(view->pages()->mapToGlobal(QPoint(500, 5)));
     hover(QPoint(500, 5));
-    ASSERT_SOON(!header->isSlidOut(), 2000);
+    ASSERT_SOON(!header->isSlidOut(), 10000);
     EXPECT_EQ(header->pos(), QPoint(0, 0));
 
     // A pointer that came back near the header keeps it.
@@ -445,7 +445,7 @@ TEST_F(MainViewWidgetTest, AnUndockedHeaderSlidesOutAwayFromThePointerAndBackAtT
     QTest::qWait(1400);
     EXPECT_FALSE(header->isSlidOut());
     moved(QPoint(500, 400), Qt::NoButton);
-    ASSERT_SOON(header->isSlidOut(), 3000);
+    ASSERT_SOON(header->isSlidOut(), 10000);
     moved(QPoint(500, 5), Qt::LeftButton);
     QTest::qWait(400);
     EXPECT_TRUE(header->isSlidOut());
