@@ -9,6 +9,7 @@
 #include "QMainViewPanel.h"
 #include "QMainViewPanelItem.h"
 #include "QPanelItemTabWidget.h"
+#include "SlideSteps.h"
 #include "TestWait.h"
 
 #include <QPointer>
@@ -302,10 +303,9 @@ TEST_F(MainViewPanelTest, SlidesFollowTheirRules)
     EXPECT_EQ(panel->pos(), in);
 
     // Animated out, then in again from wherever it stands, and the other way.
+    SlideSteps steps(panel.get());
     panel->slideOut(out, false);
-    QTest::qWait(100);
-    EXPECT_NE(panel->pos(), in);
-    EXPECT_NE(panel->pos(), out);
+    EXPECT_SOON(steps.passedBetween(in, out), 10000) << "a slide, not a jump";
     panel->slideIn(in);
     ASSERT_SOON(panel->pos() == in, 10000);
     QTest::qWait(50);
