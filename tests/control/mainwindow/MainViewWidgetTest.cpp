@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include "GlobalSettingsInterface.h"
 #include "LocalSettingsInterface.h"
@@ -411,9 +412,15 @@ TEST_F(MainViewWidgetTest, AnUndockedHeaderSlidesOutAwayFromThePointerAndBackAtT
     };
     // Pointer low in the page: the header goes after a second.
     QCursor::setPos(view->pages()->mapToGlobal(QPoint(500, 400)));
+    QElapsedTimer clock;
+    clock.start();
     hover(QPoint(500, 400));
     QTest::qWait(700);
-    EXPECT_EQ(header->pos(), QPoint(0, 0));
+    // Before the second the header stands (a slow machine may sleep past
+    // it, which proves nothing either way).
+    if (clock.elapsed() < 1000) {
+        EXPECT_EQ(header->pos(), QPoint(0, 0)) << "not before the second";
+    }
     ASSERT_SOON(header->isSlidOut(), 10000);
     EXPECT_EQ(header->pos(), QPoint(0, -54));
 
