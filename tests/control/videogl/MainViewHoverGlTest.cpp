@@ -189,11 +189,21 @@ TEST_F(MainViewHoverGl, TheRightPanelSlidesInOverTheGridAndOutHalfASecondAfterTh
 
     // Away over the grid and back onto the panel within the half second.
     moveTo({600, 300});
+    clock.restart();
     QTest::qWait(200);
     moveTo({kViewSize.width() - rw + 20, 300});
+    const qint64 away = clock.elapsed();
     QTest::qWait(700);
-    EXPECT_FALSE(panel->isSlidOut());
-    EXPECT_EQ(panel->pos(), QPoint(kViewSize.width() - rw, 0));
+    // A slow machine may sleep past the half second before the pointer is
+    // back, which proves nothing either way; the panel is then called in
+    // again for the steps below.
+    if (away < 450) {
+        EXPECT_FALSE(panel->isSlidOut());
+        EXPECT_EQ(panel->pos(), QPoint(kViewSize.width() - rw, 0));
+    } else {
+        moveTo({kViewSize.width() - 4, 300});
+        ASSERT_SOON(!panel->isSlidOut() && panel->pos() == QPoint(kViewSize.width() - rw, 0), 10000);
+    }
 
     // Away for good: out about 500 ms later, after its 300 ms slide.
     clock.restart();
