@@ -101,6 +101,9 @@ TEST(CallbackBridge, BoundsTheWaitingCallsAndReportsTheRejectedOnesAfterFiveSeco
         announcing.lines.notify(nullptr, nullptr, 0);
         announcing.lines.notify(nullptr, nullptr, 1);
     });
+    // The window opened at the latest here (the flood may take a while on a
+    // loaded machine).
+    const qint64 floodEnded = clock.elapsed();
     // 500 waiting calls hold the item, the rejected one does not.
     EXPECT_EQ(501, item->refCount());
 
@@ -122,7 +125,7 @@ TEST(CallbackBridge, BoundsTheWaitingCallsAndReportsTheRejectedOnesAfterFiveSeco
     EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.emissions.size() == 1001; }, 10000));
     EXPECT_EQ(0, log.count("rejected"));
 
-    QTest::qWait(int(qMax<qint64>(0, 5100 - clock.elapsed())));
+    QTest::qWait(int(qMax<qint64>(0, floodEnded + 5100 - clock.elapsed())));
     fromWorker([&] {
         notify.notify(nullptr, nullptr, 1002);
         notify.notify(nullptr, nullptr, 1003);
