@@ -376,9 +376,11 @@ TEST_F(VideoDisplay, AStalledTickIsNotRepeatedButTheClockKeepsWallClockSpeed)
     ASSERT_TRUE(m_display->start());
     ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= 3; }); }, 10000));
     int paintsBefore = 0;
+    QElapsedTimer spell;
     {
         // The display thread waits for the mutex for about twelve intervals.
         QMutexLocker lock(m_display->mutex());
+        spell.start();
         paintsBefore = top->paints;
         QThread::msleep(200);
     }
@@ -389,7 +391,11 @@ TEST_F(VideoDisplay, AStalledTickIsNotRepeatedButTheClockKeepsWallClockSpeed)
         for (int i = paintsBefore; i < top->clocks.size(); ++i)
             largestStep = qMax(largestStep, top->clocks.at(i) - top->clocks.at(i - 1));
         EXPECT_GE(largestStep, 8);
-        EXPECT_LE(top->clocks.last() - top->clocks.at(paintsBefore - 1), (200 + 2000) / 17 + 2);
+        // The clock moves by the ticks of the time that passed (read under
+        // the mutex, so no paint comes after it), never by more; a loaded
+        // machine may take longer than the two seconds allowed for here.
+        const qint64 passed = qMax<qint64>(spell.elapsed(), 200 + 2000);
+        EXPECT_LE(top->clocks.last() - top->clocks.at(paintsBefore - 1), passed / 17 + 2);
         EXPECT_LT(top->paints, int(m_display->tickCount()));
     });
 }
@@ -510,8 +516,12 @@ TEST_F(VideoDisplay, TicksKeepTheirPaceWhenTheWallClockIsSetBackOrForward)
         EXPECT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= paintsBefore + 10; }); }, 5000));
         // ...and its animations keep their speed: the clock moves by the
         // ticks of the time that passed, not of the step.
-        const qint64 due = elapsed.elapsed() / 17 + 3;
-        locked([&] { EXPECT_LE(*m_display->animationClock() - clockBefore, due); });
+        // Read under the mutex, so that no tick comes between the time and
+        // the clock.
+        locked([&] {
+            const qint64 due = elapsed.elapsed() / 17 + 3;
+            EXPECT_LE(*m_display->animationClock() - clockBefore, due);
+        });
     }
 }
 
