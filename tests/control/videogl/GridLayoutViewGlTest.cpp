@@ -395,21 +395,41 @@ TEST_F(GridLayoutViewGl, AGroupCyclesFromItsFirstLayoutEachForItsTimeAtLeastASec
     ASSERT_EQ_SOON(hall, m_view->currentView(), 5000);
 
     // A, B, C and A again, each for its own time and at least a second.
+    // Each layout is noted with its time at the first event the GUI thread
+    // handles after the switch, not when a poll happens to look (a poll
+    // behind a slow paint would see one switch late and the next one early).
+    struct LayoutWatch final : QObject
+    {
+        std::function<void()> onEvent;
+        bool eventFilter(QObject*, QEvent*) override
+        {
+            onEvent();
+            return false;
+        }
+    } watch;
     QElapsedTimer clock;
+    clock.start();
+    QStringList shown{hall};
+    QList<qint64> shownAt{0};
+    watch.onEvent = [&] {
+        const QString id = m_view->gridLayoutSettings() ? m_view->gridLayoutSettings()->id() : QString();
+        if (!id.isEmpty() && id != shown.last()) {
+            shown << id;
+            shownAt << clock.elapsed();
+        }
+    };
+    qApp->installEventFilter(&watch);
     window->setView(group);
     ASSERT_EQ_SOON(group, m_view->currentView(), 5000);
-    clock.start();
     EXPECT_EQ(a, m_view->gridLayoutSettings()->id());
     EXPECT_TRUE(m_view->isCycling());
-    QList<qint64> switches;
-    for (const QString& next : {b, c, a}) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->gridLayoutSettings()->id() == next; }, 10000)) << qPrintable(next);
-        switches << clock.elapsed();
-    }
-    // Seen by polling, each switch may show up a few milliseconds late.
-    EXPECT_GE(switches[0], 1000 - 30);
-    EXPECT_GE(switches[1] - switches[0], 1000 - 30);
-    EXPECT_GE(switches[2] - switches[1], 2000 - 30);
+    ASSERT_SOON(shown.size() >= 5, 10000) << qPrintable(shown.join(','));
+    qApp->removeEventFilter(&watch);
+    ASSERT_EQ(QStringList({hall, a, b, c, a}), shown.mid(0, 5));
+    // Noted at the next event, each switch may show up a few milliseconds late.
+    EXPECT_GE(shownAt[2] - shownAt[1], 1000 - 30);
+    EXPECT_GE(shownAt[3] - shownAt[2], 1000 - 30);
+    EXPECT_GE(shownAt[4] - shownAt[3], 2000 - 30);
     // The display follows each layout.
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->display() && m_view->display()->layoutSettings() ==
                                                                          m_manager->layout(a); },
