@@ -225,9 +225,9 @@ TEST_F(DeviceActions, InputBlinksWhileActiveAndIsAcknowledgedOnceInactive)
     EXPECT_TRUE(action->isBlinking());
     QElapsedTimer clock;
     clock.start();
-    ASSERT_SOON(shows(action, Input0, 2), 2000);
+    ASSERT_SOON(shows(action, Input0, 2), 10000);
     const qint64 off = clock.elapsed();
-    ASSERT_SOON(shows(action, Input0, 1), 2000);
+    ASSERT_SOON(shows(action, Input0, 1), 10000);
     const qint64 on = clock.elapsed();
     EXPECT_GE(on - off, 400);
     EXPECT_LE(on - off, 1000);

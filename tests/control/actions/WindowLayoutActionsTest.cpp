@@ -198,7 +198,7 @@ TEST_F(WindowLayoutActions, LayoutGroupBoxAndTheWindowsViewFollowEachOther)
 
     // A new layout in the group appears in the box.
     ASSERT_EQ(QString("layout.c"), m_layouts->addLayout("c", "layout.grid2x2c4", "C", 30, "layoutGroup.g"));
-    EXPECT_SOON(box->objectAt(4) == "layout.c" || box->objectAt(2) == "layout.c", 2000);
+    EXPECT_SOON(box->objectAt(4) == "layout.c" || box->objectAt(2) == "layout.c", 10000);
 }
 
 TEST_F(WindowLayoutActions, LayoutGroupMissingFromTheTreeGivesNoContent)

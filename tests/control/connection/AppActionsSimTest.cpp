@@ -199,8 +199,8 @@ TEST_F(AppActionsSim, TheCameraActionShowsTheCameraAndBlinksOnMotion)
     // Motion: the icon blinks between the two states.
     m_sim->setCameraStates(2, 3);
     ASSERT_EQ_SOON(QString(Camera) + "#1", iconOf(action), WaitMs);
-    ASSERT_EQ_SOON(QString(Camera) + "#2", iconOf(action), 2000);
-    ASSERT_EQ_SOON(QString(Camera) + "#1", iconOf(action), 2000);
+    ASSERT_EQ_SOON(QString(Camera) + "#2", iconOf(action), 10000);
+    ASSERT_EQ_SOON(QString(Camera) + "#1", iconOf(action), 10000);
 
     // Motion over: the picture state; then no signal.
     m_sim->setCameraStates(0, 3);

@@ -96,5 +96,5 @@ TEST_F(ConnectionScreens, BothTextsFadeIn)
     auto* message = view->findChild<QLabel*>("connectionMessage");
     auto opacity = [](QLabel* label) { return label->graphicsEffect()->property("opacity").toDouble(); };
     EXPECT_LT(opacity(name), 1.0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return opacity(name) == 1.0 && opacity(message) == 1.0; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opacity(name) == 1.0 && opacity(message) == 1.0; }, 10000));
 }

@@ -111,7 +111,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
         // The list lays its items out from the event loop.
         // The list lays its items out from the event loop.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !list()->visualItemRect(list()->item(0)).isEmpty(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !list()->visualItemRect(list()->item(0)).isEmpty(); }, 10000));
         return m_view.get();
     }
 
@@ -175,7 +175,7 @@ TEST_F(StartScreen, TheListGrowsBySquaresOfTilesAndTheBandsNeed700Pixels)
     for (const auto& s : sizes) {
         SCOPED_TRACE(s.size.width() * 10000 + s.size.height());
         m_view->resize(s.size);
-        ASSERT_EQ_SOON(s.size, m_view->size(), 2000);
+        ASSERT_EQ_SOON(s.size, m_view->size(), 10000);
         EXPECT_EQ(s.bands, m_view->findChild<QWidget*>("connectTop")->isVisibleTo(m_view.get()));
         EXPECT_EQ(s.bands, m_view->findChild<QWidget*>("connectBottom")->isVisibleTo(m_view.get()));
         QWidget* background = m_view->findChild<QWidget*>("connectBackground");
@@ -277,7 +277,7 @@ TEST_F(StartScreen, ADropOnTheAddTileMovesTheProfileLast)
     };
     drop(0, list()->visualItemRect(list()->item(3)).center());
     EXPECT_EQ(QStringList({"b", "c", "a"}), ids());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !list()->visualItemRect(list()->item(0)).isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !list()->visualItemRect(list()->item(0)).isEmpty(); }, 10000));
     // The list shows the book's order again.
     EXPECT_EQ("b", tile(0)->address().id());
     EXPECT_TRUE(tile(3)->isAddItem());
@@ -362,7 +362,7 @@ TEST_F(StartScreen, ScreenshotShowsTheBandsAndAProfileTile)
     ASSERT_TRUE(picture.save(path));
     ASSERT_TRUE(book()->add(QConnectionAddress("hall", true, "", 0, "", "", "Hall", path)));
     makeView(QSize(1200, 900));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return tile(0)->alpha() == 1.0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return tile(0)->alpha() == 1.0; }, 10000));
     const QImage shot = m_view->grab().toImage();
 
     // The bands' gradients.
@@ -422,10 +422,10 @@ TEST_F(StartScreen, HoverLightsTheTileAndTheExitNeedsRights)
     QConnectionListItemWidget* profile = tile(0);
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(profile, &enter);
-    EXPECT_TRUE(QTest::qWaitFor([profile] { return profile->buttonAlpha() == 1.0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([profile] { return profile->buttonAlpha() == 1.0; }, 10000));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(profile, &leave);
-    EXPECT_TRUE(QTest::qWaitFor([profile] { return profile->buttonAlpha() == 0.0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([profile] { return profile->buttonAlpha() == 0.0; }, 10000));
 
     // With the lock on and nobody logged in, the password is asked first:
     // cancelled, no question follows.

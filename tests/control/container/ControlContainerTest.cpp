@@ -190,6 +190,9 @@ TEST_F(ControlContainerTest, WithoutCoreSaysSoOnceAndStaysEmpty)
     auto* container = new QAxContainer;
     ASSERT_TRUE(container->setControl(registry, kControlId)) << container->errorString().toStdString();
     QPointer<QWidget> control = container->control();
+    // The box is seen from the watch timer: wait for it, then give a second
+    // box the time to show.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 10000));
     QTest::qWait(300);
 
     ASSERT_EQ(1, boxes.size());

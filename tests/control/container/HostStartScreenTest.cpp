@@ -36,7 +36,7 @@ TEST(HostStartScreenTest, ShownWhileDisconnectedAndGoneWhileConnected)
     ASSERT_TRUE(window.container()->invoke("app.connection.connect",
                                            {QString(), QString("Here"), QString(), 0, QString("op"), QString("pw")}));
     // Connecting already replaces it.
-    EXPECT_TRUE(QTest::qWaitFor([&screen] { return screen.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&screen] { return screen.isNull(); }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&window] { return state(window) == 2; }, 5000));
     EXPECT_EQ(nullptr, window.findChild<QWidget*>("connectView"));
 

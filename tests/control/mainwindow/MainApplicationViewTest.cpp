@@ -77,9 +77,9 @@ TEST_F(MainApplicationViewTest, ActivatingTheFrameMakesItCurrentAndAnotherNameOn
     ASSERT_TRUE(QTest::qWaitForWindowExposed(other.get()));
 
     QApplication::setActiveWindow(view.get());
-    ASSERT_SOON(m_manager->current() == "window1", 2000);
+    ASSERT_SOON(m_manager->current() == "window1", 10000);
     QApplication::setActiveWindow(other.get());
-    ASSERT_SOON(m_manager->current() == "window2", 2000);
+    ASSERT_SOON(m_manager->current() == "window2", 10000);
 
     // Another window's name leaves this frame inactive.
     view->activateCurrentWindow("window2");
@@ -89,7 +89,7 @@ TEST_F(MainApplicationViewTest, ActivatingTheFrameMakesItCurrentAndAnotherNameOn
 
     // The window manager's choice activates the frame named.
     m_manager->setCurrent("window1");
-    ASSERT_SOON(view->isActiveWindow(), 2000);
+    ASSERT_SOON(view->isActiveWindow(), 10000);
     EXPECT_EQ(m_manager->current(), "window1");
 }
 

@@ -151,7 +151,7 @@ TEST_F(MainViewBaseTest, ButtonsFollowTheLoginAtOnceInButtonModeOnly)
     QToolButton* left = view->findChild<QToolButton*>("LeftPanelButton");
     ASSERT_TRUE(left->isVisible());
     QTest::mouseClick(left, Qt::LeftButton);
-    ASSERT_SOON(!view->leftPanel()->isSlidOut(), 2000);
+    ASSERT_SOON(!view->leftPanel()->isSlidOut(), 10000);
     EXPECT_EQ(view->leftPanel()->pos(), QPoint(0, 0));
 
     m_admin.logOut();

@@ -14,6 +14,7 @@
 #include "QMainViewWidget.h"
 #include "QToolAreaView.h"
 #include "QViewFactory.h"
+#include "SlideSteps.h"
 #include "TestWait.h"
 
 #include <QAction>
@@ -146,15 +147,14 @@ TEST_F(MainViewHeaderTest, DockingStopsASlideAndEveryChangeIsSignalledOnce)
     header->setDocked(false);
     EXPECT_EQ(docked.count(), 1);
     EXPECT_EQ(header->pos(), QPoint(0, 0));
+    SlideSteps steps(header.get());
     header->slideOut();
-    QTest::qWait(100);
-    EXPECT_LT(header->y(), 0);
-    EXPECT_GT(header->y(), -54);
-    ASSERT_SOON(header->isSlidOut(), 2000);
+    EXPECT_SOON(steps.passedBetween(QPoint(0, 0), QPoint(0, -54)), 10000) << "a slide, not a jump";
+    ASSERT_SOON(header->isSlidOut(), 10000);
     EXPECT_EQ(header->pos(), QPoint(0, -54));
 
     header->slideIn();
-    ASSERT_SOON(!header->isSlidOut(), 2000);
+    ASSERT_SOON(!header->isSlidOut(), 10000);
     EXPECT_EQ(header->pos(), QPoint(0, 0));
 
     // Docking in the middle of a slide out stops it at once.

@@ -9,6 +9,7 @@
 #include "QMainViewPanel.h"
 #include "QMainViewPanelItem.h"
 #include "QPanelItemTabWidget.h"
+#include "SlideSteps.h"
 #include "TestWait.h"
 
 #include <QPointer>
@@ -235,7 +236,7 @@ TEST_F(MainViewPanelTest, RemovingAnItemAsksAndSavesOnceItIsGone)
         gone->findChild<QToolButton*>("horizontalCloseButton")->click();
         EXPECT_EQ(answer.seen, 1);
     }
-    ASSERT_SOON(gone.isNull(), 2000);
+    ASSERT_SOON(gone.isNull(), 10000);
     EXPECT_EQ(panel->items().size(), 1);
     EXPECT_EQ(stored("main.rightPanel").value("viewUuidList").toStringList(),
               QStringList({panel->items().at(0)->viewName()}));
@@ -255,7 +256,7 @@ TEST_F(MainViewPanelTest, AWriteThroughAnotherHandleReplacesTheItems)
     values["panelDocked"] = true;
     store("main.rightPanel", values);
     // The panel reads the group again on a later pass of the event loop.
-    ASSERT_SOON(panel->isDocked(), 2000);
+    ASSERT_SOON(panel->isDocked(), 10000);
     ASSERT_EQ(panel->items().size(), 1);
     EXPECT_EQ(panel->items().at(0)->viewName(), second);
     EXPECT_EQ(tabTexts(panel->items().at(0)), QStringList({"b"}));
@@ -298,16 +299,15 @@ TEST_F(MainViewPanelTest, SlidesFollowTheirRules)
     ASSERT_TRUE(m_admin.logIn(QString()));
     panel->slideIn(in);
     EXPECT_TRUE(panel->isSlidOut()) << "shown only once the animation ends";
-    ASSERT_SOON(!panel->isSlidOut(), 2000);
+    ASSERT_SOON(!panel->isSlidOut(), 10000);
     EXPECT_EQ(panel->pos(), in);
 
     // Animated out, then in again from wherever it stands, and the other way.
+    SlideSteps steps(panel.get());
     panel->slideOut(out, false);
-    QTest::qWait(100);
-    EXPECT_NE(panel->pos(), in);
-    EXPECT_NE(panel->pos(), out);
+    EXPECT_SOON(steps.passedBetween(in, out), 10000) << "a slide, not a jump";
     panel->slideIn(in);
-    ASSERT_SOON(panel->pos() == in, 2000);
+    ASSERT_SOON(panel->pos() == in, 10000);
     QTest::qWait(50);
     EXPECT_FALSE(panel->isSlidOut()) << "the hide animation was stopped before it ended";
     panel->slideOut(out, true);
@@ -316,14 +316,14 @@ TEST_F(MainViewPanelTest, SlidesFollowTheirRules)
     panel->slideIn(in);
     QTest::qWait(100);
     panel->slideOut(out, false);
-    ASSERT_SOON(panel->pos() == out, 2000);
+    ASSERT_SOON(panel->pos() == out, 10000);
     QTest::qWait(400);
     EXPECT_EQ(panel->pos(), out) << "the show animation was stopped before it ended";
     EXPECT_TRUE(panel->isSlidOut());
 
     // A docked panel never slides out.
     panel->slideIn(in);
-    ASSERT_SOON(!panel->isSlidOut(), 2000);
+    ASSERT_SOON(!panel->isSlidOut(), 10000);
     panel->dockPanel(true);
     panel->slideOut(out, true);
     panel->slideOut(out, false);

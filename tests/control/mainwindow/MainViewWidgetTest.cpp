@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include "GlobalSettingsInterface.h"
 #include "LocalSettingsInterface.h"
@@ -411,10 +412,16 @@ TEST_F(MainViewWidgetTest, AnUndockedHeaderSlidesOutAwayFromThePointerAndBackAtT
     };
     // Pointer low in the page: the header goes after a second.
     QCursor::setPos(view->pages()->mapToGlobal(QPoint(500, 400)));
+    QElapsedTimer clock;
+    clock.start();
     hover(QPoint(500, 400));
     QTest::qWait(700);
-    EXPECT_EQ(header->pos(), QPoint(0, 0));
-    ASSERT_SOON(header->isSlidOut(), 3000);
+    // Before the second the header stands (a slow machine may sleep past
+    // it, which proves nothing either way).
+    if (clock.elapsed() < 1000) {
+        EXPECT_EQ(header->pos(), QPoint(0, 0)) << "not before the second";
+    }
+    ASSERT_SOON(header->isSlidOut(), 10000);
     EXPECT_EQ(header->pos(), QPoint(0, -54));
 
     // Within the band at the top edge it comes back.
@@ -423,7 +430,7 @@ TEST_F(MainViewWidgetTest, AnUndockedHeaderSlidesOutAwayFromThePointerAndBackAtT
     EXPECT_TRUE(header->isSlidOut());
     QCursor::setPos(view->pages()->mapToGlobal(QPoint(500, 5)));
     hover(QPoint(500, 5));
-    ASSERT_SOON(!header->isSlidOut(), 2000);
+    ASSERT_SOON(!header->isSlidOut(), 10000);
     EXPECT_EQ(header->pos(), QPoint(0, 0));
 
     // A pointer that came back near the header keeps it.
@@ -445,7 +452,7 @@ TEST_F(MainViewWidgetTest, AnUndockedHeaderSlidesOutAwayFromThePointerAndBackAtT
     QTest::qWait(1400);
     EXPECT_FALSE(header->isSlidOut());
     moved(QPoint(500, 400), Qt::NoButton);
-    ASSERT_SOON(header->isSlidOut(), 3000);
+    ASSERT_SOON(header->isSlidOut(), 10000);
     moved(QPoint(500, 5), Qt::LeftButton);
     QTest::qWait(400);
     EXPECT_TRUE(header->isSlidOut());

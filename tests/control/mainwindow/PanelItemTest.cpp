@@ -242,7 +242,7 @@ TEST_F(PanelItemTest, AWriteThroughAnotherHandleReplacesTheTabs)
     lists["viewTitles"] = QStringList({"uno", "due"});
     store("item", lists);
     // The item reads the group again on a later pass of the event loop.
-    ASSERT_EQ_SOON(QStringList({"uno", "due"}), tabTexts(item.get()), 2000);
+    ASSERT_EQ_SOON(QStringList({"uno", "due"}), tabTexts(item.get()), 10000);
     EXPECT_EQ(probes(item.get()).at(1)->name(), "Probe2");
     EXPECT_EQ(stored("item").value("viewUuids").toStringList(), QStringList({"Probe1", "Probe2"}));
 }

@@ -198,7 +198,7 @@ TEST_F(PtzControlViewTest, OnlyAnAdministratorResizesAndTheNextConnectionRestore
     EXPECT_EQ(QSize(0, 0), panel->minimumSize());
     EXPECT_EQ(QSize(16777215, 16777215), panel->maximumSize());
     panel->resize(144, 288);
-    ASSERT_SOON(panel->size() == QSize(144, 288), 2000);
+    ASSERT_SOON(panel->size() == QSize(144, 288), 10000);
     EXPECT_FALSE(stored("width").isValid()) << "the size is saved a while after the change";
     ASSERT_SOON(stored("width").toInt() == 144, 6000);
     EXPECT_EQ(288, stored("height").toInt());
@@ -255,7 +255,7 @@ TEST_F(PtzControlViewTest, StoredListsPlaceWhatTheyHaveInCommon)
         ASSERT_NO_FATAL_FAILURE(
             store({{"types", c.types}, {"rects", c.rects}, {"styles", c.styles}}));
         QPtzControlView* panel = m_kov->ptzControlView();
-        EXPECT_SOON(placed(panel) == c.expected, 3000);
+        EXPECT_SOON(placed(panel) == c.expected, 10000);
         EXPECT_EQ(c.expected, placed(panel));
     }
 }

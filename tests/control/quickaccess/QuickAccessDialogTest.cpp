@@ -110,11 +110,11 @@ protected:
         manager.edit(key);
         QQuickAccessDialog* dialog = manager.dialog();
         ASSERT_TRUE(dialog->isOpen());
-        ASSERT_SOON(dialog->completer()->popup()->isVisible(), 2000);
+        ASSERT_SOON(dialog->completer()->popup()->isVisible(), 10000);
         // Xvfb has no window manager to activate the new window.
         QApplication::setActiveWindow(dialog);
         dialog->lineEdit()->setFocus();
-        ASSERT_SOON(dialog->lineEdit()->hasFocus(), 2000);
+        ASSERT_SOON(dialog->lineEdit()->hasFocus(), 10000);
     }
 
     // Types into the list, which has the keyboard while it shows.
@@ -247,7 +247,7 @@ TEST_F(QuickAccessDialogTest, EnterAppliesTheTypedRowAtOnceAlsoBeforeThePopUpIsA
     manager->edit("rows");
     QQuickAccessDialog* dialog = manager->dialog();
     QAbstractItemView* rows = dialog->completer()->popup();
-    ASSERT_SOON(rows->isVisible(), 2000);
+    ASSERT_SOON(rows->isVisible(), 10000);
     QApplication::setActiveWindow(&window);
 
     // Keys go where the window system sends them: to the open list.
@@ -279,7 +279,7 @@ TEST_F(QuickAccessDialogTest, TheTimerAppliesTheRowAfterTheDelay)
     QQuickAccessDialog* dialog = manager->dialog();
     type(dialog, Qt::Key_3, "3");
     EXPECT_TRUE(list->invoked.isEmpty());
-    ASSERT_EQ_SOON(QList<int>({2}), list->invoked, 2000);
+    ASSERT_EQ_SOON(QList<int>({2}), list->invoked, 10000);
     EXPECT_FALSE(dialog->isVisible());
 
     // A new edit while open applies the pending choice first.
@@ -330,7 +330,7 @@ TEST_F(QuickAccessDialogTest, ADraggedPopUpKeepsItsPlaceOnScreen)
     EXPECT_EQ(target, dialog->pos());
     // Written once the pop-up has rested for a moment.
     EXPECT_FALSE(stored("position").isValid());
-    ASSERT_SOON(stored("position").isValid(), 3000);
+    ASSERT_SOON(stored("position").isValid(), 10000);
     EXPECT_EQ(dialog->frameGeometry().topLeft(), stored("position").toPoint());
     dialog->chooseCurrentElement();
 

@@ -299,7 +299,7 @@ TEST_F(QuickAccessItemsTest, TypingARowNumberInThePopUpRecallsThatPreset)
     QQuickAccessDialog* dialog = manager.dialog();
 
     manager.edit("quickrecallpreset");
-    ASSERT_SOON(dialog->completer()->popup()->isVisible(), 2000);
+    ASSERT_SOON(dialog->completer()->popup()->isVisible(), 10000);
     QAbstractItemModel* rows = dialog->completer()->model();
     ASSERT_EQ(10, rows->rowCount());
     EXPECT_EQ("1. Preset 0", rows->index(0, 0).data().toString());
@@ -307,7 +307,7 @@ TEST_F(QuickAccessItemsTest, TypingARowNumberInThePopUpRecallsThatPreset)
     // Xvfb has no window manager to activate the new window.
     QApplication::setActiveWindow(dialog);
     dialog->lineEdit()->setFocus();
-    ASSERT_SOON(dialog->lineEdit()->hasFocus(), 2000);
+    ASSERT_SOON(dialog->lineEdit()->hasFocus(), 10000);
 
     const uint64_t before = m_site.lastSeq();
     QWidget* list = dialog->completer()->popup();

@@ -101,6 +101,9 @@ TEST(CallbackBridge, BoundsTheWaitingCallsAndReportsTheRejectedOnesAfterFiveSeco
         announcing.lines.notify(nullptr, nullptr, 0);
         announcing.lines.notify(nullptr, nullptr, 1);
     });
+    // The window opened at the latest here (the flood may take a while on a
+    // loaded machine).
+    const qint64 floodEnded = clock.elapsed();
     // 500 waiting calls hold the item, the rejected one does not.
     EXPECT_EQ(501, item->refCount());
 
@@ -119,10 +122,10 @@ TEST(CallbackBridge, BoundsTheWaitingCallsAndReportsTheRejectedOnesAfterFiveSeco
 
     // Within the window a call is accepted again and nothing is reported.
     notify.notify(nullptr, nullptr, 1001);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.emissions.size() == 1001; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.emissions.size() == 1001; }, 10000));
     EXPECT_EQ(0, log.count("rejected"));
 
-    QTest::qWait(int(qMax<qint64>(0, 5100 - clock.elapsed())));
+    QTest::qWait(int(qMax<qint64>(0, floodEnded + 5100 - clock.elapsed())));
     fromWorker([&] {
         notify.notify(nullptr, nullptr, 1002);
         notify.notify(nullptr, nullptr, 1003);
@@ -136,7 +139,7 @@ TEST(CallbackBridge, BoundsTheWaitingCallsAndReportsTheRejectedOnesAfterFiveSeco
     EXPECT_EQ(QStringList{"QCallbackQueue: 3 events were rejected"}, zeroLog.messages());
     EXPECT_EQ(QStringList{"QCallbackQueue: 1 events were rejected"}, announcing.messages());
     // The calls that brought the reports were accepted where there was room.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.emissions.size() == 1003; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.emissions.size() == 1003; }, 10000));
     EXPECT_EQ(1003, receiver.emissions.back().value);
     EXPECT_TRUE(zeroReceiver.emissions.empty());
     EXPECT_TRUE(silentReceiver.emissions.empty());

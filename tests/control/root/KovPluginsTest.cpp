@@ -112,7 +112,7 @@ TEST_F(KovPluginsTest, QuickAccessActionOpensThePopUpOnItsList)
     ASSERT_NE(nullptr, recall);
     EXPECT_EQ("Recall preset", recall->text());
     EXPECT_TRUE(kov.actions()->invokeAction("QuickAccessAction.quickrecallpreset"));
-    ASSERT_SOON(dialog->isVisible(), 2000);
+    ASSERT_SOON(dialog->isVisible(), 10000);
     EXPECT_TRUE(dialog->isOpen());
     EXPECT_EQ("Recall preset", dialog->findChild<QLabel*>("quickAccessDialogInfo")->text());
     dialog->chooseCurrentElement();

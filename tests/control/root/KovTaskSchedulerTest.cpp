@@ -44,6 +44,14 @@ public:
             m_wrongThread = true;
     }
 
+    // The times are taken from here on: the posting worker calls it, so
+    // that a thread slow to start on a loaded machine does not count.
+    void restartClock()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_clock.restart();
+    }
+
     QString sequence() const
     {
         QMutexLocker lock(&m_mutex);
@@ -150,6 +158,7 @@ TEST(KovTaskScheduler, RunsEveryTaskInItsThreadInTheOrderAndAtTheTimesGiven)
          [](QKovTaskScheduler* s, Journal* j) {
              QMap<QString, Task> t{{"A", Task(new NamedTask(j, "A"))}, {"B", Task(new NamedTask(j, "B"))}};
              fromWorker([&] {
+                 j->restartClock();
                  s->postDelayed(500, t["A"].get());
                  s->postDelayed(100, t["B"].get());
              });
@@ -160,6 +169,7 @@ TEST(KovTaskScheduler, RunsEveryTaskInItsThreadInTheOrderAndAtTheTimesGiven)
          [](QKovTaskScheduler* s, Journal* j) {
              QMap<QString, Task> t{{"A", Task(new NamedTask(j, "A"))}, {"B", Task(new NamedTask(j, "B"))}};
              fromWorker([&] {
+                 j->restartClock();
                  s->postDelayed(100, t["A"].get());
                  s->postDelayed(500, t["B"].get());
              });

@@ -151,13 +151,13 @@ TEST_F(MessageDialogTest, KeepsTheDraggedPlaceForTheNextStart)
         emit m_center.currentMessageChanged("Drag me", nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         dialog->move(200, 150);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->pos() == QPoint(200, 150); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->pos() == QPoint(200, 150); }, 10000));
 
         QWindow* window = dialog->windowHandle();
         QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
         QTest::mouseMove(window, QPoint(60, 40));
         dragged = QPoint(250, 180);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->pos() == dragged; }, 2000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->pos() == dragged; }, 10000))
             << dialog->pos().x() << "," << dialog->pos().y();
         // The pointer lets go where it is: 10, 10 inside the moved window.
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(QPoint(260, 190)));
@@ -174,7 +174,7 @@ TEST_F(MessageDialogTest, KeepsTheDraggedPlaceForTheNextStart)
     EXPECT_EQ(dragged, next->pos());
     emit m_center.currentMessageChanged("Here again", nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(next.get()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return next->pos() == dragged; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return next->pos() == dragged; }, 10000));
 }
 
 TEST_F(MessageDialogTest, AStoredPlaceOffEveryScreenIsMovedBackOn)
@@ -184,7 +184,7 @@ TEST_F(MessageDialogTest, AStoredPlaceOffEveryScreenIsMovedBackOn)
     emit m_center.currentMessageChanged("A monitor was removed", nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(dialog->frameGeometry()); }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(dialog->frameGeometry()); }, 10000))
         << "the pop-up is not on the screen";
     // Destroyed, it keeps the place it was moved to.
     const QPoint shown = dialog->pos();

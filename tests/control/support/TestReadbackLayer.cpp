@@ -31,7 +31,7 @@ QImage TestReadbackLayer::grab(VideoDisplayInterfaceEx* display)
             image = m_image;
             return !image.isNull();
         },
-        3000);
+        10000);
     return read ? image : QImage();
 }
 

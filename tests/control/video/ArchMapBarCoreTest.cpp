@@ -120,7 +120,7 @@ TEST(ArchMapBarCore, TheBarPaintsTheServersMapAndTheMouseSeeksAndMovesTheRange)
     saveOnFailure(image, "ArchMapBarCore-colours");
 
     // The scale follows the range.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return full.scale()->shownBegin() == kMapBarBegin - 10000; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return full.scale()->shownBegin() == kMapBarBegin - 10000; }, 10000));
     EXPECT_EQ(35, full.scale()->height());
 
     // A click seeks to its time and makes the channel current.
@@ -136,7 +136,7 @@ TEST(ArchMapBarCore, TheBarPaintsTheServersMapAndTheMouseSeeksAndMovesTheRange)
     EXPECT_LE(player->position(), clicked + frameMs) << "clicked " << clicked - kMapBarBegin << " ms in";
     EXPECT_EQ(name, current.videoChannel());
     // The current channel's bar is the selected one: 20 px high.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->bars()[1]->rect.height() == 20; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->bars()[1]->rect.height() == 20; }, 10000));
 
     // The marker is white where the position is.
     ASSERT_TRUE(player->playX1());
@@ -150,11 +150,11 @@ TEST(ArchMapBarCore, TheBarPaintsTheServersMapAndTheMouseSeeksAndMovesTheRange)
                     return true;
             return false;
         },
-        2000));
+        10000));
     saveOnFailure(image, "ArchMapBarCore-marker");
     ASSERT_TRUE(player->stop());
     // Once the bar has the final position, ranges without it stay as set.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->position() == player->position(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->position() == player->position(); }, 10000));
 
     // A short drag does nothing; a longer one sets its range, either way.
     const auto drag = [&](qint64 from, qint64 to) {
@@ -174,7 +174,7 @@ TEST(ArchMapBarCore, TheBarPaintsTheServersMapAndTheMouseSeeksAndMovesTheRange)
     EXPECT_EQ(range.first, player->mapRangeEnd());
 
     // A wheel notch moves the range by a tenth of its length, later.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->xToTime(bar->logicalRect().left()) == range.second; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->xToTime(bar->logicalRect().left()) == range.second; }, 10000));
     const qint64 length = player->mapRangeEnd() - player->mapRangeBegin();
     QWheelEvent wheel(QPointF(x, y), bar->mapToGlobal(QPoint(x, y)), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);

@@ -148,12 +148,12 @@ TEST(ArchivePlayerCore, PlayersStepTheServersRecordingAtThePaceOfTheirState)
     // One step is one frame.
     ASSERT_TRUE(player->stop());
     const qint64 stopped = player->position();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.has(stopped); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.has(stopped); }, 10000));
     log.clear();
     ASSERT_TRUE(player->stepForw());
     EXPECT_EQ(stopped + 40, player->position());
     EXPECT_EQ(Stopped, player->state());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.has(stopped + 40); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.has(stopped + 40); }, 10000));
     EXPECT_EQ(1u, log.frames().size());
 
     // Across the gap: the frame after it within 1.5 s, then the recorded

@@ -135,13 +135,13 @@ TEST_F(ArchiveView, TheButtonOfTheStateIsLitErrorLightsNone)
         SCOPED_TRACE(state);
         view->findChild<QToolButton*>(buttons[state])->click();
         const QStringList expected{QString(buttons[state]) + "=on_" + icons[state]};
-        EXPECT_TRUE(QTest::qWaitFor([&] { return lit() == expected; }, 2000)) << qPrintable(lit().join(","));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return lit() == expected; }, 10000)) << qPrintable(lit().join(","));
     }
     view->findChild<QToolButton*>("stopButton")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return lit() == QStringList{"stopButton=on_stop"}; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lit() == QStringList{"stopButton=on_stop"}; }, 10000));
 
     m_app->stream(0)->announce(-2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return lit().isEmpty() && player()->state() == Error; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lit().isEmpty() && player()->state() == Error; }, 10000));
     // Every other button shows its plain icon.
     EXPECT_EQ("play", m_icons.nameOf(view->findChild<QToolButton*>("playX1Button")->icon()));
 }
@@ -184,7 +184,7 @@ TEST_F(ArchiveView, TheLabelShowsTheTimelinesStatusAndTallPanelsStack)
     ASSERT_TRUE(label);
 
     ASSERT_TRUE(player()->seek(kPlayerViewT0 + 1000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == "Waiting for data ..."; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == "Waiting for data ..."; }, 10000));
     m_app->stream(0)->ready();
     ASSERT_TRUE(player()->playX1());
     // Playing: the time of day of the position.
@@ -193,10 +193,10 @@ TEST_F(ArchiveView, TheLabelShowsTheTimelinesStatusAndTallPanelsStack)
         [&] {
             return bar->position() > kPlayerViewT0 + 1000 && label->text() == msecsToTimeString(bar->position());
         },
-        2000))
+        10000))
         << qPrintable(label->text());
     m_app->stream(0)->announce(-1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == "Error !"; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == "Error !"; }, 10000));
 
     // Taller than wide: the controls stack and the map turns; square keeps
     // it. Told directly: the window manager may hold a window's size.

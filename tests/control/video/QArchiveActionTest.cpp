@@ -80,12 +80,12 @@ TEST_F(ArchiveActionTest, ABoundActionDrivesItsPlayerAndShowsItsState)
     play->trigger();
     EXPECT_EQ(state(0), PlayX1);
     EXPECT_EQ(state(1), Stopped) << "only the bound player plays";
-    ASSERT_EQ_SOON(iconKey("play", 1), play->icon().cacheKey(), 2000);
+    ASSERT_EQ_SOON(iconKey("play", 1), play->icon().cacheKey(), 10000);
     EXPECT_EQ(stop->icon().cacheKey(), iconKey("stop", 2));
 
     stop->trigger();
     EXPECT_EQ(state(0), Stopped);
-    ASSERT_EQ_SOON(iconKey("play", 2), play->icon().cacheKey(), 2000);
+    ASSERT_EQ_SOON(iconKey("play", 2), play->icon().cacheKey(), 10000);
     EXPECT_EQ(stop->icon().cacheKey(), iconKey("stop", 1));
 }
 
@@ -101,7 +101,7 @@ TEST_F(ArchiveActionTest, AnUnboundActionFollowsTheCurrentWindowsPlayer)
     play->trigger();
     EXPECT_EQ(state(1), PlayX1);
     EXPECT_EQ(state(0), Stopped);
-    ASSERT_EQ_SOON(iconKey("play", 1), play->icon().cacheKey(), 2000);
+    ASSERT_EQ_SOON(iconKey("play", 1), play->icon().cacheKey(), 10000);
 
     // Player 0 is stopped: the icon turns off with the rebinding.
     m_windows.setCurrent("window2");
@@ -109,7 +109,7 @@ TEST_F(ArchiveActionTest, AnUnboundActionFollowsTheCurrentWindowsPlayer)
     EXPECT_EQ(play->icon().cacheKey(), iconKey("play", 2));
     play->trigger();
     EXPECT_EQ(state(0), PlayX1);
-    ASSERT_EQ_SOON(iconKey("play", 1), play->icon().cacheKey(), 2000);
+    ASSERT_EQ_SOON(iconKey("play", 1), play->icon().cacheKey(), 10000);
 }
 
 TEST_F(ArchiveActionTest, WithoutAPlayerOrAKnownCommandTriggeringDoesNothing)

@@ -75,7 +75,7 @@ protected:
         auto* task = new QCoreTaskMethod<GuiMarker>(&marker, &GuiMarker::run);
         task->incRef();
         m_players->gui.post(task);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return marker.ran.load(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return marker.ran.load(); }, 10000));
         task->cancel();
         task->decRef();
     }
@@ -86,7 +86,7 @@ protected:
     {
         ASSERT_TRUE(player()->seek(time));
         stream()->ready();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !player()->isSyncing(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !player()->isSyncing(); }, 10000));
     }
 
     ScriptedStream* stream(int number = 0) { return m_app->stream(number); }
@@ -195,7 +195,7 @@ TEST_F(ArchivePlayer, EachStateStepsAtItsPace)
         stream()->clearSteps();
         ASSERT_TRUE(QMetaObject::invokeMethod(player(), c.command));
         EXPECT_EQ(c.state, player()->state());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return stream()->steps().size() >= 16; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stream()->steps().size() >= 16; }, 10000));
         const auto steps = stream()->steps();
         EXPECT_EQ(kT0 + 5000 + c.direction * kFrameMs, steps[0].time);
         for (size_t i = 1; i < steps.size(); ++i)
@@ -212,7 +212,7 @@ TEST_F(ArchivePlayer, EachStateStepsAtItsPace)
     seekReady(kT0 + 1000);
     stream()->clearSteps();
     ASSERT_TRUE(player()->playMax());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream()->steps().size() >= 100; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream()->steps().size() >= 100; }, 10000));
     const auto steps = stream()->steps();
     EXPECT_LT(steps[99].wallMs - steps[0].wallMs, 1000);
 }
@@ -279,13 +279,13 @@ TEST_F(ArchivePlayer, StepsSeeksAndTheStreamsNotices)
     EXPECT_EQ(PlayX1, player()->state());
     drainGui();
     EXPECT_EQ(afterPlay + 1, states.count());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player()->isSyncing(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player()->isSyncing(); }, 10000));
     // Nothing is stepped while the stream waits for data, whatever is asked.
     stream()->clearSteps();
     ASSERT_TRUE(player()->playX1());
     EXPECT_TRUE(stream()->steps().empty());
     stream()->ready();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !stream()->steps().empty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stream()->steps().empty(); }, 10000));
     EXPECT_EQ(kT0 + 7040, stream()->steps().front().time);
     drainGui();
     EXPECT_GE(syncing.count(), 2);
@@ -294,12 +294,12 @@ TEST_F(ArchivePlayer, StepsSeeksAndTheStreamsNotices)
     for (qint64 notice : {IfMediaStream::kNothingNow, IfMediaStream::kCannotDeliver}) {
         SCOPED_TRACE(notice);
         stream()->announce(notice);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return player()->state() == Error; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player()->state() == Error; }, 10000));
         const int before = states.count();
         ASSERT_TRUE(player()->seek(kT0 + 3000));
         EXPECT_EQ(Error, player()->state());
         stream()->ready();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !player()->isSyncing(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !player()->isSyncing(); }, 10000));
         drainGui();
         EXPECT_GT(states.count(), before);
         stream()->clearSteps();

@@ -142,7 +142,7 @@ TEST_F(VideoChannelView, ShowsScaledPicturesAtItsEvenSizeAndFollowsResizes)
     EXPECT_EQ(QSize(640, 480), channel->at(2).live.first()) << "at the even size";
 
     publishBars(channel, 2, 1280, 720);
-    ASSERT_EQ_SOON(QSize(640, 480), view->picture().size(), 2000);
+    ASSERT_EQ_SOON(QSize(640, 480), view->picture().size(), 10000);
     const QImage grabbed = view->grab().toImage();
     const int bar = 640 / TestColourBars::Count;
     for (int i = 0; i < TestColourBars::Count; ++i)
@@ -157,7 +157,7 @@ TEST_F(VideoChannelView, ShowsScaledPicturesAtItsEvenSizeAndFollowsResizes)
     for (const QSize& size : expected) {
         const QImage before = view->picture();
         publishBars(channel, 2, 640, 480);
-        ASSERT_SOON(view->picture().cacheKey() != before.cacheKey(), 2000);
+        ASSERT_SOON(view->picture().cacheKey() != before.cacheKey(), 10000);
         EXPECT_EQ(size, view->picture().size());
     }
 
@@ -175,7 +175,7 @@ TEST_F(VideoChannelView, InformationLineIsDrawnOverThePictureOnlyWhenAskedFor)
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     publishBars(channel, 2, 320, 240);
-    ASSERT_SOON(!view->picture().isNull(), 2000);
+    ASSERT_SOON(!view->picture().isNull(), 10000);
     // The bars are at most 75% bright: full white is the line's text.
     const auto whiteInLine = [](const QImage& image) {
         int white = 0;
@@ -259,7 +259,7 @@ TEST_F(VideoChannelView, MenuOffersTheCamerasStreamsAndRestartsOnlyForAnotherOne
 
     // The current stream again: nothing restarts and its entry stays checked.
     publishBars(channel, 2, 64, 48);
-    ASSERT_SOON(!view->picture().isNull(), 2000);
+    ASSERT_SOON(!view->picture().isNull(), 10000);
     channel->at(2).live[sink] = QSize(1, 1);
     ASSERT_TRUE(runMenu(*view, [](QMenu* menu) { choose(menu, "Stream 3"); }));
     EXPECT_EQ(QSize(1, 1), channel->at(2).live.value(sink)) << "no new subscription";

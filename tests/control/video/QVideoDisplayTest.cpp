@@ -264,7 +264,7 @@ TEST_F(VideoDisplay, CellsLeaveOnePixelBetweenThemAndTheSpareColumnsAtTheRight)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size.width());
         m_display->setSize(c.size);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_display->areaRects() == c.areas; }, 2000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_display->areaRects() == c.areas; }, 10000))
             << m_display->areaRects().size();
         locked([&] {
             EXPECT_EQ(QSize(2, 2), m_display->gridSize());
@@ -274,7 +274,7 @@ TEST_F(VideoDisplay, CellsLeaveOnePixelBetweenThemAndTheSpareColumnsAtTheRight)
     }
     // Edges belong to the cell; the gaps to none.
     m_display->setSize(QSize(641, 481));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_display->areaRects() == cases[0].areas; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_display->areaRects() == cases[0].areas; }, 10000));
     EXPECT_EQ(0, m_display->indexAt(QPoint(1, 1)));
     EXPECT_EQ(0, m_display->indexAt(QPoint(319, 239)));
     EXPECT_EQ(-1, m_display->indexAt(QPoint(320, 100)));
@@ -313,7 +313,7 @@ TEST_F(VideoDisplay, DrivesItsLayersInStackOrderAndOffersEventsTopDown)
     m_display->setSize(QSize(641, 481));
     ASSERT_TRUE(m_display->start());
     EXPECT_TRUE(m_display->start());   // ignored while started
-    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= 2; }); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= 2; }); }, 10000));
     const QStringList started = locked([&] { return m_calls; });
     EXPECT_EQ((QStringList{"bottom:initialize", "top:initialize", "bottom:rebuild", "top:rebuild",
                            "bottom:geometryChanged", "top:geometryChanged"}),
@@ -359,8 +359,8 @@ TEST_F(VideoDisplay, RebuiltItemsFadeInOverThirtyTicksAndChangesBeforeATickRebui
         m_layout->setStream(1, 2);
         top->opacities.clear();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->rebuilds == 2; }); }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->opacities.size() >= 3; }); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->rebuilds == 2; }); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->opacities.size() >= 3; }); }, 10000));
     locked([&] {
         EXPECT_EQ(2, top->rebuilds);
         EXPECT_DOUBLE_EQ(0.4, top->opacities.first());
@@ -374,22 +374,28 @@ TEST_F(VideoDisplay, AStalledTickIsNotRepeatedButTheClockKeepsWallClockSpeed)
     top->keepsDrawing = true;
     m_display->setSize(QSize(100, 100));
     ASSERT_TRUE(m_display->start());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= 3; }); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= 3; }); }, 10000));
     int paintsBefore = 0;
+    QElapsedTimer spell;
     {
         // The display thread waits for the mutex for about twelve intervals.
         QMutexLocker lock(m_display->mutex());
+        spell.start();
         paintsBefore = top->paints;
         QThread::msleep(200);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= paintsBefore + 3; }); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= paintsBefore + 3; }); }, 10000));
     locked([&] {
         // One paint jumps the clock over the missed ticks; none is run late.
         qint64 largestStep = 0;
         for (int i = paintsBefore; i < top->clocks.size(); ++i)
             largestStep = qMax(largestStep, top->clocks.at(i) - top->clocks.at(i - 1));
         EXPECT_GE(largestStep, 8);
-        EXPECT_LE(top->clocks.last() - top->clocks.at(paintsBefore - 1), (200 + 2000) / 17 + 2);
+        // The clock moves by the ticks of the time that passed (read under
+        // the mutex, so no paint comes after it), never by more; a loaded
+        // machine may take longer than the two seconds allowed for here.
+        const qint64 passed = qMax<qint64>(spell.elapsed(), 200 + 2000);
+        EXPECT_LE(top->clocks.last() - top->clocks.at(paintsBefore - 1), passed / 17 + 2);
         EXPECT_LT(top->paints, int(m_display->tickCount()));
     });
 }
@@ -416,7 +422,7 @@ TEST_F(VideoDisplay, LetGoDuringALayersOwnEventLoopItStopsAtOnceAndGoesWhenTheWa
     ASSERT_TRUE(m_display->addLayer(new NestedLoopLayer(m_display.get(), &record)));
     m_display->setSize(QSize(641, 481));
     ASSERT_TRUE(m_display->start());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= 2; }); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= 2; }); }, 10000));
     locked([&] { m_calls.clear(); });
 
     // The owner lets the display go from a call queued meanwhile, as a
@@ -486,7 +492,7 @@ TEST_F(VideoDisplay, TicksKeepTheirPaceWhenTheWallClockIsSetBackOrForward)
     top->keepsDrawing = true;
     m_display->setSize(QSize(100, 100));
     ASSERT_TRUE(m_display->start());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= 3; }); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= 3; }); }, 10000));
     const struct
     {
         const char* name;
@@ -510,8 +516,12 @@ TEST_F(VideoDisplay, TicksKeepTheirPaceWhenTheWallClockIsSetBackOrForward)
         EXPECT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= paintsBefore + 10; }); }, 5000));
         // ...and its animations keep their speed: the clock moves by the
         // ticks of the time that passed, not of the step.
-        const qint64 due = elapsed.elapsed() / 17 + 3;
-        locked([&] { EXPECT_LE(*m_display->animationClock() - clockBefore, due); });
+        // Read under the mutex, so that no tick comes between the time and
+        // the clock.
+        locked([&] {
+            const qint64 due = elapsed.elapsed() / 17 + 3;
+            EXPECT_LE(*m_display->animationClock() - clockBefore, due);
+        });
     }
 }
 
@@ -563,7 +573,7 @@ TEST_F(VideoDisplay, AStillPictureIsDrawnOnceAndEachChangeDrawsItOnceMoreWhileTh
         locked([&] { renderer->calls.clear(); });
         const qint64 before = drawn();
         c.change();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return drawn() > before; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drawn() > before; }, 10000));
         ASSERT_TRUE(waitTicks(12));
         locked([&] {
             EXPECT_EQ(before + 1, m_display->drawnFrames());

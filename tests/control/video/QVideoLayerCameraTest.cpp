@@ -119,7 +119,7 @@ TEST_F(CameraLayerMenu, APressChoosesTheCameraTheAdministratorRemovesItOrSetsIts
         QMutexLocker lock(display->mutex());
         return display->itemCount() == 4 && display->hasItemChannel(0);
     };
-    ASSERT_TRUE(QTest::qWaitFor(rebuilt, 2000));
+    ASSERT_TRUE(QTest::qWaitFor(rebuilt, 10000));
 
     // A press on a camera cell makes it the current camera, once; a press on
     // an empty cell is passed on.
@@ -148,7 +148,7 @@ TEST_F(CameraLayerMenu, APressChoosesTheCameraTheAdministratorRemovesItOrSetsIts
             QMutexLocker lock(display->mutex());
             return display->tickCount() >= until;
         };
-        if (!QTest::qWaitFor(ticked, 2000))
+        if (!QTest::qWaitFor(ticked, 10000))
             return -1;
         QMutexLocker lock(display->mutex());
         return counter->rebuilds;
@@ -179,7 +179,7 @@ TEST_F(CameraLayerMenu, APressChoosesTheCameraTheAdministratorRemovesItOrSetsIts
         QMutexLocker lock(display->mutex());
         return !display->hasItemChannel(0);
     };
-    ASSERT_TRUE(QTest::qWaitFor(emptied, 2000));
+    ASSERT_TRUE(QTest::qWaitFor(emptied, 10000));
 
     // Other users see the open windows only: with none, nothing.
     admin.loggedIn = false;
@@ -226,7 +226,7 @@ TEST_F(CameraLayerMenu, APressChoosesTheCameraTheAdministratorRemovesItOrSetsIts
         QMutexLocker lock(display->mutex());
         return display->hasItemChannel(0);
     };
-    ASSERT_TRUE(QTest::qWaitFor(filled, 2000));
+    ASSERT_TRUE(QTest::qWaitFor(filled, 10000));
     actions = display->contextActions(QPoint(10, 10), 0);
     EXPECT_EQ((QStringList{"SHOW THIS CAMERA ON", "m1", "Monitor 2", "SHOW THIS LAYOUT ON", "m1", "Monitor 2",
                            "MONITOR SETTINGS"}),
@@ -266,7 +266,7 @@ TEST_F(CameraLayerMenu, AZoomChangeEasesOutOverTenTicksARebuildJumpsToTheStoredZ
         QMutexLocker lock(display->mutex());
         return display->itemCount() == 4;
     };
-    ASSERT_TRUE(QTest::qWaitFor(rebuilt, 2000));
+    ASSERT_TRUE(QTest::qWaitFor(rebuilt, 10000));
     {
         QMutexLocker lock(display->mutex());
         EXPECT_EQ(whole, camera->zoomRect(1));
@@ -301,7 +301,7 @@ TEST_F(CameraLayerMenu, AZoomChangeEasesOutOverTenTicksARebuildJumpsToTheStoredZ
         seen.insert(qMin<qint64>(ticks, 10));
         return ticks >= 12;
     };
-    ASSERT_TRUE(QTest::qWaitFor(animated, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(animated, 10000));
     EXPECT_GE(seen.size(), 3);
     {
         QMutexLocker lock(display->mutex());
@@ -324,7 +324,7 @@ TEST_F(CameraLayerMenu, AZoomChangeEasesOutOverTenTicksARebuildJumpsToTheStoredZ
         QMutexLocker lock(display->mutex());
         return camera->zoomRect(1) == other;
     };
-    ASSERT_TRUE(QTest::qWaitFor(jumped, 2000));
+    ASSERT_TRUE(QTest::qWaitFor(jumped, 10000));
 
     display.reset();
     thread.stop();

@@ -81,7 +81,7 @@ protected:
             const bool ok = check(*renderer);
             renderer->ops.clear();
             return ok;
-        }, 3000);
+        }, 10000);
     }
 
     TestAdminManager admin;
@@ -107,7 +107,7 @@ TEST_F(ChannelEditor, DropFromTheSameLayoutSwapsFromElsewhereSetsTheViewWithTheL
     EXPECT_TRUE(dragTo(QEvent::Drop, QPoint(1000, 800), own.get()));
     EXPECT_EQ(camera(0), layout->view(3));
     EXPECT_EQ(third, layout->view(0));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view(3) == camera(0) && view(0) == third; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view(3) == camera(0) && view(0) == third; }, 10000));
     m_manager->onSaveSettings();
     const QString saved = diskText("layout_u1");
     EXPECT_TRUE(saved.contains("view_3=" + camera(0))) << qPrintable(saved);

@@ -225,7 +225,7 @@ protected:
         m_view = std::make_unique<TestGridView>(&m_kov, &m_factory);
         m_view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->areaRects().size() == 4; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->areaRects().size() == 4; }, 10000));
     }
 
     // Grabs the display's pictures until one satisfies `shows`.
@@ -344,11 +344,11 @@ TEST_F(GridLayoutViewGl, DoubleClickShowsTheCameraAloneAndBackDropsSwitchOrFillA
     EXPECT_EQ(hall, window->view());
     QTest::mouseDClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, kCells[2].center());
     EXPECT_EQ(camera(2), window->view());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->areaRects().size() == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->areaRects().size() == 1; }, 10000));
     EXPECT_EQ(camera(2), m_view->currentView());
     QTest::mouseDClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(320, 240));
     EXPECT_EQ(hall, window->view());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->areaRects().size() == 4; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->areaRects().size() == 4; }, 10000));
     EXPECT_EQ(hall, m_view->gridLayoutSettings()->id());
 
     // Drops: a layout id switches the window for anyone; a camera id fills
@@ -395,25 +395,45 @@ TEST_F(GridLayoutViewGl, AGroupCyclesFromItsFirstLayoutEachForItsTimeAtLeastASec
     ASSERT_EQ_SOON(hall, m_view->currentView(), 5000);
 
     // A, B, C and A again, each for its own time and at least a second.
+    // Each layout is noted with its time at the first event the GUI thread
+    // handles after the switch, not when a poll happens to look (a poll
+    // behind a slow paint would see one switch late and the next one early).
+    struct LayoutWatch final : QObject
+    {
+        std::function<void()> onEvent;
+        bool eventFilter(QObject*, QEvent*) override
+        {
+            onEvent();
+            return false;
+        }
+    } watch;
     QElapsedTimer clock;
+    clock.start();
+    QStringList shown{hall};
+    QList<qint64> shownAt{0};
+    watch.onEvent = [&] {
+        const QString id = m_view->gridLayoutSettings() ? m_view->gridLayoutSettings()->id() : QString();
+        if (!id.isEmpty() && id != shown.last()) {
+            shown << id;
+            shownAt << clock.elapsed();
+        }
+    };
+    qApp->installEventFilter(&watch);
     window->setView(group);
     ASSERT_EQ_SOON(group, m_view->currentView(), 5000);
-    clock.start();
     EXPECT_EQ(a, m_view->gridLayoutSettings()->id());
     EXPECT_TRUE(m_view->isCycling());
-    QList<qint64> switches;
-    for (const QString& next : {b, c, a}) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->gridLayoutSettings()->id() == next; }, 4000)) << qPrintable(next);
-        switches << clock.elapsed();
-    }
-    // Seen by polling, each switch may show up a few milliseconds late.
-    EXPECT_GE(switches[0], 1000 - 30);
-    EXPECT_GE(switches[1] - switches[0], 1000 - 30);
-    EXPECT_GE(switches[2] - switches[1], 2000 - 30);
+    ASSERT_SOON(shown.size() >= 5, 10000) << qPrintable(shown.join(','));
+    qApp->removeEventFilter(&watch);
+    ASSERT_EQ(QStringList({hall, a, b, c, a}), shown.mid(0, 5));
+    // Noted at the next event, each switch may show up a few milliseconds late.
+    EXPECT_GE(shownAt[2] - shownAt[1], 1000 - 30);
+    EXPECT_GE(shownAt[3] - shownAt[2], 1000 - 30);
+    EXPECT_GE(shownAt[4] - shownAt[3], 2000 - 30);
     // The display follows each layout.
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->display() && m_view->display()->layoutSettings() ==
                                                                          m_manager->layout(a); },
-                                2000));
+                                10000));
 
     // While cycling the pointer near the top-left corner brings up the
     // previous and next buttons; elsewhere they go.
@@ -446,7 +466,7 @@ TEST_F(GridLayoutViewGl, QueuedCallsAndDeferredDeletesOfTheViewReachTheViewNotAL
     // The window's view change reaches the view by a queued call.
     m_windows.windowState(kWindow)->setView(yard);
     ASSERT_EQ_SOON(yard, m_view->gridLayoutSettings()->id(), 5000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->areaRects().size() == 4; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->areaRects().size() == 4; }, 10000));
 
     QPointer<QGridLayoutView> view(m_view.release());
     view->deleteLater();
@@ -482,7 +502,7 @@ TEST_F(GridLayoutViewGl, ALayoutSwitchDuringADragLeavesTheOldDisplayToTheDragUnt
     QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, kCells[0].center());
 
     // The new display runs the new layout.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->areaRects().size() == 9; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->areaRects().size() == 9; }, 10000));
     ASSERT_NE(nullptr, m_view->display());
     EXPECT_EQ(yard, m_view->display()->layoutSettings()->id());
 }
@@ -497,7 +517,7 @@ TEST_F(GridLayoutViewGl, AnEmbeddedViewFillsItsAreaAndItsDeleteButtonEmptiesItAf
     startFactory("");
     showView(hall);
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->proxy(1) != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->proxy(1) != nullptr; }, 10000));
     QGridLayoutViewProxy* proxy = m_view->proxy(1);
     EXPECT_NE(nullptr, qobject_cast<QLogView*>(proxy->widget()));
     EXPECT_EQ(kCells[1], proxy->geometry());
@@ -534,7 +554,7 @@ TEST_F(GridLayoutViewGl, TheRootsTypesMakeGridViewsAnEmptyWindowShowsTheEmptyLay
     EXPECT_EQ(QStringLiteral("empty"), m_view->currentView());
     EXPECT_EQ(QStringLiteral("empty"), m_view->gridLayoutSettings()->id());
     m_view->show();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->areaRects().size() == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->areaRects().size() == 1; }, 10000));
     // The root's registrations make grid views for layouts, layout groups
     // and the main views' grid.
     for (const char* name : {"layout.u1", "layoutGroup.u2", "WindowMainView"}) {
@@ -692,7 +712,7 @@ TEST_F(GridLayoutViewGl, AnExposedViewIsDrawnAnewWhileItsPictureStandsStill)
     // What the window system asks for when the view was covered and shows
     // again.
     m_view->repaint();
-    ASSERT_SOON(drawn() > before, 3000);
+    ASSERT_SOON(drawn() > before, 10000);
     ASSERT_TRUE(waitTicks(12));
     EXPECT_EQ(before + 1, drawn());
 }

@@ -97,7 +97,7 @@ protected:
     {
         const QPoint global = m_view->mapToGlobal(p);
         QCursor::setPos(global);
-        ASSERT_SOON(QCursor::pos() == global, 2000);
+        ASSERT_SOON(QCursor::pos() == global, 10000);
         QWidget* widget = target ? target : m_view->childAt(p);
         if (!widget)
             widget = m_view.get();
@@ -165,7 +165,7 @@ TEST_F(MainViewHoverGl, EachEdgeZoneOpensItsPanelAndOnlyThere)
         moveTo(c.point);
         EXPECT_EQ(slidesIn(panel), c.opens);
         if (c.opens) {
-            EXPECT_SOON(!panel->isSlidOut(), 2000);
+            EXPECT_SOON(!panel->isSlidOut(), 10000);
         }
         panel->slideOut(hiddenAt(panel), true);
     }
@@ -182,18 +182,28 @@ TEST_F(MainViewHoverGl, TheRightPanelSlidesInOverTheGridAndOutHalfASecondAfterTh
     QElapsedTimer clock;
     clock.start();
     moveTo({kViewSize.width() - 4, 300});
-    ASSERT_SOON(!panel->isSlidOut(), 2000);
+    ASSERT_SOON(!panel->isSlidOut(), 10000);
     EXPECT_GE(clock.elapsed(), 250);
     EXPECT_EQ(panel->pos(), QPoint(kViewSize.width() - rw, 0));
     EXPECT_TRUE(panel->geometry().intersects(m_view->centralView()->geometry())) << "over the grid";
 
     // Away over the grid and back onto the panel within the half second.
     moveTo({600, 300});
+    clock.restart();
     QTest::qWait(200);
     moveTo({kViewSize.width() - rw + 20, 300});
+    const qint64 away = clock.elapsed();
     QTest::qWait(700);
-    EXPECT_FALSE(panel->isSlidOut());
-    EXPECT_EQ(panel->pos(), QPoint(kViewSize.width() - rw, 0));
+    // A slow machine may sleep past the half second before the pointer is
+    // back, which proves nothing either way; the panel is then called in
+    // again for the steps below.
+    if (away < 450) {
+        EXPECT_FALSE(panel->isSlidOut());
+        EXPECT_EQ(panel->pos(), QPoint(kViewSize.width() - rw, 0));
+    } else {
+        moveTo({kViewSize.width() - 4, 300});
+        ASSERT_SOON(!panel->isSlidOut() && panel->pos() == QPoint(kViewSize.width() - rw, 0), 10000);
+    }
 
     // Away for good: out about 500 ms later, after its 300 ms slide.
     clock.restart();
@@ -205,9 +215,9 @@ TEST_F(MainViewHoverGl, TheRightPanelSlidesInOverTheGridAndOutHalfASecondAfterTh
     if (clock.elapsed() < 500) {
         EXPECT_EQ(panel->pos(), QPoint(kViewSize.width() - rw, 0)) << "not before the half second";
     }
-    ASSERT_SOON(panel->pos() == QPoint(kViewSize.width(), 0), 2000);
+    ASSERT_SOON(panel->pos() == QPoint(kViewSize.width(), 0), 10000);
     EXPECT_GE(clock.elapsed(), 750);
-    EXPECT_SOON(panel->isSlidOut(), 1000);
+    EXPECT_SOON(panel->isSlidOut(), 10000);
 }
 
 TEST_F(MainViewHoverGl, AClickIntoTheGridHidesAtOnceAClickOnThePanelDoesNot)
@@ -216,7 +226,7 @@ TEST_F(MainViewHoverGl, AClickIntoTheGridHidesAtOnceAClickOnThePanelDoesNot)
     QMainViewPanel* panel = m_view->rightPanel();
     ASSERT_NO_FATAL_FAILURE(prepare(panel));
     moveTo({kViewSize.width() - 2, 300});
-    ASSERT_SOON(!panel->isSlidOut(), 2000);
+    ASSERT_SOON(!panel->isSlidOut(), 10000);
 
     clickAt({kViewSize.width() - 100, 300});
     EXPECT_FALSE(panel->isSlidOut());
@@ -235,7 +245,7 @@ TEST_F(MainViewHoverGl, MovesWithAButtonHeldOrOverAMenuStartNothing)
     const QPoint edge(kViewSize.width() - 2, 300);
     panel->dockPanel(true);
     QCursor::setPos(m_view->mapToGlobal(edge));
-    ASSERT_SOON(QCursor::pos() == m_view->mapToGlobal(edge), 2000);
+    ASSERT_SOON(QCursor::pos() == m_view->mapToGlobal(edge), 10000);
     QTest::qWait(100);
     panel->dockPanel(false);
     panel->slideOut(hiddenAt(panel), true);

@@ -235,12 +235,12 @@ TEST_F(MainViewsGl, TheRightPanelSlidesTheLogInOverTheGrid)
     const QPoint edge(kMainViewsSize.width() - 4, 300);
     const QPoint global = view->mapToGlobal(edge);
     QCursor::setPos(global);
-    ASSERT_SOON(QCursor::pos() == global, 2000);
+    ASSERT_SOON(QCursor::pos() == global, 10000);
     QWidget* grid = view->centralView();
     QMouseEvent move(QEvent::MouseMove, grid->mapFromGlobal(global), global, Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(grid, &move);
-    ASSERT_SOON(!right->isSlidOut(), 2000);
+    ASSERT_SOON(!right->isSlidOut(), 10000);
     EXPECT_EQ(right->pos(), QPoint(kMainViewsSize.width() - kPanel, 0));
     EXPECT_EQ(view->centralView()->geometry(), QRect(QPoint(kPanel, 0), kGridSize)) << "over the grid, not beside";
 

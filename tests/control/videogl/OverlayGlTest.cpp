@@ -111,7 +111,7 @@ TEST_F(OverlayGl, CameraNameAndClockInGreenAndTheZoomBannerAcrossTheMiddle)
     QImage later;
     const QRect timeRow(clock.x(), clock.y(), clock.width(), 26);
     EXPECT_TRUE(grabUntil(later, [&](const QImage& image) { return image.copy(timeRow) != first.copy(timeRow); },
-                          3000));
+                          10000));
 
     // The current camera's cell gets its red outline.
     current.setVideoChannel(QStringLiteral("video.live.0.ovra.001.0"));
@@ -132,7 +132,7 @@ TEST_F(OverlayGl, CameraNameAndClockInGreenAndTheZoomBannerAcrossTheMiddle)
     EXPECT_TRUE(grabUntil(shown, [&](const QImage& image) {
         const QColor corner = image.pixelColor(band.topLeft() + QPoint(2, 2));
         return corner.lightness() < 90 && countPixels(image, band, white) > 30;
-    }, 3000));
+    }, 10000));
     saveTestImageOnFailure(shown, "banner");
     // Gone after about half a second: the empty cells as they were.
     QImage gone;

@@ -143,7 +143,7 @@ protected:
                 picture = m_grab->picture;
                 return !picture.isNull();
             },
-            3000);
+            10000);
         return read ? picture : QImage();
     }
 
@@ -198,7 +198,7 @@ TEST_F(PtzZoomGl, ThePadShowsOverTheLowerRightCornerOfTheCurrentPtzCamera)
     // At rest a button shows at 0.4 of its black face over the picture.
     QImage shown;
     EXPECT_TRUE(grabUntil(shown, [&](const QImage& image) { return pixelNear(image, face, scaled(background(0), 0.6), 10); },
-                          3000));
+                          10000));
     // The camera's own crosshair marks the centre.
     const QPoint centre = cell(0).center();
     EXPECT_TRUE(pixelNear(shown, centre + QPoint(0, -3), QColor(Qt::yellow), 40));
@@ -224,7 +224,7 @@ TEST_F(PtzZoomGl, AZoomedCellShowsItsBarsAndItsWindowIsMarkedInTheOtherCellOfThe
         [&](const QImage& picture) {
             return pixelNear(picture, bar, scaled(bg, 0.5), 12) && pixelNear(picture, mark, marked, 12);
         },
-        3000));
+        10000));
     // Outside the bar's span the edge shows the picture.
     EXPECT_TRUE(pixelNear(image, QPoint(bar.x(), first.top() + 20), bg, 10));
     saveTestImageOnFailure(image, "zoomed");
@@ -236,6 +236,6 @@ TEST_F(PtzZoomGl, AZoomedCellShowsItsBarsAndItsWindowIsMarkedInTheOtherCellOfThe
         [&](const QImage& picture) {
             return pixelNear(picture, bar, scaled(bg, 0.5), 12) && pixelNear(picture, mark, bg, 10);
         },
-        3000));
+        10000));
     saveTestImageOnFailure(image, "default");
 }

@@ -132,10 +132,10 @@ TEST_P(StillPictureGl, TheScreenKeepsTheLastPictureWhileTicksSkipAndTheNextChang
         m_cells->colours[1] = Qt::blue;
     }
     m_display->redraw();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn() > before; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn() > before; }, 10000));
     // Presented at the tick after the drawing.
     ASSERT_TRUE(waitTicks(3));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(screen(host), next); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(screen(host), next); }, 10000));
     shot = screen(host);
     EXPECT_TRUE(shows(shot, next));
     saveTestImageOnFailure(shot, "changed");

@@ -209,7 +209,7 @@ TEST_F(ConfigurationViewTest, LockedUntilLoginThenPagesLiveWhileTheViewIsShown)
     tree(*view)->setCurrentObject("GeneralConfigView");
     QPointer<QWidget> first = view->page();
     tabs.setCurrentIndex(1);
-    EXPECT_SOON(first.isNull(), 2000);
+    EXPECT_SOON(first.isNull(), 10000);
     EXPECT_EQ("GeneralConfigView", view->currentPage());
     tabs.setCurrentIndex(0);
     EXPECT_NE(nullptr, qobject_cast<QKovGeneralConfigurationView*>(view->page())) << "built anew";

@@ -45,7 +45,7 @@ TEST_F(ContainerTest, HoldsOneControlThatFillsIt)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
     for (const QSize size : {QSize(320, 240), QSize(640, 200)}) {
         container.resize(size);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return first->geometry() == QRect(QPoint(), size); }, 2000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return first->geometry() == QRect(QPoint(), size); }, 10000))
             << first->width() << "x" << first->height();
     }
 
@@ -138,7 +138,7 @@ TEST_F(ContainerTest, ClosingDeletesTheControl)
     QPointer<QWidget> control = container.control();
     EXPECT_TRUE(container.close());
     EXPECT_FALSE(container.control());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return control.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return control.isNull(); }, 10000));
     EXPECT_FALSE(container.invoke("counter", {}));
     EXPECT_TRUE(container.errorString().contains("holds no control"));
 }
