@@ -223,12 +223,20 @@ TEST_F(DeviceActions, InputBlinksWhileActiveAndIsAcknowledgedOnceInactive)
     m_site->sim().setInput(0, true);
     ASSERT_SOON(shows(action, Input0, 1), 5000);
     EXPECT_TRUE(action->isBlinking());
+    // Timed when the action changes, not when a poll sees it: a poll held up
+    // by a busy machine would shorten or stretch the interval.
     QElapsedTimer clock;
     clock.start();
-    ASSERT_SOON(shows(action, Input0, 2), 10000);
-    const qint64 off = clock.elapsed();
-    ASSERT_SOON(shows(action, Input0, 1), 10000);
-    const qint64 on = clock.elapsed();
+    qint64 off = -1;
+    qint64 on = -1;
+    const QMetaObject::Connection changes = QObject::connect(action, &QAction::changed, [&] {
+        if (off < 0 && shows(action, Input0, 2))
+            off = clock.elapsed();
+        else if (off >= 0 && on < 0 && shows(action, Input0, 1))
+            on = clock.elapsed();
+    });
+    ASSERT_SOON(on >= 0, 10000);
+    QObject::disconnect(changes);
     EXPECT_GE(on - off, 400);
     EXPECT_LE(on - off, 1000);
 

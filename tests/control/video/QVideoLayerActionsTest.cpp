@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QDrag>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -393,14 +394,25 @@ TEST_F(ActionsLayerTest, QuickClickTriggersHeldCheckableIsCheckedOnlyWhileHeld)
             return result;
         };
     };
-    const int before = actions.triggered;
+    // A busy machine can hold the quick drop up past the click time; such a
+    // press proves nothing and is made again.
     dropInPlace(0);
-    EXPECT_TRUE(mouse(layer, QEvent::MouseButtonPress, QPoint(100, 40)));
-    EXPECT_EQ(before + 1, actions.triggered);
-    mouse(layer, QEvent::MouseButtonRelease, QPoint(100, 40));
+    bool quick = false;
+    for (int attempt = 0; attempt < 5 && !quick; ++attempt) {
+        const int before = actions.triggered;
+        QElapsedTimer held;
+        held.start();
+        EXPECT_TRUE(mouse(layer, QEvent::MouseButtonPress, QPoint(100, 40)));
+        quick = held.elapsed() < QVideoLayerActions::ClickMsecs;
+        if (quick)
+            EXPECT_EQ(before + 1, actions.triggered);
+        mouse(layer, QEvent::MouseButtonRelease, QPoint(100, 40));
+    }
+    EXPECT_TRUE(quick);
+    const int clicked = actions.triggered;
     dropInPlace(QVideoLayerActions::ClickMsecs + 50);
     EXPECT_TRUE(mouse(layer, QEvent::MouseButtonPress, QPoint(100, 40)));
-    EXPECT_EQ(before + 1, actions.triggered);
+    EXPECT_EQ(clicked, actions.triggered);
 }
 
 TEST_F(ActionsLayerTest, MovedOntoAnotherButtonStaysMovedOffTheDisplayIsRemoved)
