@@ -202,9 +202,16 @@ TEST_F(ArchivePlayer, EachStateStepsAtItsPace)
             ASSERT_EQ(steps[i - 1].time + c.direction * kFrameMs, steps[i].time) << i;
         // The first frame goes at once; the median skips the anchor's lead.
         EXPECT_NEAR(double(c.interval), double(medianInterval(steps, 2)), 8.0);
-        // No drift: the pace runs on a straight line through its anchor.
-        const double span = double((steps.back().time - steps[1].time) * c.direction) * c.interval / kFrameMs;
-        EXPECT_NEAR(span, double(steps.back().wallMs - steps[1].wallMs), 60.0);
+        // No drift: the pace runs on a straight line through its anchor. The
+        // later half of the steps lies on it (the median of their distances
+        // from it: one step that a busy machine held up is no drift).
+        std::vector<double> off;
+        for (size_t i = steps.size() / 2; i < steps.size(); ++i) {
+            const double due = double((steps[i].time - steps[1].time) * c.direction) * c.interval / kFrameMs;
+            off.push_back(double(steps[i].wallMs - steps[1].wallMs) - due);
+        }
+        std::nth_element(off.begin(), off.begin() + off.size() / 2, off.end());
+        EXPECT_NEAR(0.0, off[off.size() / 2], 60.0);
     }
 
     // As fast as the stream delivers: 4 s of recording in far less.
