@@ -4,6 +4,7 @@
 #include "GridLayoutManagerInterface.h"
 #include "KovInterface.h"
 #include "QGridLayoutManager.h"
+#include "ShownText.h"
 
 QGridLayoutAction::QGridLayoutAction(KovInterface* kov, const QString& id, const QVariantHash& params,
                                      QObject* parent)
@@ -23,7 +24,7 @@ void QGridLayoutAction::updateLayout()
 {
     GridLayoutManagerInterface* layouts = m_kov ? m_kov->gridLayoutManager() : nullptr;
     setIcon(appActionIcon(m_kov, m_layoutId, 0));
-    setText(layouts ? layouts->elementText(m_layoutId) : QString());
+    setText(layouts ? ShownText::cut(layouts->elementText(m_layoutId)) : QString());
     setEnabled(layouts && layouts->isRegistered(m_layoutId));
 }
 

@@ -7,6 +7,7 @@
 #include "QGridLayoutManager.h"
 #include "QWindowState.h"
 #include "QXmlComboBox.h"
+#include "ShownText.h"
 #include "WindowManagerInterface.h"
 
 QGridLayoutGroupAction::QGridLayoutGroupAction(KovInterface* kov, const QString& id, const QVariantHash& params,
@@ -22,7 +23,7 @@ QGridLayoutGroupAction::QGridLayoutGroupAction(KovInterface* kov, const QString&
     if (IconManagerInterface* icons = m_kov ? m_kov->iconManager() : nullptr)
         setIcon(icons->icon(QStringLiteral("folder"), 0));
     if (GridLayoutManagerInterface* layouts = m_kov ? m_kov->gridLayoutManager() : nullptr)
-        setText(layouts->elementText(m_groupId));
+        setText(ShownText::cut(layouts->elementText(m_groupId)));
     WindowManagerInterface* windows = m_kov ? m_kov->windowManager() : nullptr;
     const QString window = windowName();
     if (windows && !window.isEmpty())

@@ -8,6 +8,7 @@
 #include "QQuickAccessManager.h"
 #include "QuickAccessItemInterface.h"
 #include "SettingsManagerInterface.h"
+#include "ShownText.h"
 
 #include <QAbstractItemView>
 #include <QDomDocument>
@@ -127,7 +128,7 @@ void QQuickAccessDialog::prepareItem(QString itemId)
     for (QDomElement element = list.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
         ++row;
         model->appendRow(new QStandardItem(iconOf(m_root, element.attribute(QStringLiteral("icon"))),
-                                           QStringLiteral("%1. %2").arg(row).arg(element.attribute(QStringLiteral("text")))));
+                                           QStringLiteral("%1. %2").arg(row).arg(ShownText::cut(element.attribute(QStringLiteral("text"))))));
     }
     // The completer deletes the list it had, as its own child.
     m_completer->setModel(model);

@@ -2,6 +2,7 @@
 
 #include "IconManagerInterface.h"
 #include "KovInterface.h"
+#include "ShownText.h"
 #include "WindowManagerInterface.h"
 
 QWindowCurrAction::QWindowCurrAction(KovInterface* kov, const QString& id, const QVariantHash& params,
@@ -15,7 +16,7 @@ QWindowCurrAction::QWindowCurrAction(KovInterface* kov, const QString& id, const
     WindowManagerInterface* windows = m_kov ? m_kov->windowManager() : nullptr;
     if (windows)
         m_title = windows->title(m_windowName);
-    setText(m_title);
+    setText(ShownText::cut(m_title));
     if (IconManagerInterface* icons = m_kov ? m_kov->iconManager() : nullptr)
         setIcon(icons->icon(m_iconName, 0));
     if (windows && windows->window(m_windowName)) {

@@ -2,6 +2,7 @@
 
 #include "IconManagerInterface.h"
 #include "KovInterface.h"
+#include "ShownText.h"
 #include "WindowManagerInterface.h"
 
 #include <QWidget>
@@ -19,7 +20,7 @@ QWindowShowAction::QWindowShowAction(KovInterface* kov, const QString& id, const
         m_title = windows->title(m_windowName);
         m_window = qobject_cast<QWidget*>(windows->window(m_windowName));
     }
-    setText(m_title);
+    setText(ShownText::cut(m_title));
     if (IconManagerInterface* icons = m_kov ? m_kov->iconManager() : nullptr)
         setIcon(icons->icon(m_iconName, 0));
     setEnabled(!m_window.isNull());

@@ -1,5 +1,7 @@
 #include "QConnectionEditWidget.h"
 
+#include "ShownText.h"
+
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -180,7 +182,9 @@ void QConnectionEditWidget::showRow(QWidget* label, QWidget* field, bool visible
 void QConnectionEditWidget::setAddress(const QConnectionAddress& address)
 {
     m_address = address;
-    m_descriptionLineEdit->setText(address.description());
+    // The fields show the profile's texts cut; what the operator leaves
+    // untouched is kept whole (updateAddress).
+    m_descriptionLineEdit->setText(ShownText::cut(address.description()));
     // Through both states, so that the server fields' enabling always
     // follows the profile.
     m_isRemoteCheckBox->setChecked(true);
@@ -188,14 +192,14 @@ void QConnectionEditWidget::setAddress(const QConnectionAddress& address)
     m_isRemoteCheckBox->setChecked(!address.local);
     showRow(m_descriptionLabel, m_descriptionLineEdit, m_editMode);
 
-    m_passwordLineEdit->setText(address.password());
-    m_addressLineEdit->setText(address.address());
-    m_loginLineEdit->setText(address.login());
+    m_passwordLineEdit->setText(ShownText::cut(address.password()));
+    m_addressLineEdit->setText(ShownText::cut(address.address()));
+    m_loginLineEdit->setText(ShownText::cut(address.login()));
     showRow(m_passwordLabel, m_passwordLineEdit, m_editMode || address.password().isEmpty());
     showRow(m_addressLabel, m_addressLineEdit, m_editMode || address.address().isEmpty());
     showRow(m_loginLabel, m_loginLineEdit, m_editMode || address.login().isEmpty());
 
-    m_imageLineEdit->setText(address.imagePath());
+    m_imageLineEdit->setText(ShownText::cut(address.imagePath()));
     showRow(m_imageLabel, m_imageLineEdit, m_editMode);
     m_imagePathDialogButton->setVisible(m_editMode);
 
@@ -207,14 +211,18 @@ void QConnectionEditWidget::setAddress(const QConnectionAddress& address)
     m_isRemoteLabel->setVisible(m_editMode);
 
     resize(minimumSizeHint());
-    setWindowTitle((m_editMode ? tr("Editing: %1") : tr("Connecting to: %1")).arg(address.description()));
+    setWindowTitle((m_editMode ? tr("Editing: %1") : tr("Connecting to: %1")).arg(ShownText::cut(address.description())));
 }
 
 void QConnectionEditWidget::updateAddress()
 {
-    m_address = QConnectionAddress(m_address.id(), !m_isRemoteCheckBox->isChecked(), m_addressLineEdit->text(),
-                                   m_portSpinBox->value(), m_loginLineEdit->text(), m_passwordLineEdit->text(),
-                                   m_descriptionLineEdit->text(), m_imageLineEdit->text());
+    const QConnectionAddress was = m_address;
+    m_address = QConnectionAddress(
+        was.id(), !m_isRemoteCheckBox->isChecked(), ShownText::kept(was.address(), m_addressLineEdit->text()),
+        m_portSpinBox->value(), ShownText::kept(was.login(), m_loginLineEdit->text()),
+        ShownText::kept(was.password(), m_passwordLineEdit->text()),
+        ShownText::kept(was.description(), m_descriptionLineEdit->text()),
+        ShownText::kept(was.imagePath(), m_imageLineEdit->text()));
 }
 
 void QConnectionEditWidget::connectAddress()

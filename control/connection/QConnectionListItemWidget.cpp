@@ -4,6 +4,7 @@
 #include "IconManagerInterface.h"
 #include "KovInterface.h"
 #include "QConnectionListWidget.h"
+#include "ShownText.h"
 
 #include <QCursor>
 #include <QIcon>
@@ -203,7 +204,7 @@ void QConnectionListItemWidget::paintEvent(QPaintEvent* event)
     if (!m_address.description().isEmpty()) {
         painter.fillRect(band, QColor(0, 0, 0, 160));
         painter.drawText(band.adjusted(15, 5, -15, -5), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-                         m_address.description());
+                         ShownText::cut(m_address.description()));
     }
 
     painter.setOpacity(m_buttonAlpha);

@@ -2,6 +2,7 @@
 
 #include "KovInterface.h"
 #include "QConnectionManager.h"
+#include "ShownText.h"
 
 #include <QFont>
 #include <QGraphicsOpacityEffect>
@@ -44,7 +45,7 @@ QConnectionProgressView::QConnectionProgressView(KovInterface* kov, const QStrin
     buildForm(form);
     QConnectionManager* connection = kov ? kov->connection() : nullptr;
     if (connection)
-        m_connectionName->setText(connection->currentAddress().description());
+        m_connectionName->setText(ShownText::cut(connection->currentAddress().description()));
     m_nameEffect->setOpacity(0.0);
     m_messageEffect->setOpacity(0.0);
     m_connectionName->setGraphicsEffect(m_nameEffect);

@@ -154,10 +154,8 @@ void QOvraConfigurationView::initView()
         return;
     for (const QOvraServerItem& item : cmdResponse(command.get())->serverList.servers) {
         QServerInfoView* row = appendRow();
-        row->addressField()->setText(item.address);
+        row->setTexts(item.address, item.login, item.password);
         row->portField()->setText(QString::number(quint16(item.port)));
-        row->loginField()->setText(item.login);
-        row->passwordField()->setText(item.password);
     }
     restartPoll();
 }

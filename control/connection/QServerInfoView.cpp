@@ -1,5 +1,7 @@
 #include "QServerInfoView.h"
 
+#include "ShownText.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,17 +52,27 @@ QServerInfoView::QServerInfoView(QWidget* parent)
         layout->addWidget(w);
 }
 
+void QServerInfoView::setTexts(const QString& address, const QString& login, const QString& password)
+{
+    m_storedAddress = address;
+    m_storedLogin = login;
+    m_storedPassword = password;
+    m_address->setText(ShownText::cut(address));
+    m_login->setText(ShownText::cut(login));
+    m_password->setText(ShownText::cut(password));
+}
+
 QString QServerInfoView::address() const
 {
-    return m_address->text();
+    return ShownText::kept(m_storedAddress, m_address->text());
 }
 
 QString QServerInfoView::login() const
 {
-    return m_login->text();
+    return ShownText::kept(m_storedLogin, m_login->text());
 }
 
 QString QServerInfoView::password() const
 {
-    return m_password->text();
+    return ShownText::kept(m_storedPassword, m_password->text());
 }

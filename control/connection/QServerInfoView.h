@@ -16,6 +16,9 @@ class QServerInfoView : public QWidget
 public:
     explicit QServerInfoView(QWidget* parent = nullptr);
 
+    // Shows a list entry's texts, cut for the fields; the values are kept,
+    // and a field the operator leaves as it was gives its value back whole.
+    void setTexts(const QString& address, const QString& login, const QString& password);
     QString address() const;
     QString login() const;
     QString password() const;
@@ -35,4 +38,7 @@ private:
     QLineEdit* m_login;
     QLineEdit* m_password;
     QLabel* m_state;
+    QString m_storedAddress;
+    QString m_storedLogin;
+    QString m_storedPassword;
 };

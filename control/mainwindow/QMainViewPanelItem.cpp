@@ -8,6 +8,7 @@
 #include "QControlDialog.h"
 #include "QPanelItemTabWidget.h"
 #include "QViewManager.h"
+#include "ShownText.h"
 #include "UuidName.h"
 #include "ViewFactoryFlags.h"
 
@@ -160,7 +161,7 @@ void QMainViewPanelItem::addView(const QString& type, const QString& title, cons
         }
         entry.view = view;
         m_entries.append(entry);
-        m_tabWidget->addTab(view, title);
+        m_tabWidget->addTab(view, ShownText::cut(title));
     } else {
         // A type no factory serves now (that of a GUI plug-in that did not
         // load): the entry waits unshown and is kept as it is.
@@ -217,8 +218,8 @@ QVariantHash QMainViewPanelItem::storedLists() const
     for (const Entry& entry : m_entries) {
         uuids << entry.uuid;
         types << entry.type;
-        const int index = entry.view ? m_tabWidget->indexOf(entry.view) : -1;
-        titles << (index >= 0 ? m_tabWidget->tabText(index) : entry.title);
+        // The tab shows its title cut; the entry keeps it whole.
+        titles << entry.title;
         contexts << entry.context;
     }
     return {{PanelItemUuidsKey, uuids}, {PanelItemTypesKey, types}, {TitlesKey, titles}, {ContextsKey, contexts}};

@@ -14,6 +14,7 @@
 #include "QMainViewTabBar.h"
 #include "QMainViewToolBar.h"
 #include "QViewManager.h"
+#include "ShownText.h"
 #include "UuidName.h"
 #include "ViewFactoryFlags.h"
 
@@ -39,6 +40,9 @@ const QString HeaderDocked = QStringLiteral("headerDocked");
 const QString IdKey = QStringLiteral("id");
 const QString TypeKey = QStringLiteral("type");
 const QString ContextKey = QStringLiteral("context");
+// The tab's label as stored; the tab shows it cut to a length a tab bar can
+// lay out.
+const QString LabelKey = QStringLiteral("label");
 
 // The pointer may stay away from a shown, undocked header this long.
 const int HeaderHideDelay = 1000;
@@ -154,7 +158,7 @@ bool QMainViewWidget::save(GlobalSettingsInterface* settings)
         const QString id = tabValue(tabs, i, IdKey).toString();
         names << id;
         types.insert(id, tabValue(tabs, i, TypeKey).toString());
-        labels.insert(id, tabs->tabText(i));
+        labels.insert(id, tabValue(tabs, i, LabelKey).toString());
         contexts.insert(id, tabValue(tabs, i, ContextKey));
     }
     for (const KeptTab& kept : m_keptTabs)
@@ -256,7 +260,8 @@ void QMainViewWidget::appendTab(const QString& title, const QString& object, con
                           : nullptr;
     if (view) {
         m_pages->addWidget(view);
-        const int index = tabBar()->addTab(title);
+        const int index = tabBar()->addTab(ShownText::cut(title));
+        setTabValue(tabBar(), index, LabelKey, title);
         setTabValue(tabBar(), index, IdKey, uuid);
         setTabValue(tabBar(), index, TypeKey, object);
         setTabValue(tabBar(), index, ContextKey, context);
@@ -327,7 +332,10 @@ void QMainViewWidget::editTabName()
                                                tabBar()->tabText(index), &ok);
     if (!ok)
         return;
-    tabBar()->setTabText(index, text);
+    // A label the operator left as the tab showed it stays whole.
+    const QString label = ShownText::kept(tabValue(tabBar(), index, LabelKey).toString(), text);
+    setTabValue(tabBar(), index, LabelKey, label);
+    tabBar()->setTabText(index, ShownText::cut(label));
     saveNow();
 }
 

@@ -3,6 +3,7 @@
 #include "IconManagerInterface.h"
 #include "KovInterface.h"
 #include "QXmlAction.h"
+#include "ShownText.h"
 
 QXmlMenu::QXmlMenu(KovInterface* kov, QWidget* parent)
     : QMenu(parent)
@@ -18,7 +19,7 @@ bool QXmlMenu::setContent(QDomElement items)
 
 void QXmlMenu::fillMenu(QDomElement element, QMenu* /*parentMenu*/)
 {
-    setTitle(element.attribute(QStringLiteral("text")));
+    setTitle(ShownText::cut(element.attribute(QStringLiteral("text"))));
     setIcon(icon(element.attribute(QStringLiteral("icon"))));
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         if (child.firstChildElement().isNull()) {

@@ -2,6 +2,7 @@
 
 #include "IconManagerInterface.h"
 #include "QXmlTreeWidgetItem.h"
+#include "ShownText.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -137,9 +138,9 @@ bool QXmlTreeWidget::addItem(QDomElement element, QTreeWidgetItem* parent)
     const QString icon = element.attribute(QStringLiteral("icon"));
     const QString object = element.attribute(QStringLiteral("object"));
     if (!text.isEmpty())
-        item->setText(0, text);
+        item->setText(0, ShownText::cut(text));
     if (!additionalText.isEmpty() && columnCount() > 1)
-        item->setText(1, additionalText);
+        item->setText(1, ShownText::cut(additionalText));
 
     if (object.isEmpty()) {
         item->setFlags(FolderFlags);

@@ -7,6 +7,7 @@
 #include "KovInterface.h"
 #include "LocalSettingsInterface.h"
 #include "QCallback.h"
+#include "ShownText.h"
 
 #include <QContextMenuEvent>
 #include <QInputDialog>
@@ -24,6 +25,9 @@ constexpr int DefaultMaxLines = 500;
 constexpr int LogViewMaxQueuedNotifications = 1000;
 // The line end of every core log line.
 const QString LineEnd = QStringLiteral("\r\n");
+// A line that quotes a stored value of megabytes is shown cut to this many
+// characters; the log file keeps it whole.
+constexpr int LogViewLongestLine = 4096;
 
 } // namespace
 
@@ -94,7 +98,8 @@ void QLogView::onCallback()
     for (const QString& line : qAsConst(lines)) {
         if (!m_filter.isEmpty() && !line.contains(m_filter, Qt::CaseInsensitive))
             continue;
-        appendPlainText(line.endsWith(LineEnd) ? line.left(line.size() - LineEnd.size()) : line);
+        appendPlainText(ShownText::cut(line.endsWith(LineEnd) ? line.left(line.size() - LineEnd.size()) : line,
+                                       LogViewLongestLine));
     }
     // A cursor at the very end travels with every line appended and drags the
     // view sideways to the end of the newest line when it shows. Parked at the

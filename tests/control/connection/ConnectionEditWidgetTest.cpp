@@ -1,6 +1,7 @@
 // The profile editor: which rows each mode shows, what it hands back, and
 // that it never changes a profile's id.
 #include "QConnectionEditWidget.h"
+#include "ShownText.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -126,4 +127,58 @@ TEST(QConnectionEditWidget, CancelRejects)
     editWidgetPress(&editor, "connectBackButton");
     EXPECT_EQ(QDialog::Rejected, editor.result());
     EXPECT_EQ("Site", editor.address().description());
+}
+
+// A profile whose texts are of 10 MB, as a damaged address book may hold:
+// the fields and the title show them cut, and saving without touching them
+// hands every one back whole; an edited field gives what was typed.
+TEST(QConnectionEditWidget, TenMegabyteTextsAreShownCutAndSavedWhole)
+{
+    const int size = 10 * 1000 * 1000;
+    const QString address = "10.0.0.1" + QString(size, 'a');
+    const QString login = "op" + QString(size, 'l');
+    const QString password = "pw" + QString(size, 'p');
+    const QString description = "Site" + QString(size, 'd');
+    const QString image = "/pics/" + QString(size, 'i');
+    const QConnectionAddress profile("connectionC", false, address, 5000, login, password, description, image);
+    const struct
+    {
+        const char* name;
+        const char* field;
+        QString value;
+    } fields[] = {{"address", "addressLineEdit", address},         {"login", "loginLineEdit", login},
+                  {"password", "passwordLineEdit", password},      {"description", "descriptionLineEdit", description},
+                  {"image", "imageLineEdit", image}};
+
+    QConnectionEditWidget editor(nullptr);
+    editor.setEditMode(true);
+    editor.setAddress(profile);
+    editor.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    EXPECT_LE(editor.windowTitle().size(), QString("Editing: ").size() + ShownText::kMaxLength);
+    EXPECT_TRUE(editor.windowTitle().startsWith("Editing: Sitedd"));
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(ShownText::cut(f.value), editor.findChild<QLineEdit*>(f.field)->text());
+    }
+    editWidgetPress(&editor, "connectSaveButton");
+    ASSERT_EQ(QDialog::Accepted, editor.result());
+    const QConnectionAddress saved = editor.address();
+    EXPECT_EQ(address, saved.address());
+    EXPECT_EQ(login, saved.login());
+    EXPECT_EQ(password, saved.password());
+    EXPECT_EQ(description, saved.description());
+    EXPECT_EQ(image, saved.imagePath());
+
+    // Edited, the field's text is what is saved.
+    QConnectionEditWidget again(nullptr);
+    again.setEditMode(true);
+    again.setAddress(profile);
+    again.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    auto* field = again.findChild<QLineEdit*>("addressLineEdit");
+    field->setText("mgmt.local");
+    editWidgetPress(&again, "connectSaveButton");
+    EXPECT_EQ("mgmt.local", again.address().address());
+    EXPECT_EQ(login, again.address().login());
 }

@@ -12,6 +12,7 @@
 #include "QOvraConfigurationView.h"
 #include "QServerInfoView.h"
 #include "QSetPresetNameDialog.h"
+#include "ShownText.h"
 #include "TestCmdLine.h"
 #include "TestKov.h"
 #include "TestPageHost.h"
@@ -122,6 +123,29 @@ TEST(QServerInfoViewTest, NewRowIsEmptyKeepsThePasswordMaskedAndStaysLow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
     EXPECT_TRUE(row.stateLabel()->wordWrap());
     EXPECT_LE(row.height(), 50);
+}
+
+// An entry of core's list whose texts are of 10 MB: the row shows them cut
+// and gives them back whole while they are not edited.
+TEST(QServerInfoViewTest, TenMegabyteTextsAreShownCutAndGivenBackWhole)
+{
+    const int size = 10 * 1000 * 1000;
+    const QString address = "10.0.0.1" + QString(size, 'a');
+    const QString login = "op" + QString(size, 'l');
+    const QString password = "pw" + QString(size, 'p');
+    QServerInfoView row;
+    row.setTexts(address, login, password);
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    EXPECT_EQ(ShownText::cut(address), row.addressField()->text());
+    EXPECT_EQ(ShownText::cut(login), row.loginField()->text());
+    EXPECT_EQ(ShownText::cut(password), row.passwordField()->text());
+    EXPECT_EQ(address, row.address());
+    EXPECT_EQ(login, row.login());
+    EXPECT_EQ(password, row.password());
+    row.addressField()->setText("10.0.0.2");
+    EXPECT_EQ("10.0.0.2", row.address());
+    EXPECT_EQ(login, row.login());
 }
 
 // The state poll shares a second among the rows; with more than 1000 rows
