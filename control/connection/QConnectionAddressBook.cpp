@@ -5,6 +5,7 @@
 #include "QSettingsGroup.h"
 #include "SettingsManagerInterface.h"
 
+#include <QSet>
 #include <QVariantList>
 
 namespace {
@@ -110,13 +111,19 @@ void QConnectionAddressBook::load()
     m_list.clear();
     m_unopened.clear();
     const QVariantList stored = m_settings->value(kAddressBookKey, QVariant()).toList();
+    // The whole list is taken first, then written back and announced once:
+    // a save and a signal per profile would cost the square of the list.
+    QSet<QString> ids;
+    ids.reserve(stored.size());
+    m_list.reserve(stored.size());
     for (const QVariant& element : stored) {
         QConnectionAddress address;
         bool passwordRead = true;
         address.fromVariant(element, m_passwords, &passwordRead);
         // Repeated ids keep the first profile of the id.
-        if (!isIdFree(address.id()))
+        if (ids.contains(address.id()))
             continue;
+        ids.insert(address.id());
         if (!passwordRead) {
             log(QStringLiteral("Unable to read the stored password of connection %1; it must be entered again.")
                     .arg(address.id()));
@@ -128,8 +135,10 @@ void QConnectionAddressBook::load()
         if (!isValidId(address.id()))
             log(QStringLiteral("Connection %1 has an id that cannot name its settings folder; it cannot be connected.")
                     .arg(address.id()));
-        append(address);
+        m_list.append(address);
     }
+    if (!m_list.isEmpty())
+        changed();
 }
 
 void QConnectionAddressBook::append(const QConnectionAddress& address)

@@ -30,8 +30,9 @@ public:
     explicit QConnectionAddressBook(QObject* parent = nullptr);
 
     // Binds the book to its settings group and loads it; the loaded list is
-    // written back at once (passwords protected, repeated ids dropped, a
-    // sealed password that cannot be opened now kept as it was).
+    // written back at once and announced, once for the whole list
+    // (passwords protected, repeated ids dropped, a sealed password that
+    // cannot be opened now kept as it was).
     // Without a manager the book stays in memory only. Log lines about
     // stored profiles go to `log` when given.
     void init(SettingsManagerInterface* manager, AppLogInterface* log = nullptr);

@@ -5,6 +5,7 @@
 #include "LocalSettingsInterface.h"
 #include "QConnectionManager.h"
 #include "QMainViewWidget.h"
+#include "QSettingsLoadScope.h"
 #include "QViewManager.h"
 #include "QWindowManager.h"
 #include "SettingsManagerInterface.h"
@@ -112,6 +113,9 @@ void QMainApplicationView::updateView()
                     m_globalSettings->setParent(this);
             }
             const QString name = QStringLiteral("MainView");
+            // The window and all it holds are made from their stored state:
+            // their files are written once, when all of it stands.
+            const QSettingsLoadScope loading;
             m_view = views->createView(this, name, m_localSettings ? m_localSettings->child(name) : nullptr,
                                        m_globalSettings ? m_globalSettings->child(name) : nullptr, context);
         } else {

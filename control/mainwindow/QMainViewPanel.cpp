@@ -1,5 +1,6 @@
 #include "QMainViewPanel.h"
 
+#include "AppLogInterface.h"
 #include "ConfirmQuestion.h"
 #include "GlobalSettingsInterface.h"
 #include "KovInterface.h"
@@ -404,6 +405,7 @@ bool QMainViewPanel::save(GlobalSettingsInterface* settings)
     QStringList names;
     for (QMainViewPanelItem* item : items())
         names << item->viewName();
+    names << m_keptItems;
     settings->setValues({{HasSettingsKey, true},
                          {DockedKey, m_docked},
                          {SizeKey, m_large},
@@ -428,9 +430,23 @@ void QMainViewPanel::load(GlobalSettingsInterface* settings)
     // replace the ones shown.
     for (QMainViewPanelItem* item : items())
         delete item;
-    for (const QString& name : values.value(UuidListKey).toStringList())
-        if (!name.isEmpty())
+    m_keptItems.clear();
+    const QStringList names = values.value(UuidListKey).toStringList();
+    for (const QString& name : names) {
+        if (name.isEmpty())
+            continue;
+        if (m_splitter->count() < MaxShownItems)
             addItem(makeItem(name));
+        else
+            m_keptItems << name;
+    }
+    if (!m_keptItems.isEmpty() && m_kov && m_kov->appLog())
+        m_kov->appLog()->write(QStringLiteral("The stored item list of panel %1 holds %2 items; the first %3 are "
+                                              "shown, the others are kept as stored.")
+                                   .arg(m_viewName)
+                                   .arg(names.size())
+                                   .arg(MaxShownItems),
+                               QStringLiteral("MainView"));
     m_splitter->restoreState(values.value(SizesKey).toByteArray());
     settings->validate();
 }

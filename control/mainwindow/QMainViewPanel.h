@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 class QMainViewPanelItem;
 class QPropertyAnimation;
@@ -26,6 +27,10 @@ class QMainViewPanel : public QViewWidget
     Q_DISABLE_COPY(QMainViewPanel)
 
 public:
+    // Items made from the stored list; the names after them are not made
+    // but written back unchanged, in order, after the items shown.
+    static constexpr int MaxShownItems = 16;
+
     // The side comes from the last dot-separated part of the name: "left",
     // "bottom", anything else is the right panel.
     QMainViewPanel(KovInterface* kov, const QString& viewName, LocalSettingsInterface* local,
@@ -93,4 +98,6 @@ private:
     bool m_large = false;
     QIcon m_shrinkIcon;
     QIcon m_growIcon;
+    // The stored item names beyond MaxShownItems.
+    QStringList m_keptItems;
 };

@@ -261,7 +261,10 @@ void QMainViewPanelItem::load(GlobalSettingsInterface* settings)
     for (int i = 0; i < types.size(); ++i) {
         const QVariantHash context = i < contexts.size() ? contexts.at(i).toHash() : m_context.toHash();
         const QString name = i < uuids.size() && !uuids.at(i).isEmpty() ? uuids.at(i) : makeUuidName(types.at(i));
-        addView(types.at(i), titles.value(i), name, context);
+        if (i < MaxShownViews)
+            addView(types.at(i), titles.value(i), name, context);
+        else
+            m_entries.append(Entry{name, types.at(i), titles.value(i), context, nullptr});
     }
     m_loading = false;
     settings->validate();

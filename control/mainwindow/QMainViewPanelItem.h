@@ -24,6 +24,10 @@ class QMainViewPanelItem : public QViewWidget
     Q_DISABLE_COPY(QMainViewPanelItem)
 
 public:
+    // Views made from the stored lists; the entries after them wait unshown
+    // and are written back unchanged, in order.
+    static constexpr int MaxShownViews = 64;
+
     QMainViewPanelItem(KovInterface* kov, const QString& viewName, LocalSettingsInterface* local,
                        GlobalSettingsInterface* global, const QVariantHash& context, int panelOrientation,
                        QWidget* parent);

@@ -150,20 +150,20 @@ bool QMainViewWidget::save(GlobalSettingsInterface* settings)
         if (kept.context.isValid())
             contexts.insert(kept.id, kept.context);
     };
+    // Kept tabs are in the order of their places: one walk merges them in.
     QTabBar* tabs = tabBar();
+    auto kept = m_keptTabs.constBegin();
     for (int i = 0; i < tabs->count(); ++i) {
-        for (const KeptTab& kept : m_keptTabs)
-            if (kept.position == i)
-                keep(kept);
+        for (; kept != m_keptTabs.constEnd() && kept->position <= i; ++kept)
+            keep(*kept);
         const QString id = tabValue(tabs, i, IdKey).toString();
         names << id;
         types.insert(id, tabValue(tabs, i, TypeKey).toString());
         labels.insert(id, tabValue(tabs, i, LabelKey).toString());
         contexts.insert(id, tabValue(tabs, i, ContextKey));
     }
-    for (const KeptTab& kept : m_keptTabs)
-        if (kept.position >= tabs->count())
-            keep(kept);
+    for (; kept != m_keptTabs.constEnd(); ++kept)
+        keep(*kept);
     settings->setValue(HeaderDocked, m_header->isDocked());
     QVariantHash values;
     values.insert(TabNames, names);
@@ -185,17 +185,22 @@ void QMainViewWidget::load(GlobalSettingsInterface* settings)
     const QVariantHash types = values.value(TabTypes).toHash();
     const QVariantHash labels = values.value(TabLabels).toHash();
     const QVariantHash contexts = values.value(TabContexts).toHash();
-    QStringList names = values.value(TabNames).toStringList();
-    if (names.size() > MaxStoredTabs) {
+    const QStringList names = values.value(TabNames).toStringList();
+    if (names.size() > MaxShownTabs) {
         if (AppLogInterface* log = m_kov ? m_kov->appLog() : nullptr)
-            log->write(QStringLiteral("The stored tab list holds %1 tabs; only the first %2 are taken.")
+            log->write(QStringLiteral("The stored tab list holds %1 tabs; the first %2 are shown, the others are "
+                                      "kept as stored.")
                            .arg(names.size())
-                           .arg(MaxStoredTabs),
+                           .arg(MaxShownTabs),
                        QStringLiteral("MainView"));
-        names.erase(names.begin() + MaxStoredTabs, names.end());
     }
     QViewManager* views = m_kov ? m_kov->views() : nullptr;
-    for (const QString& id : names) {
+    for (int i = 0; i < names.size(); ++i) {
+        const QString& id = names.at(i);
+        if (i >= MaxShownTabs) {
+            m_keptTabs.append({id, types.value(id), labels.value(id), contexts.value(id), tabBar()->count()});
+            continue;
+        }
         const QString type = types.value(id).toString();
         if (!type.isEmpty() && views && !views->isRegistered(type)) {
             m_keptTabs.append({id, types.value(id), labels.value(id), contexts.value(id), tabBar()->count()});

@@ -26,8 +26,9 @@ class QMainViewWidget : public QViewWidget
     Q_DISABLE_COPY(QMainViewWidget)
 
 public:
-    // Tabs taken from the stored list; those after them are left out.
-    static constexpr int MaxStoredTabs = 64;
+    // Tabs shown from the stored list; the entries after them are not
+    // shown but written back unchanged, in order, after the shown tabs.
+    static constexpr int MaxShownTabs = 64;
 
     QMainViewWidget(KovInterface* kov, const QString& viewName, LocalSettingsInterface* local,
                     GlobalSettingsInterface* global, const QVariantHash& context, QWidget* parent);
@@ -75,15 +76,17 @@ protected slots:
 
 private:
     // A stored tab whose view type is not registered right now (a plug-in
-    // that failed to load this time): not shown, but written back unchanged
-    // at its place, so one bad start does not lose it.
+    // that failed to load this time), or that stands beyond the tabs shown:
+    // not shown, but written back unchanged at its place, so one bad start
+    // or one damaged file does not lose it.
     struct KeptTab
     {
         QString id;
         QVariant type;
         QVariant label;
         QVariant context;
-        // How many shown tabs stand before it.
+        // How many shown tabs stand before it; never less than that of
+        // the kept tab before it.
         int position = 0;
     };
 

@@ -1,6 +1,7 @@
 #include "QDealerData.h"
 
 #include "ApplicationFolder.h"
+#include "QXmlDocumentReader.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -24,7 +25,7 @@ QDealerData::QDealerData(QObject* parent)
         if (!file.open(QIODevice::ReadOnly))
             return;
     }
-    if (!m_document.setContent(&file))
+    if (!QXmlDocumentReader::read(&file, &m_document))
         m_document.clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include "PersistentObjectInterface.h"
 #include "QSettingsGroup.h"
+#include "QSettingsLoadScope.h"
 
 #include <QThread>
 #include <QTimerEvent>
@@ -116,8 +117,10 @@ bool QSettingsGlobal::save()
 
 void QSettingsGlobal::load()
 {
-    if (m_observer)
-        m_observer->load(this);
+    if (!m_observer)
+        return;
+    const QSettingsLoadScope loading;
+    m_observer->load(this);
 }
 
 bool QSettingsGlobal::modify()
@@ -170,8 +173,10 @@ bool QSettingsGlobal::unlock()
     m_group->unlock(this);
     m_saveTimer.stop();
     // What the holder wrote is on disk once it lets go: an upload after a
-    // disconnect reads the file straight away.
-    m_group->sync(false);
+    // disconnect reads the file straight away. During a load the file is
+    // written once, when the load ends.
+    if (!QSettingsLoadScope::deferSync(m_group))
+        m_group->sync(false);
     m_group->invalidateAll(false);
     validate();
     return true;
@@ -197,8 +202,10 @@ QStringList QSettingsGlobal::allKeys() const
 void QSettingsGlobal::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == ReloadTimerId) {
-        if (m_observer && !m_deleted && !m_valid)
+        if (m_observer && !m_deleted && !m_valid) {
+            const QSettingsLoadScope loading;
             m_observer->load(this);
+        }
         return;
     }
     if (event->timerId() == m_saveTimer.timerId()) {

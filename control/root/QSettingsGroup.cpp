@@ -1,6 +1,7 @@
 #include "QSettingsGroup.h"
 
 #include "QSettingsGlobal.h"
+#include "QSettingsLoadScope.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -25,6 +26,23 @@ bool holdsGroup(const QString& section, const QString& name)
     return section == name || section.startsWith(name + QLatin1Char('.'));
 }
 
+// The group's section of the file, entered for one access.
+class SettingsGroupSection
+{
+public:
+    SettingsGroupSection(QSettings* file, const QString& name)
+        : m_file(file)
+    {
+        m_file->beginGroup(name);
+    }
+    ~SettingsGroupSection() { m_file->endGroup(); }
+    SettingsGroupSection(const SettingsGroupSection&) = delete;
+    SettingsGroupSection& operator=(const SettingsGroupSection&) = delete;
+
+private:
+    QSettings* const m_file;
+};
+
 } // namespace
 
 QSettingsGroup::QSettingsGroup(QSettingsGroup* parent, const QString& filePath, const QString& name)
@@ -34,17 +52,16 @@ QSettingsGroup::QSettingsGroup(QSettingsGroup* parent, const QString& filePath, 
     , m_parent(parent)
     , m_children(this)
 {
-    if (!m_filePath.isEmpty()) {
+    // One reader of the file for the top group and all below it: a reader
+    // made for each child group would write what the others hold pending
+    // as it opens, so every view made during a load would write the file.
+    if (!m_filePath.isEmpty() && !m_parent)
         m_settings = openFile(m_filePath);
-        m_settings->beginGroup(m_name);
-    }
     qDebug(" settings: create group '%s'", qPrintable(m_name));
 }
 
 QSettingsGroup::~QSettingsGroup()
 {
-    if (m_settings)
-        m_settings->endGroup();
     qDebug(" settings: delete group '%s'", qPrintable(m_name));
 }
 
@@ -112,11 +129,16 @@ void QSettingsGroup::saveAll(bool descendants)
 {
     QPointer<QSettingsGroup> self(this);
     if (!m_filePath.isEmpty() && m_lockOwner) {
+        // The file's top group keeps the file's reader: it outlives this one.
+        QPointer<QSettingsGroup> top(this);
+        while (top->m_parent)
+            top = top->m_parent;
         m_lockOwner->save();
+        if (top)
+            top->sync(false);
         // The observer's save may have dropped the last handle on this group.
         if (!self)
             return;
-        m_settings->sync();
     }
     if (!descendants)
         return;
@@ -155,11 +177,14 @@ void QSettingsGroup::forEachUser(void (QSettingsGlobal::*operation)(), bool desc
 
 void QSettingsGroup::removeFromFile()
 {
-    if (m_filePath.isEmpty())
+    QSettings* file = this->file();
+    if (!file)
         return;
-    std::unique_ptr<QSettings> file = openFile(m_filePath);
+    // Written at once like a released lock's changes, or when a load ends.
     if (!m_parent) {
         file->clear();
+        if (!QSettingsLoadScope::deferSync(this))
+            file->sync();
         qDebug(" settings: removed top-level group '%s' ", qPrintable(m_name));
         return;
     }
@@ -172,12 +197,14 @@ void QSettingsGroup::removeFromFile()
         file->endGroup();
         qDebug(" settings: removed group '%s'", qPrintable(section));
     }
+    if (!QSettingsLoadScope::deferSync(this))
+        file->sync();
 }
 
 void QSettingsGroup::sync(bool descendants)
 {
-    if (m_settings)
-        m_settings->sync();
+    if (QSettings* settings = file())
+        settings->sync();
     if (!descendants)
         return;
     for (const QString& name : m_children.names())
@@ -210,18 +237,36 @@ void QSettingsGroup::removeChildGroup(QSettingsGroup* parent, QSettingsGroup* ch
     }
 }
 
+QSettings* QSettingsGroup::file() const
+{
+    if (m_filePath.isEmpty())
+        return nullptr;
+    return m_parent ? m_parent->file() : m_settings.get();
+}
+
 QVariant QSettingsGroup::value(const QString& key, const QVariant& defaultValue) const
 {
-    return m_settings ? m_settings->value(key, defaultValue) : defaultValue;
+    QSettings* settings = file();
+    if (!settings)
+        return defaultValue;
+    const SettingsGroupSection section(settings, m_name);
+    return settings->value(key, defaultValue);
 }
 
 void QSettingsGroup::setValue(const QString& key, const QVariant& value)
 {
-    if (m_settings)
-        m_settings->setValue(key, value);
+    QSettings* settings = file();
+    if (!settings)
+        return;
+    const SettingsGroupSection section(settings, m_name);
+    settings->setValue(key, value);
 }
 
 QStringList QSettingsGroup::allKeys() const
 {
-    return m_settings ? m_settings->allKeys() : QStringList();
+    QSettings* settings = file();
+    if (!settings)
+        return QStringList();
+    const SettingsGroupSection section(settings, m_name);
+    return settings->allKeys();
 }

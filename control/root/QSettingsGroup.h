@@ -75,11 +75,15 @@ public:
     QStringList allKeys() const;
 
 private:
+    // The reader of the group's file, kept by the top group; null for the
+    // placeholder.
+    QSettings* file() const;
     // The handle operation on every user, then on the children's when asked.
     void forEachUser(void (QSettingsGlobal::*operation)(), bool descendants);
 
     const QString m_name;
     const QString m_filePath;
+    // Only the top group's; the groups below it use it too.
     std::unique_ptr<QSettings> m_settings;
     QSettingsGroup* const m_parent;
     QSettingsGroupMap m_children;

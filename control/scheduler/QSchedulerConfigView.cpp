@@ -10,6 +10,7 @@
 #include "QSchedulerItemConfigView.h"
 #include "QSetTaskItemDialog.h"
 #include "QViewManager.h"
+#include "QXmlDocumentReader.h"
 #include "QXmlTreeWidget.h"
 
 #include <QDomDocument>
@@ -51,7 +52,7 @@ qint64 taskNumber(const QString& id)
 QDomElement parseItems(const QString& text)
 {
     QDomDocument document;
-    document.setContent(text);
+    QXmlDocumentReader::read(text, &document);
     return document.documentElement();
 }
 

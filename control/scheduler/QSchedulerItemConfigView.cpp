@@ -6,6 +6,7 @@
 #include "LocalSettingsInterface.h"
 
 #include "QXmlComboBox.h"
+#include "QXmlDocumentReader.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -75,7 +76,7 @@ QXmlComboBox* QSchedulerItemConfigView::makeChooser(const char* name)
 void QSchedulerItemConfigView::fillChooser(QXmlComboBox* chooser, const QString& choices, const QString& selected)
 {
     QDomDocument document;
-    if (!document.setContent(choices))
+    if (!QXmlDocumentReader::read(choices, &document))
         return;
     chooser->setContent(document.documentElement(), true);
     chooser->setSelectedObject(selected);

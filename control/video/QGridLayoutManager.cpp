@@ -17,6 +17,7 @@
 #include "QIfPtr.h"
 #include "QSettingsGroup.h"
 #include "QSettingsManager.h"
+#include "QXmlDocumentReader.h"
 #include "SettingsManagerInterface.h"
 
 #include <memory>
@@ -55,6 +56,39 @@ void collectLayouts(const QDomElement& group, QList<QPair<QString, int>>& result
             collectLayouts(child, result);
         else
             result.append(qMakePair(object, timeOf(child)));
+    }
+}
+
+// The element's level in its document: the document's element is level 1.
+int layoutManagerLevelOf(const QDomNode& node)
+{
+    int level = 0;
+    for (QDomNode up = node; !up.isNull() && up.isElement(); up = up.parentNode())
+        ++level;
+    return level;
+}
+
+// How many levels the element spans with everything below it; walked
+// without recursion.
+int layoutManagerLevelsBelow(const QDomElement& element)
+{
+    int deepest = 1;
+    int level = 1;
+    QDomElement e = element;
+    for (;;) {
+        const QDomElement child = e.firstChildElement();
+        if (!child.isNull()) {
+            e = child;
+            deepest = qMax(deepest, ++level);
+            continue;
+        }
+        while (e != element && e.nextSiblingElement().isNull()) {
+            e = e.parentNode().toElement();
+            --level;
+        }
+        if (e == element)
+            return deepest;
+        e = e.nextSiblingElement();
     }
 }
 
@@ -116,7 +150,7 @@ void QGridLayoutManager::appendTree(QDomNode& parent)
 QString QGridLayoutManager::addGroup(const QString& uuid, const QString& text, const QString& parentGroup)
 {
     QDomElement parent = targetGroup(parentGroup);
-    if (parent.isNull() || uuid.isEmpty() || text.isEmpty())
+    if (parent.isNull() || uuid.isEmpty() || text.isEmpty() || !fitsBelow(parent, 1))
         return QString();
     const QString id = LayoutManagerGroupPrefix + uuid;
     QDomElement item = m_treeDoc.createElement(LayoutManagerItem);
@@ -134,7 +168,7 @@ QString QGridLayoutManager::addLayout(const QString& uuid, const QString& type, 
 {
     QDomElement parent = targetGroup(parentGroup);
     const QString id = LayoutPrefix + uuid;
-    if (parent.isNull() || uuid.isEmpty() || text.isEmpty() || m_layoutObjects.contains(id))
+    if (parent.isNull() || uuid.isEmpty() || text.isEmpty() || m_layoutObjects.contains(id) || !fitsBelow(parent, 1))
         return QString();
     // The layout keeps its cells in a settings group named after its id: a
     // uuid that cannot name one would give a layout that stores nothing.
@@ -258,7 +292,7 @@ void QGridLayoutManager::relocateElements(const QString& elementObject1, const Q
     const QString moved = e.attribute(LayoutManagerObject);
     const bool intoGroup = isGroupElement(t);
     QDomNode p = intoGroup ? QDomNode(t) : t.parentNode();
-    if (p.isNull())
+    if (p.isNull() || !fitsBelow(p, layoutManagerLevelsBelow(e)))
         return;
     const QDomNode copy = e.cloneNode(true);
     if (intoGroup)
@@ -329,10 +363,9 @@ void QGridLayoutManager::loadTree()
         QDomDocument doc;
         QString error;
         int line = 0;
-        if (doc.setContent(text, &error, &line) && !doc.firstChildElement().isNull()) {
+        if (QXmlDocumentReader::read(text, &doc, &error, &line) && !doc.firstChildElement().isNull()) {
             m_treeDoc = doc;
             m_treeRoot = doc.firstChildElement();
-            boundStoredLayouts();
             // Each layout made tells its icon; the one signal below stands
             // for all of them, as every listener reads the whole tree again.
             m_loadingTree = true;
@@ -341,8 +374,9 @@ void QGridLayoutManager::loadTree()
         } else {
             // Kept as stored until the operator changes the tree: nothing
             // stored is overwritten by a mere connect.
-            log(QStringLiteral("The stored layout tree cannot be read (%1, line %2); an empty tree is shown.")
-                    .arg(error.isEmpty() ? QStringLiteral("no element") : error)
+            log(QStringLiteral("The stored layout tree (%1.ini, key %2) cannot be read (%3, line %4); an empty tree "
+                               "is shown.")
+                    .arg(TreeGroup, TreeKey, error.isEmpty() ? QStringLiteral("no element") : error)
                     .arg(line));
         }
     }
@@ -363,34 +397,13 @@ void QGridLayoutManager::saveTree()
     }
 }
 
-void QGridLayoutManager::boundStoredLayouts()
+bool QGridLayoutManager::fitsBelow(const QDomNode& parent, int levels)
 {
-    // Document order, depth first: the layouts an operator sees first stay.
-    int layouts = 0;
-    int dropped = 0;
-    QDomElement element = m_treeRoot.firstChildElement();
-    while (!element.isNull()) {
-        QDomNode parent = element.parentNode();
-        QDomElement next;
-        if (isLayoutElement(element) && ++layouts > MaxStoredLayouts) {
-            next = element.nextSiblingElement();
-            parent.removeChild(element);
-            ++dropped;
-        } else {
-            next = element.firstChildElement();
-            if (next.isNull())
-                next = element.nextSiblingElement();
-        }
-        // Up until a group below the root has a next sibling.
-        for (QDomNode up = parent; next.isNull() && !up.isNull() && up != m_treeRoot; up = up.parentNode())
-            next = up.nextSiblingElement();
-        element = next;
-    }
-    if (dropped > 0)
-        log(QStringLiteral("The stored layout tree lists %1 layouts; only the first %2 are taken, %3 are left out.")
-                .arg(layouts)
-                .arg(MaxStoredLayouts)
-                .arg(dropped));
+    if (layoutManagerLevelOf(parent) + levels <= QXmlDocumentReader::MaxDepth)
+        return true;
+    log(QStringLiteral("The layout tree may not nest deeper than %1 levels; the change was refused.")
+            .arg(QXmlDocumentReader::MaxDepth));
+    return false;
 }
 
 void QGridLayoutManager::createLayoutsBelow(const QDomElement& element)

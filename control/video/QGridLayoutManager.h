@@ -29,9 +29,6 @@ class QGridLayoutManager : public QObject, public GridLayoutManagerInterface
     Q_DISABLE_COPY(QGridLayoutManager)
 
 public:
-    // Layouts taken from a stored tree; those after them are left out.
-    static constexpr int MaxStoredLayouts = 2000;
-
     QGridLayoutManager(KovInterface* kov, QObject* parent);
     // Deletes every grid type and every layout object.
     ~QGridLayoutManager() override;
@@ -81,9 +78,9 @@ private:
     void resetTree();
     void loadTree();
     void saveTree();
-    // Leaves the layouts after the first MaxStoredLayouts out of the tree,
-    // with a log line.
-    void boundStoredLayouts();
+    // Whether an element of that many levels fits below the parent: a tree
+    // deeper than a stored tree may be would not be read back.
+    bool fitsBelow(const QDomNode& parent, int levels);
     void createLayoutsBelow(const QDomElement& element);
     void fillNewLayout(QGridLayoutSettings* layout);
     void disableLayoutsOf(const QDomElement& element);

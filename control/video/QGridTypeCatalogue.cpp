@@ -2,6 +2,7 @@
 
 #include "AppLogInterface.h"
 #include "QGridData.h"
+#include "QXmlDocumentReader.h"
 
 #include <QFile>
 
@@ -16,7 +17,7 @@ bool parseFile(const QString& file, QDomDocument& doc)
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    return doc.setContent(&in);
+    return QXmlDocumentReader::read(&in, &doc);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "LocalSettingsFile.h"
 #include "QConnectionAddressBook.h"
 #include "QProtectedStore.h"
+#include "FileWriteCounter.h"
 #include "QSettingsManager.h"
 #include "TestAppLog.h"
 #include "TestUserFolder.h"
@@ -279,6 +280,37 @@ TEST_F(AddressBookTest, StoredListIsCleanedAndRewrittenAtLoad)
     EXPECT_FALSE(fileHoldsPassword("legacy-Pw-1"));
     EXPECT_FALSE(fileHoldsPassword("second"));
     EXPECT_EQ(openBook()->address(0).password(), "legacy-Pw-1");
+}
+
+// A long stored list costs one save and one notice, whatever its length:
+// one per profile rewrote the whole list each time. The file is written once
+// the load is over, not during it.
+TEST_F(AddressBookTest, ALongStoredListLoadsWithOneNoticeAndOneWriteAfterTheLoad)
+{
+    for (const int count : {1000, 10000}) {
+        SCOPED_TRACE(count);
+        QVariantList list;
+        for (int i = 0; i < count; ++i)
+            list << hash(QString("p%1").arg(i), i % 10 == 0 ? QVariant(QString("pw%1").arg(i)) : QVariant(QString()));
+        list << hash("p0", QStringLiteral("repeated"));
+        store(list);
+        FileWriteCounter writes(file());
+        ASSERT_TRUE(writes.isWatching());
+        {
+            auto book = std::make_unique<QConnectionAddressBook>();
+            QSignalSpy notices(book.get(), &QConnectionAddressBook::addressListChanged);
+            book->init(&m_manager, &m_log);
+            EXPECT_EQ(1, notices.size());
+            EXPECT_EQ(0, writes.count()) << "nothing written during the load";
+            ASSERT_EQ(count, book->count());
+            EXPECT_EQ(QString("p%1").arg(count - 1), book->address(count - 1).id());
+            EXPECT_EQ(QString("pw10"), book->address(10).password());
+        }
+        EXPECT_EQ(1, writes.count());
+        const QVariantList rewritten = stored();
+        ASSERT_EQ(count, rewritten.size());
+        EXPECT_EQ(QVariant::ByteArray, rewritten.at(10).toHash().value("password").type());
+    }
 }
 
 TEST_F(AddressBookTest, PasswordsThatCannotBeTakenBackLoadEmpty)

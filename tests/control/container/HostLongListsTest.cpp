@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr int kEntries = 100000;
+constexpr int kLayouts = 10000;
 // Generous: the sanitizer build on a loaded machine. The check is that the
 // window comes up at all.
 constexpr int kConnectMs = 120000;
@@ -82,6 +84,21 @@ bool anyTreeShows(QWidget& window, const QString& text)
     return false;
 }
 
+// Groups nested that deep, the innermost holding one layout.
+void writeDeepTree(const QString& home, int depth)
+{
+    QString xml = QString("<item object=\"layoutGroup.g\" text=\"G\" icon=\"folder\">").repeated(depth - 2)
+                  + layoutItem("inner", "Inner") + QString("</item>").repeated(depth - 2);
+    writeGroup(home, "layoutManager.ini", "layoutManager", [&](QSettings& s) { s.setValue("xml", layoutTree(xml)); });
+}
+
+// Refused like an unreadable tree: an empty tree, the stored text kept.
+void checkDeepTree(KovHostWindow& window)
+{
+    EXPECT_FALSE(call(window, "app.layouts.isRegistered", {"layout.inner"}).toBool());
+    EXPECT_TRUE(call(window, "app.layouts.isRegistered", {"layoutGroup.root"}).toBool());
+}
+
 struct LongList
 {
     const char* name;
@@ -94,18 +111,40 @@ struct LongList
 TEST(HostLongListsTest, TheWindowComesUpWithTheFirstEntries)
 {
     const LongList cases[] = {
-        {"a layout tree of 100,000 layouts",
+        // Every layout of the tree is taken; a tenth of the other lists keeps
+        // the test short, loading is linear in the tree.
+        {"a layout tree of 10,000 layouts",
          [](const QString& home) {
              QString items;
-             for (int i = 0; i < kEntries; ++i)
+             for (int i = 0; i < kLayouts; ++i)
                  items += layoutItem(QString("l%1").arg(i), QString("Layout %1").arg(i));
              writeGroup(home, "layoutManager.ini", "layoutManager",
                         [&](QSettings& s) { s.setValue("xml", layoutTree(items)); });
          },
          [](KovHostWindow& window) {
              EXPECT_TRUE(call(window, "app.layouts.isRegistered", {"layout.l0"}).toBool());
-             EXPECT_FALSE(call(window, "app.layouts.isRegistered", {QString("layout.l%1").arg(kEntries - 1)}).toBool());
+             EXPECT_TRUE(call(window, "app.layouts.isRegistered", {QString("layout.l%1").arg(kLayouts - 1)}).toBool());
              EXPECT_TRUE(QTest::qWaitFor([&] { return anyTreeShows(window, "Layout 0"); }, 10000));
+         }},
+        {"a layout tree nested 20,000 deep", [](const QString& home) { writeDeepTree(home, 20000); }, checkDeepTree},
+        {"a layout tree nested 100,000 deep", [](const QString& home) { writeDeepTree(home, kEntries); },
+         checkDeepTree},
+        {"a side panel of 10,000 items",
+         [](const QString& home) {
+             writeGroup(home, "windowwindow1.ini", "windowwindow1.MainView.tab_live.leftPanel", [](QSettings& s) {
+                 s.setValue("hasSettings", true);
+                 s.setValue("panelDocked", true);
+             });
+             QStringList names;
+             for (int i = 0; i < kLayouts; ++i)
+                 names << QString("panelItem%1").arg(i);
+             appendList(home, "windowwindow1.ini", "viewUuidList", names);
+         },
+         [](KovHostWindow& window) {
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !window.findChildren<QSplitter*>("splitter").isEmpty(); },
+                                         10000));
+             for (QSplitter* splitter : window.findChildren<QSplitter*>("splitter"))
+                 EXPECT_LT(splitter->count(), 100) << "a panel holds a bounded number of items";
          }},
         {"a grid of 100,000 rectangles",
          [](const QString& home) {

@@ -134,27 +134,50 @@ TEST_F(MainViewWidgetTest, StoredTabsComeBackInOrderAndAMissingContextTakesTheVi
     EXPECT_EQ(view->pages()->geometry(), QRect(0, 0, 1000, 600));
 }
 
-TEST_F(MainViewWidgetTest, AStoredTabListTakesOnlyItsFirstTabsWithALogLine)
+// Far more tabs than a tab bar can show, as a damaged file may list: the
+// first are shown, the others are written back unchanged, in order, through
+// every save.
+TEST_F(MainViewWidgetTest, AStoredTabListShowsItsFirstTabsAndKeepsTheOthersThroughSaves)
 {
-    // Far more tabs than a tab bar can show, as a damaged file may list.
-    const int stored = QMainViewWidget::MaxStoredTabs + 500;
+    const int shown = QMainViewWidget::MaxShownTabs;
+    const int stored = shown + 16;
     QStringList names;
     QVariantHash types;
     QVariantHash labels;
+    QVariantHash contexts;
     for (int i = 0; i < stored; ++i) {
         const QString id = QString("t%1").arg(i);
         names << id;
         types.insert(id, "ConfigView");
         labels.insert(id, QString("Tab %1").arg(i));
+        contexts.insert(id, QVariantHash{{"window", QString("w%1").arg(i)}});
     }
-    store("window1.MainView", {{"tabNames", names}, {"tabTypes", types}, {"tabLabels", labels}});
+    store("window1.MainView", {{"tabNames", names}, {"tabTypes", types}, {"tabLabels", labels},
+                               {"tabContexts", contexts}});
     m_kov.testLog.clear();
+    QStringList expected = names;
+    {
+        auto view = makeView();
+        const QStringList titles = view->tabTitles();
+        ASSERT_EQ(shown, titles.size());
+        EXPECT_EQ("Tab 0", titles.first());
+        EXPECT_EQ(QString("Tab %1").arg(shown - 1), titles.last());
+        EXPECT_EQ(1, m_kov.testLog.count(QString::number(stored))) << m_kov.testLog.messages().join('\n').toStdString();
+        // The operator moves a tab: the shown ones follow, the others stay
+        // after them.
+        view->tabBar()->moveTab(2, shown - 1);
+        expected.move(2, shown - 1);
+        EXPECT_EQ(expected.mid(0, shown), ids(view.get()));
+        EXPECT_EQ(expected, storedMain().value("tabNames").toStringList());
+    }
+    reconnect();
+    const QVariantHash saved = storedMain();
+    EXPECT_EQ(expected, saved.value("tabNames").toStringList());
+    EXPECT_EQ(types, saved.value("tabTypes").toHash());
+    EXPECT_EQ(labels, saved.value("tabLabels").toHash());
+    EXPECT_EQ(contexts, saved.value("tabContexts").toHash());
     auto view = makeView();
-    const QStringList titles = view->tabTitles();
-    ASSERT_EQ(QMainViewWidget::MaxStoredTabs, titles.size());
-    EXPECT_EQ("Tab 0", titles.first());
-    EXPECT_EQ(QString("Tab %1").arg(QMainViewWidget::MaxStoredTabs - 1), titles.last());
-    EXPECT_EQ(1, m_kov.testLog.count(QString::number(stored))) << m_kov.testLog.messages().join('\n').toStdString();
+    EXPECT_EQ(expected.mid(0, shown), ids(view.get()));
 }
 
 // A tab whose type is not registered this time is kept, unshown, and written

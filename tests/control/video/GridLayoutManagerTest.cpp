@@ -4,6 +4,7 @@
 #include "GlobalSettingsInterface.h"
 #include "LayoutFixture.h"
 #include "QGridLayoutSettings.h"
+#include "QXmlDocumentReader.h"
 
 #include <QDomDocument>
 #include <QSignalSpy>
@@ -45,6 +46,16 @@ protected:
                 return found;
         }
         return QDomElement();
+    }
+
+    // The stored tree text, as another client of the site wrote it.
+    void storeTree(const QString& xml)
+    {
+        std::unique_ptr<GlobalSettingsInterface> handle(m_settings->globalSettings("layoutManager"));
+        handle->validate();
+        ASSERT_TRUE(handle->lock());
+        handle->setValue("xml", xml);
+        handle->unlock();
     }
 
     // Group G holding A, {B, C} and D.
@@ -284,35 +295,44 @@ TEST_F(GridLayoutManager, ReloadWhileDisconnectedGivesAnEmptyTreeWithoutSignal)
     EXPECT_FALSE(diskText("layoutManager").contains("layoutGroup.x"));
 }
 
-TEST_F(GridLayoutManager, AStoredTreeLoadsWithOneSignalAndOnlyItsFirstLayouts)
+// The object ids of every element below the root, depth first.
+static QStringList layoutManagerTestObjects(const QDomElement& root)
 {
-    const int max = QGridLayoutManager::MaxStoredLayouts;
+    QStringList result;
+    QDomElement e = root.firstChildElement();
+    while (!e.isNull()) {
+        result << e.attribute("object");
+        QDomElement next = e.firstChildElement();
+        for (QDomElement up = e; next.isNull() && up != root; up = up.parentNode().toElement())
+            next = up.nextSiblingElement();
+        e = next;
+    }
+    return result;
+}
+
+TEST_F(GridLayoutManager, AStoredTreeOfManyLayoutsLoadsWholeWithOneSignalAndKeepsEveryLayoutThroughASave)
+{
+    const int count = 2500;
     const auto layoutItem = [](int i) {
         return QString("<item object=\"layout.l%1\" text=\"L%1\" type=\"layout.grid2x2c4\" icon=\"layout.l%1\" "
                        "time=\"5\"/>")
             .arg(i);
     };
-    // Depth first: ten in a nested group, the rest of the bound in group A,
-    // then three at the root and one in a last group, which are left out.
+    // Ten in a nested group, most in group A, the last ones at the root and
+    // in a last group.
     QString xml = "<item object=\"layoutGroup.root\" text=\"Layouts\" icon=\"folder\">"
                   "<item object=\"layoutGroup.a\" text=\"A\" icon=\"folder\">"
                   "<item object=\"layoutGroup.deep\" text=\"Deep\" icon=\"folder\">";
     for (int i = 0; i < 10; ++i)
         xml += layoutItem(i);
     xml += "</item>";
-    for (int i = 10; i < max; ++i)
+    for (int i = 10; i < count - 4; ++i)
         xml += layoutItem(i);
     xml += "</item>";
-    for (int i = max; i < max + 3; ++i)
+    for (int i = count - 4; i < count - 1; ++i)
         xml += layoutItem(i);
-    xml += "<item object=\"layoutGroup.z\" text=\"Z\" icon=\"folder\">" + layoutItem(max + 3) + "</item></item>";
-    {
-        std::unique_ptr<GlobalSettingsInterface> handle(m_settings->globalSettings("layoutManager"));
-        handle->validate();
-        ASSERT_TRUE(handle->lock());
-        handle->setValue("xml", xml);
-        handle->unlock();
-    }
+    xml += "<item object=\"layoutGroup.z\" text=\"Z\" icon=\"folder\">" + layoutItem(count - 1) + "</item></item>";
+    ASSERT_NO_FATAL_FAILURE(storeTree(xml));
     m_kov.testLog.clear();
     QSignalSpy changes(m_manager.get(), &QGridLayoutManager::layoutChanged);
     m_manager->onLoadSettings();
@@ -321,15 +341,82 @@ TEST_F(GridLayoutManager, AStoredTreeLoadsWithOneSignalAndOnlyItsFirstLayouts)
     // layout would cost the square of the tree.
     ASSERT_EQ(1, changes.size());
     EXPECT_EQ((QVariantList{QString(), 0}), changes.first());
-    for (int i : {0, 9, 10, max - 1})
+    EXPECT_TRUE(m_kov.testLog.lines().isEmpty());
+    const QStringList loaded = layoutManagerTestObjects(m_manager->layouts());
+    ASSERT_EQ(count + 3, loaded.size());
+    for (int i : {0, 9, 10, 2000, count - 1})
         EXPECT_TRUE(m_manager->isRegistered(QString("layout.l%1").arg(i))) << i;
-    for (int i : {max, max + 2, max + 3})
-        EXPECT_FALSE(m_manager->isRegistered(QString("layout.l%1").arg(i))) << i;
-    EXPECT_EQ((QStringList{"layoutGroup.a", "layoutGroup.z"}), children("layoutGroup.root"));
-    EXPECT_TRUE(children("layoutGroup.z").isEmpty());
-    EXPECT_EQ(10, children("layoutGroup.deep").size());
-    ASSERT_EQ(1, m_kov.testLog.lines().size());
-    EXPECT_TRUE(m_kov.testLog.lines().at(0).message.contains(QString::number(max + 4))) << "how many were stored";
-    // A mere connect leaves the stored tree as it was.
-    EXPECT_TRUE(diskText("layoutManager").contains(QString("layout.l%1").arg(max + 3)));
+
+    // One edit writes the tree: every layout is still in it, in order.
+    m_manager->setElementText("layout.l2100", "Renamed");
+    reconnect();
+    EXPECT_EQ(loaded, layoutManagerTestObjects(m_manager->layouts()));
+    EXPECT_EQ(QString("Renamed"), m_manager->elementText("layout.l2100"));
+    EXPECT_EQ(QString("L%1").arg(count - 1), m_manager->elementText(QString("layout.l%1").arg(count - 1)));
+}
+
+// A tree nested deeper than the reader takes is refused like an unreadable
+// one; at the bound it loads, and its walks (load, list, find, save) cost no
+// deep stack.
+TEST_F(GridLayoutManager, AStoredTreeNestedTooDeepIsRefusedAndKeptAsStored)
+{
+    const int bound = QXmlDocumentReader::MaxDepth;
+    const struct
+    {
+        int depth;
+        bool taken;
+    } cases[] = {{bound, true}, {bound + 1, false}, {20000, false}, {100000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        // The root, then groups, the innermost holding one layout.
+        QString xml = "<item object=\"layoutGroup.root\" text=\"Layouts\" icon=\"folder\">";
+        for (int level = 2; level < c.depth; ++level)
+            xml += QString("<item object=\"layoutGroup.g%1\" text=\"G\" icon=\"folder\">").arg(level);
+        xml += "<item object=\"layout.inner\" text=\"Inner\" type=\"layout.grid2x2c4\" icon=\"layout.inner\" "
+               "time=\"3\"/>";
+        for (int level = 1; level < c.depth; ++level)
+            xml += "</item>";
+        ASSERT_NO_FATAL_FAILURE(storeTree(xml));
+        m_kov.testLog.clear();
+        QSignalSpy changes(m_manager.get(), &QGridLayoutManager::layoutChanged);
+        m_manager->onLoadSettings();
+        EXPECT_EQ(1, changes.size());
+        EXPECT_EQ(c.taken, m_manager->isRegistered("layout.inner"));
+        if (c.taken) {
+            EXPECT_TRUE(m_kov.testLog.lines().isEmpty());
+            EXPECT_EQ((Pairs{{"layout.inner", 3}}), m_manager->groupLayouts("layoutGroup.root"));
+            // The tree takes a group at the bound, but nothing below it.
+            const QString innermost = QString("layoutGroup.g%1").arg(bound - 1);
+            EXPECT_EQ(QString("layoutGroup.y"), m_manager->addGroup("y", "Y", innermost));
+            EXPECT_TRUE(m_manager->addLayout("z", "layout.grid2x2c4", "Z", 1, "layoutGroup.y").isEmpty());
+            EXPECT_TRUE(m_manager->addGroup("z", "Z", "layoutGroup.y").isEmpty());
+            reconnect();
+            EXPECT_TRUE(m_manager->isRegistered("layoutGroup.y"));
+            EXPECT_TRUE(m_manager->isRegistered("layout.inner"));
+        } else {
+            ASSERT_EQ(1, m_kov.testLog.lines().size());
+            const QString line = m_kov.testLog.lines().at(0).message;
+            EXPECT_TRUE(line.contains("layoutManager") && line.contains("xml")) << qPrintable(line);
+            EXPECT_TRUE(line.contains(QString::number(bound))) << qPrintable(line);
+            EXPECT_TRUE(m_manager->layouts().firstChildElement().isNull());
+            // A mere connect leaves the stored text as it was.
+            EXPECT_TRUE(diskText("layoutManager").contains("layout.inner"));
+        }
+    }
+}
+
+TEST_F(GridLayoutManager, AMoveThatWouldNestTooDeepIsRefused)
+{
+    QString parent;
+    for (int level = 2; level <= QXmlDocumentReader::MaxDepth - 1; ++level)
+        parent = m_manager->addGroup(QString("g%1").arg(level), "G", parent);
+    ASSERT_FALSE(parent.isEmpty());
+    ASSERT_EQ(QString("layout.a"), m_manager->addLayout("a", "layout.grid2x2c4", "A", 1, parent));
+    ASSERT_EQ(QString("layoutGroup.s"), m_manager->addGroup("s", "S", ""));
+    ASSERT_EQ(QString("layout.b"), m_manager->addLayout("b", "layout.grid2x2c4", "B", 1, "layoutGroup.s"));
+    // The layout fits next to the deepest one, its group does not.
+    m_manager->relocateElements("layoutGroup.s", "layout.a");
+    EXPECT_EQ(QStringList{"layout.a"}, children(parent));
+    m_manager->relocateElements("layout.b", "layout.a");
+    EXPECT_EQ((QStringList{"layout.a", "layout.b"}), children(parent));
 }

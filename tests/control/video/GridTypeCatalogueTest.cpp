@@ -148,12 +148,20 @@ TEST(GridTypeCatalogue, InstallationFileReplacesTheBuiltInOne)
     EXPECT_TRUE(log.lines()[1].message.contains("layout.none"));
 }
 
-TEST(GridTypeCatalogue, MalformedFileFallsBackToTheBuiltInOne)
+TEST(GridTypeCatalogue, MalformedOrTooDeepFileFallsBackToTheBuiltInOne)
 {
-    QTemporaryDir dir;
-    const QString file = writeFile(dir, "<layouts><group text=\"Broken\"><layout id=\"x\"");
-    QGridTypeCatalogue catalogue;
-    catalogue.load(file, nullptr);
-    EXPECT_EQ(29, catalogue.grids().size());
-    EXPECT_NE(nullptr, catalogue.grid("layout.grid9x7c63"));
+    // A well-formed file whose one layout lies inside 100,000 nested
+    // elements: refused before any tree is built.
+    QString deep = "<layouts><group text=\"Deep\" icon=\"folder\"><layout id=\"layout.deep\" text=\"D\" "
+                   "icon=\"layout.deep\" w=\"1\" h=\"1\"><rect x=\"0\" y=\"0\" w=\"1\" h=\"1\"/>";
+    deep += QString("<x>").repeated(100000) + QString("</x>").repeated(100000) + "</layout></group></layouts>";
+    for (const QString& text : {QString("<layouts><group text=\"Broken\"><layout id=\"x\""), deep}) {
+        QTemporaryDir dir;
+        const QString file = writeFile(dir, text.toUtf8());
+        QGridTypeCatalogue catalogue;
+        catalogue.load(file, nullptr);
+        EXPECT_EQ(29, catalogue.grids().size());
+        EXPECT_NE(nullptr, catalogue.grid("layout.grid9x7c63"));
+        EXPECT_EQ(nullptr, catalogue.grid("layout.deep"));
+    }
 }
