@@ -40,9 +40,11 @@ struct LoopRow
     std::function<void(NestedLoopEnd&, const std::function<void()>& inside)> run;
 };
 
-class NestedLoopEnd : public ControlOnSim, public ::testing::WithParamInterface<LoopRow>
+class NestedLoopEnd : public ControlOnSim
 {
 public:
+    void runRow(const LoopRow& row);
+
     void sendMouse(QWidget* target, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons)
     {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
@@ -64,9 +66,8 @@ QPoint actionButtonCentre(QWidget* grid)
                   int(2.5 * grid->height() / QVideoLayerActions::Rows));
 }
 
-TEST_P(NestedLoopEnd, TheConnectionEndingInsideTheLoopEndsItAndShowsTheClosingScreen)
+void NestedLoopEnd::runRow(const LoopRow& row)
 {
-    const LoopRow& row = GetParam();
     ASSERT_TRUE(connectAndShowTheCameras(row.params));
     if (row.admin) {
         ASSERT_TRUE(m_kov->admin()->logIn(QString()));
@@ -148,7 +149,25 @@ const LoopRow kLoopRows[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Loops, NestedLoopEnd, ::testing::ValuesIn(kLoopRows),
-                         [](const ::testing::TestParamInfo<LoopRow>& info) { return std::string(info.param.name); });
+// One test per row: each needs a connection of its own.
+TEST_F(NestedLoopEnd, CellMenu)
+{
+    runRow(kLoopRows[0]);
+}
+
+TEST_F(NestedLoopEnd, ActionButtonDrag)
+{
+    runRow(kLoopRows[1]);
+}
+
+TEST_F(NestedLoopEnd, CameraDrag)
+{
+    runRow(kLoopRows[2]);
+}
+
+TEST_F(NestedLoopEnd, ChannelViewMenu)
+{
+    runRow(kLoopRows[3]);
+}
 
 } // namespace
