@@ -254,6 +254,34 @@ TEST_F(ScreenTextFitGl, TheEmapHintFitsACellOfAThreeByThreeLayout)
     saveTestImageOnFailure(shot, "emap-hint");
 }
 
+TEST_F(ScreenTextFitGl, TheCameraPagePreviewKeepsThePicturesShape)
+{
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    window.setGeometry(0, 0, 1280, 800);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* page = m_kov->views()->createView(&window, "OvraCameraConfig.video.live.0.ovra.001.0", nullptr,
+                                               nullptr, QVariantHash());
+    ASSERT_NE(page, nullptr);
+    layout->addWidget(page);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWidget* preview = nullptr;
+    for (QWidget* child : page->findChildren<QWidget*>())
+        if (qstrcmp(child->metaObject()->className(), "QVideoChannelView") == 0)
+            preview = child;
+    ASSERT_NE(preview, nullptr);
+    QCoreApplication::processEvents();
+    const double picture = double(m_home.sim().config().width) / m_home.sim().config().height;
+    const double shown = double(preview->width()) / qMax(1, preview->height());
+    // The view scales the picture to its own shape: a preview of another
+    // shape squashes or stretches the camera's picture.
+    EXPECT_NEAR(shown, picture, picture * 0.1)
+        << "preview " << preview->width() << "x" << preview->height() << " for a picture of "
+        << m_home.sim().config().width << "x" << m_home.sim().config().height;
+    saveTestImageOnFailure(page->grab().toImage(), "camera-preview");
+}
+
 TEST_F(ScreenTextFitGl, TheSmallDialogsShowTheirTextsWhole)
 {
     const std::vector<std::pair<const char*, std::function<QDialog*()>>> dialogs = {
