@@ -311,7 +311,10 @@ void QOvraCameraConfigurationView::makePreview(const QString& channelName)
     m_preview->setContextMenuPolicy(Qt::NoContextMenu);
     m_preview->resize(m_previewHolder->size());
     m_preview->setProperty("showInfo", true);
-    m_previewLayout->addWidget(m_preview, 1);
+    // The preview takes the holder's place: beside it, the two would share
+    // the room and squash the camera's picture to half its height.
+    delete m_previewLayout->replaceWidget(m_previewHolder, m_preview);
+    m_previewHolder->hide();
     connect(m_stream, SIGNAL(activated(int)), m_preview, SLOT(setStream(int)));
 }
 

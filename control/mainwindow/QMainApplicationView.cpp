@@ -8,6 +8,7 @@
 #include "QSettingsLoadScope.h"
 #include "QViewManager.h"
 #include "QWindowManager.h"
+#include "RetiredViews.h"
 #include "SettingsManagerInterface.h"
 
 #include <QEvent>
@@ -18,6 +19,7 @@ QMainApplicationView::QMainApplicationView(QWidget* parent, KovInterface* kov, i
     : QFrame(parent)
     , m_kov(kov)
     , m_name(name)
+    , m_retired(new RetiredViews(this))
 {
     setObjectName(QStringLiteral("MainApplicationWindow"));
     m_autoShowPanels = true;
@@ -140,7 +142,9 @@ void QMainApplicationView::updateView()
         m_view->show();
         m_view->repaint();
     }
-    delete old;
+    // The old view may be running a menu, a drag or a dialog of its own
+    // further up the stack (the connection can end from inside one).
+    m_retired->retire(old);
 }
 
 bool QMainApplicationView::event(QEvent* event)

@@ -12,6 +12,7 @@ class LocalSettingsInterface;
 class QEvent;
 class QMainViewWidget;
 class QResizeEvent;
+class RetiredViews;
 
 // The top-level frame of the operator's interface inside the control. It
 // hosts one view chosen by the connection state: the connection screens
@@ -66,4 +67,5 @@ private:
     bool m_autoShowPanels = true;
     LocalSettingsInterface* m_localSettings = nullptr;
     GlobalSettingsInterface* m_globalSettings = nullptr;
+    RetiredViews* m_retired;
 };

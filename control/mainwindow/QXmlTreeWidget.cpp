@@ -4,12 +4,14 @@
 #include "QXmlTreeWidgetItem.h"
 #include "ShownText.h"
 
+#include <QCoreApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTreeWidgetItemIterator>
@@ -315,9 +317,12 @@ void QXmlTreeWidget::dropEvent(QDropEvent* event)
     // its prefix.
     const QString object = event->mimeData()->text();
     QXmlTreeWidgetItem* target = xmlItemAt(event->pos());
+    // A receiver may run a dialog in which this tree goes.
+    QPointer<QXmlTreeWidget> self(this);
     if (target && itemByObject(object))
         emit itemDroppedOnAnother(object, target->object());
-    emit objectDropped(object);
+    if (self)
+        emit objectDropped(object);
     event->acceptProposedAction();
 }
 
@@ -336,9 +341,14 @@ void QXmlTreeWidget::startDrag(Qt::DropActions supportedActions)
     QMimeData* data = currentDragData();
     if (!data)
         return;
-    auto* drag = new QDrag(this);
+    // A drop may open a dialog inside the drag's loop, in which the page
+    // holding this tree can go (the connection ends): the drag belongs to
+    // the application meanwhile.
+    QPointer<QDrag> drag = new QDrag(QCoreApplication::instance());
     drag->setMimeData(data);
     drag->setPixmap(currentItem()->icon(0).pixmap(16, 16, QIcon::Normal, QIcon::Off));
     drag->setHotSpot(QPoint(8, 8));
     drag->exec(supportedActions, Qt::CopyAction);
+    if (drag)
+        drag->deleteLater();
 }

@@ -22,11 +22,17 @@ int shortcutKeyFilterCode(const QKeyEvent* event)
     return int(event->modifiers()) | event->key();
 }
 
-// A modal dialog has the keyboard: its widgets get every key. A shortcut
-// run from inside it could delete the dialog under its own event loop.
-bool shortcutKeyFilterModal()
+// A modal dialog or an open pop-up (a menu, a combo box's list) has the
+// keyboard: its widgets get every key, so that the arrows move a menu's
+// highlight instead of a camera. A shortcut run from inside either could
+// delete it under its own event loop. The quick access list keeps its own
+// way: it takes the digits and hands every other key on to the main window.
+bool shortcutKeyFilterKeyboardTaken()
 {
-    return QApplication::activeModalWidget() != nullptr;
+    if (QApplication::activeModalWidget())
+        return true;
+    const QWidget* popup = QApplication::activePopupWidget();
+    return popup && !popup->objectName().contains(QLatin1String("quickAccessDialog"));
 }
 
 } // namespace
@@ -87,12 +93,12 @@ bool ShortcutKeyFilter::press(QKeyEvent* event, bool typed)
     if (event->isAutoRepeat()) {
         if (m_held.contains(physical))
             return true;
-        return !typed && !shortcutKeyFilterModal() && shortcuts && shortcuts->hasShortcut(code);
+        return !typed && !shortcutKeyFilterKeyboardTaken() && shortcuts && shortcuts->hasShortcut(code);
     }
     // Releases held back go first: keys run in the order they were pressed
     // and let go.
     flushReleases();
-    if (typed || shortcutKeyFilterModal() || !shortcuts)
+    if (typed || shortcutKeyFilterKeyboardTaken() || !shortcuts)
         return false;
     // Held before the action runs: an action that opens a dialog runs its
     // loop inside, where the release of this key may arrive.
@@ -124,9 +130,9 @@ bool ShortcutKeyFilter::release(QKeyEvent* event, bool typed)
     const int code = shortcutKeyFilterCode(event);
     QActionShortcutManager* shortcuts = QActionShortcutManager::find(m_root);
     if (event->isAutoRepeat())
-        return !typed && !shortcutKeyFilterModal() && shortcuts && shortcuts->hasShortcut(code);
+        return !typed && !shortcutKeyFilterKeyboardTaken() && shortcuts && shortcuts->hasShortcut(code);
     flushReleases();
-    if (typed || shortcutKeyFilterModal() || !shortcuts)
+    if (typed || shortcutKeyFilterKeyboardTaken() || !shortcuts)
         return false;
     return shortcuts->keyReleased(code);
 }

@@ -13,8 +13,9 @@ class QKeyEvent;
 
 // The application's keys on their way to the keyboard shortcuts (the
 // manager registered as "ShortcutsKeyboard"). Typed text never runs a
-// shortcut, nor does a key pressed while a modal dialog runs: the dialog's
-// own widgets get it. A key whose press ran a shortcut is followed until its
+// shortcut, nor does a key pressed while a modal dialog runs or a pop-up
+// (a menu, a combo box's list) is open: the dialog's or pop-up's own widgets
+// get it. A key whose press ran a shortcut is followed until its
 // release has run too, wherever the focus went meanwhile, so that a held
 // action always ends; the release uses the key code of the press (Shift may
 // be let go first). The window system's auto-repeat is swallowed: flagged

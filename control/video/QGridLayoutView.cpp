@@ -372,9 +372,14 @@ bool QGridLayoutView::event(QEvent* event)
     }
     // Only input goes to the display: its layers are objects of their own,
     // and a queued call or timer of this widget run there would run on them.
-    if (m_display && QVideoDisplay::isInputEvent(event) && m_display->event(event)) {
-        event->accept();
-        return true;
+    if (m_display && QVideoDisplay::isInputEvent(event)) {
+        // A layer may run a menu or a drag in which this view is let go.
+        QPointer<QGridLayoutView> self(this);
+        const bool taken = m_display->event(event);
+        if (taken || !self) {
+            event->accept();
+            return true;
+        }
     }
     return QGLWidget::event(event);
 }
@@ -459,7 +464,10 @@ void QGridLayoutView::contextMenuEvent(QContextMenuEvent* event)
     if (!m_display || !m_layoutSettings)
         return;
     const int area = areaAt(event->pos());
-    QMenu menu(this);
+    // The menu runs its own event loop, in which the connection may end and
+    // take this view with it: the menu belongs to this call, not to the view,
+    // and it closes when the view, its display or its layout goes.
+    QMenu menu;
     for (QAction* action : m_display->contextActions(event->pos(), area)) {
         action->setParent(&menu);
         menu.addAction(action);
@@ -475,11 +483,17 @@ void QGridLayoutView::contextMenuEvent(QContextMenuEvent* event)
     const QList<QAction*> entries = menu.actions();
     if (std::all_of(entries.begin(), entries.end(), [](QAction* action) { return action->isSeparator(); }))
         return;
-    // The menu runs its own event loop: the view may show another layout
-    // by the time it closes, and the choices belong to this one.
+    // The view may show another layout by the time the menu closes, and the
+    // choices belong to this one.
+    QPointer<QGridLayoutView> self(this);
     QPointer<QGridLayoutSettings> layout = m_layoutSettings;
+    connect(this, &QObject::destroyed, &menu, &QMenu::close);
+    if (layout)
+        connect(layout, &QObject::destroyed, &menu, &QMenu::close);
+    if (auto* display = dynamic_cast<QObject*>(m_display))
+        connect(display, &QObject::destroyed, &menu, &QMenu::close);
     menu.exec(event->globalPos());
-    if (layout && layout == m_layoutSettings)
+    if (self && layout && layout == m_layoutSettings)
         layout->setContext(area, properties->contextValues());
 }
 

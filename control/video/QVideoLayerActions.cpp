@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDrag>
 #include <QDropEvent>
@@ -23,6 +24,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -298,11 +300,16 @@ void QVideoLayerActions::moveButton(const QPoint& cell)
     m_droppedHere = false;
     auto* data = new QMimeData;
     data->setText(button->actionId());
-    QDrag drag(m_widget);
-    drag.setMimeData(data);
-    drag.setPixmap(button->icon().pixmap(QSize(24, 24), QIcon::Normal, QIcon::Off));
-    drag.setHotSpot(QPoint(12, 12));
-    const Qt::DropAction result = unlocked(lock, [&] { return execDrag(&drag); });
+    // The drag's loop may see the widget go (the connection ends): the drag
+    // belongs to the application meanwhile. This layer outlives the loop, as
+    // its display outlives every input walk.
+    QPointer<QDrag> drag = new QDrag(QCoreApplication::instance());
+    drag->setMimeData(data);
+    drag->setPixmap(button->icon().pixmap(QSize(24, 24), QIcon::Normal, QIcon::Off));
+    drag->setHotSpot(QPoint(12, 12));
+    const Qt::DropAction result = unlocked(lock, [&] { return execDrag(drag); });
+    if (drag)
+        drag->deleteLater();
     // The button may be gone by now when another path removed it.
     const bool stillHere = m_buttons.value(key(m_movedFrom)) == button;
     if (result == Qt::IgnoreAction) {

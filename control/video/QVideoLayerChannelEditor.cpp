@@ -24,6 +24,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -154,11 +155,14 @@ void QVideoLayerChannelEditor::startDrag(int item)
         delete data;
         return;
     }
-    // Modal: the display mutex is not held while it runs.
-    auto* drag = new QDrag(m_widget);
+    // Modal: the display mutex is not held while it runs. Its loop may see
+    // the widget go (the connection ends): the drag belongs to the
+    // application meanwhile.
+    QPointer<QDrag> drag = new QDrag(QCoreApplication::instance());
     drag->setMimeData(data);
     drag->exec(Qt::CopyAction | Qt::MoveAction);
-    drag->deleteLater();
+    if (drag)
+        drag->deleteLater();
 }
 
 int QVideoLayerChannelEditor::dropTarget(QDropEvent* event)

@@ -121,10 +121,12 @@ void QBrowserViewWidget::setupUi()
     m_buttonsWidget = new QWidget(this);
     m_buttonsWidget->setObjectName(QStringLiteral("buttonsWidget"));
     auto* barLayout = new QVBoxLayout(m_buttonsWidget);
+    m_barLayout = barLayout;
     barLayout->setObjectName(QStringLiteral("verticalLayout_2"));
     barLayout->setSpacing(6);
     barLayout->setContentsMargins(0, 0, 0, 0);
     auto* buttons = new QHBoxLayout();
+    m_buttonsLayout = buttons;
     buttons->setObjectName(QStringLiteral("horizontalLayout"));
     buttons->setSpacing(6);
     buttons->setSizeConstraint(QLayout::SetMinimumSize);
@@ -272,6 +274,41 @@ void QBrowserViewWidget::loadCurrentPage()
     connectWithUrl(m_lastUrl);
 }
 
+void QBrowserViewWidget::resizeEvent(QResizeEvent* event)
+{
+    QViewWidget::resizeEvent(event);
+    arrangeAddressLine();
+}
+
+void QBrowserViewWidget::arrangeAddressLine()
+{
+    // What the row's buttons take, and what is left for the address line.
+    int buttonsWidth = 0;
+    for (QWidget* button : {static_cast<QWidget*>(m_backToolButton), static_cast<QWidget*>(m_forwardToolButton),
+                            static_cast<QWidget*>(m_refreshToolButton), static_cast<QWidget*>(m_stopToolButton),
+                            static_cast<QWidget*>(m_favoritesToolButton), static_cast<QWidget*>(m_configToolButton),
+                            static_cast<QWidget*>(m_goToToolButton)}) {
+        if (!button->isHidden())
+            buttonsWidth += button->sizeHint().width() + m_buttonsLayout->spacing();
+    }
+    const QMargins margins = m_verticalLayout->contentsMargins();
+    const int room = width() - margins.left() - margins.right() - buttonsWidth;
+    // Room for an address of about 32 characters.
+    const bool ownRow = room < m_urlLineEdit->fontMetrics().averageCharWidth() * 32;
+    const bool inOwnRow = m_barLayout->indexOf(m_urlLineEdit) >= 0;
+    if (ownRow == inOwnRow)
+        return;
+    if (ownRow) {
+        m_buttonsLayout->removeWidget(m_urlLineEdit);
+        m_buttonsLayout->insertStretch(4, 1);
+        m_barLayout->addWidget(m_urlLineEdit);
+    } else {
+        m_barLayout->removeWidget(m_urlLineEdit);
+        delete m_buttonsLayout->takeAt(4);
+        m_buttonsLayout->insertWidget(4, m_urlLineEdit);
+    }
+}
+
 void QBrowserViewWidget::updateMenuHiddenState()
 {
     if (isAdministrator()) {
@@ -286,6 +323,7 @@ void QBrowserViewWidget::updateMenuHiddenState()
         m_configToolButton->hide();
         m_favoritesToolButton->hide();
     }
+    arrangeAddressLine();
 }
 
 void QBrowserViewWidget::showConfigMenu()

@@ -10,6 +10,7 @@
 class QHBoxLayout;
 class QLineEdit;
 class QMenu;
+class QResizeEvent;
 class QToolButton;
 class QVBoxLayout;
 
@@ -65,8 +66,14 @@ private slots:
     // Leaving the address line navigates only when its text was edited.
     void onAddressEditingFinished();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void setupUi();
+    // Puts the address line in the row of the buttons while that leaves it
+    // room for an address, and on a row of its own below them otherwise.
+    void arrangeAddressLine();
     bool isAdministrator() const;
     // Calls the control by name; nothing without a control.
     void callControl(const char* member);
@@ -84,6 +91,8 @@ private:
     // The form.
     QVBoxLayout* m_verticalLayout = nullptr;
     QWidget* m_buttonsWidget = nullptr;
+    QVBoxLayout* m_barLayout = nullptr;
+    QHBoxLayout* m_buttonsLayout = nullptr;
     QToolButton* m_backToolButton = nullptr;
     QToolButton* m_forwardToolButton = nullptr;
     QToolButton* m_refreshToolButton = nullptr;

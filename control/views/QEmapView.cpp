@@ -310,7 +310,10 @@ void QEmapView::paintEvent(QPaintEvent* event)
         return;
     QPainter painter(this);
     painter.setPen(QColor(0, 0, 0, 150));
-    painter.drawText(rect(), Qt::AlignCenter,
+    // In a small cell the lines break at word boundaries instead of being
+    // cut at both edges; a few pixels keep them off the cell's frame.
+    const int margin = fontMetrics().averageCharWidth();
+    painter.drawText(rect().adjusted(margin, margin, -margin, -margin), Qt::AlignCenter | Qt::TextWordWrap,
                      tr("Drag actions and views here. \r\nClick a right mouse button to change a background image ..."));
 }
 

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPen>
+#include <QPointer>
 #include <QTextOption>
 
 namespace {
@@ -211,7 +212,13 @@ void QVideoChannelView::contextMenuEvent(QContextMenuEvent* event)
     QMenu menu;
     for (int i = 0; i < count; ++i)
         menu.addAction(m_streamActions[size_t(i)]);
+    // The menu's own event loop may see this view go (the connection ends):
+    // the menu closes with it, and nothing of it is touched afterwards.
+    QPointer<QVideoChannelView> self(this);
+    connect(this, &QObject::destroyed, &menu, &QMenu::close);
     QAction* chosen = menu.exec(event->globalPos());
+    if (!self)
+        return;
     for (int i = 0; i < count; ++i) {
         if (chosen == m_streamActions[size_t(i)] && m_stream != i)
             setStream(i);

@@ -310,3 +310,28 @@ TEST(BrowserView, WithoutItsBrowserLibraryTheViewStaysEmptyAndSaysWhy)
     EXPECT_EQ(script.unexpected(), 0);
     rig().logOut();
 }
+
+TEST(BrowserView, TheAddressLineHoldsTheAddressBesideTheAdministratorsButtons)
+{
+    rig().logOut();
+    auto view = rig().makeView(QString(), "WebViewAddressRoom");
+    rig().logIn();
+    typeAddress(view.get(), rig().pageA());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsPage(view.get(), rig().pageA()); }, kBrowserLoadTimeout));
+    auto* address = view->findChild<QLineEdit*>("urlLineEdit");
+    // The view as a main tab of a 1280 x 800 window, as half of it, and as a
+    // cell of a 3 x 3 layout in the whole window and beside its side panel.
+    for (const int width : {1280, 640, 426, 343}) {
+        view->resize(width, 480);
+        QTRY_VERIFY_WITH_TIMEOUT(view->width() == width, 5000);
+        QCoreApplication::processEvents();
+        const QString text = address->text();
+        // The line's frame and its text margins take a few pixels on each side.
+        const int needed = address->fontMetrics().horizontalAdvance(text) + 12;
+        for (const char* name : {"backToolButton", "goToToolButton"})
+            EXPECT_LE(toolButton(view.get(), name)->geometry().right(), view->width()) << name << " shows whole";
+        EXPECT_GE(address->width(), needed) << "a view " << width << " px wide shows \"" << qPrintable(text)
+                                            << "\" in an address line " << address->width() << " px wide";
+    }
+    rig().logOut();
+}

@@ -24,6 +24,7 @@
 #include "QMainApplicationView.h"
 #include "QMainViewWidget.h"
 #include "QSetPresetNameDialog.h"
+#include "QSetTaskItemDialog.h"
 #include "QToolboxAddServerDialog.h"
 #include "QViewManager.h"
 #include "QWindowManager.h"
@@ -36,6 +37,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -211,6 +215,73 @@ TEST_F(ScreenTextFitGl, ThePlaceableViewsShowTheirTextsWhole)
     expectAllFit();
 }
 
+// The bounding box of what differs from the commonest colour of the image.
+QRect screenTextFitInk(const QImage& shot)
+{
+    const QColor ground = commonestColour(shot, shot.rect());
+    QRect ink;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (qAbs(qGray(shot.pixel(x, y)) - qGray(ground.rgb())) > 24)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+TEST_F(ScreenTextFitGl, TheEmapHintFitsACellOfAThreeByThreeLayout)
+{
+    // A cell of a 3 x 3 layout in the live tab of a 1280 x 800 window, beside
+    // the tab's side panel (about 250 px) and below its header (about 80 px).
+    QWidget cell(nullptr, Qt::FramelessWindowHint);
+    cell.setGeometry(0, 0, (1280 - 250) / 3, (800 - 2 * ScreenTextFitHostLine - 80) / 3);
+    auto* layout = new QVBoxLayout(&cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* view = m_kov->views()->createView(&cell, "EmapView", nullptr, nullptr,
+                                               {{QStringLiteral("window"), QStringLiteral("window1")}});
+    ASSERT_NE(view, nullptr);
+    layout->addWidget(view);
+    cell.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cell));
+    QCoreApplication::processEvents();
+    const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect ink = screenTextFitInk(shot);
+    // The hint shows to the logged-in administrator, whole: a text cut by the
+    // cell's edges reaches them.
+    ASSERT_FALSE(ink.isEmpty()) << "the hint shows";
+    const bool inside = ink.left() > 0 && ink.right() < shot.width() - 1 && ink.top() > 0
+                        && ink.bottom() < shot.height() - 1;
+    EXPECT_TRUE(inside) << "hint at " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height()
+                        << " in a cell of " << shot.width() << "x" << shot.height();
+    saveTestImageOnFailure(shot, "emap-hint");
+}
+
+TEST_F(ScreenTextFitGl, TheCameraPagePreviewKeepsThePicturesShape)
+{
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    window.setGeometry(0, 0, 1280, 800);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* page = m_kov->views()->createView(&window, "OvraCameraConfig.video.live.0.ovra.001.0", nullptr,
+                                               nullptr, QVariantHash());
+    ASSERT_NE(page, nullptr);
+    layout->addWidget(page);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWidget* preview = nullptr;
+    for (QWidget* child : page->findChildren<QWidget*>())
+        if (qstrcmp(child->metaObject()->className(), "QVideoChannelView") == 0)
+            preview = child;
+    ASSERT_NE(preview, nullptr);
+    QCoreApplication::processEvents();
+    const double picture = double(m_home.sim().config().width) / m_home.sim().config().height;
+    const double shown = double(preview->width()) / qMax(1, preview->height());
+    // The view scales the picture to its own shape: a preview of another
+    // shape squashes or stretches the camera's picture.
+    EXPECT_NEAR(shown, picture, picture * 0.1)
+        << "preview " << preview->width() << "x" << preview->height() << " for a picture of "
+        << m_home.sim().config().width << "x" << m_home.sim().config().height;
+    saveTestImageOnFailure(page->grab().toImage(), "camera-preview");
+}
+
 TEST_F(ScreenTextFitGl, TheSmallDialogsShowTheirTextsWhole)
 {
     const std::vector<std::pair<const char*, std::function<QDialog*()>>> dialogs = {
@@ -236,6 +307,42 @@ TEST_F(ScreenTextFitGl, TheSmallDialogsShowTheirTextsWhole)
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get())) << row.first;
         check(QString::fromLatin1(row.first), dialog.get());
+    }
+
+    // The add-server wizard while it waits for a server that does not answer.
+    {
+        QToolboxAddServerDialog wizard(m_kov, nullptr);
+        wizard.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+        wizard.findChild<QLineEdit*>("address")->setText("recorder-hall-east.example.invalid");
+        wizard.findChild<QLineEdit*>("port")->setText("1");
+        wizard.findChild<QLineEdit*>("login")->setText("op");
+        wizard.findChild<QLineEdit*>("password")->setText("pw");
+        wizard.findChild<QPushButton*>("okButton")->click();
+        auto* info = wizard.findChild<QLabel*>("infoMessage");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return info->text().startsWith("Connecting"); }, 5000));
+        check(QStringLiteral("add server, connecting"), &wizard);
+    }
+
+    // The scheduler's item dialogs, as the scheduler page makes them.
+    for (const char* type :
+         {"SchedulerOutputEventConfig", "SchedulerOutputActionConfig", "VideoMotionConfig", "VideoNoSignalConfig",
+          "SchedulerInputEventConfig", "SchedulerNoDeviceConfig", "SchedulerDatesEventConfig", "TimeTableEventConfig",
+          "SchedulerPtzPresetActionConfig", "SchedulerPtzPresetsActionConfig", "SchedulerStartProgramActionConfig",
+          "SchedulerLayoutActionConfig", "SchedulerMessageActionConfig", "SchedulerAudioActionConfig",
+          "SchedulerPlaySoundActionConfig"}) {
+        std::unique_ptr<QWidget> view(m_kov->views()->createView(nullptr, type, nullptr, nullptr, {}));
+        auto* dialog = qobject_cast<QDialog*>(view.get());
+        ASSERT_NE(dialog, nullptr) << type;
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog)) << type;
+        check(QString::fromLatin1(type), dialog);
+    }
+    {
+        QSetTaskItemDialog task(nullptr);
+        task.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&task));
+        check(QStringLiteral("task info"), &task);
     }
     expectAllFit();
 }

@@ -1,0 +1,93 @@
+#include "ControlOnSim.h"
+
+#include "KOVViewerControl.h"
+#include "QConnectionManager.h"
+#include "QGridLayoutManager.h"
+#include "QGridLayoutSettings.h"
+#include "QGridLayoutView.h"
+#include "QKov.h"
+#include "QMainApplicationView.h"
+#include "QMainLiveView.h"
+#include "QMainViewWidget.h"
+#include "QWindowManager.h"
+#include "QWindowState.h"
+#include "TestWait.h"
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+void ControlOnSim::SetUp()
+{
+    ASSERT_TRUE(m_home.prepare());
+    m_host = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
+    m_host->setGeometry(0, 0, 1280, 800);
+    auto* layout = new QVBoxLayout(m_host.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_control = new KOVViewerControl(m_host.get());
+    layout->addWidget(m_control);
+    m_host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+    m_kov = m_control->app();
+    ASSERT_NE(m_kov->app(), nullptr);
+    m_frame = m_control->findChild<QMainApplicationView*>("MainApplicationWindow");
+    ASSERT_NE(m_frame, nullptr);
+    QObject::connect(m_kov->connection(), QOverload<ConnectionState>::of(&QConnectionManager::connectionStateChanged),
+                     m_frame, [this](ConnectionState state) {
+                         QWidget* view = m_frame->hostedView();
+                         m_hosted << QString("%1:%2").arg(int(state)).arg(
+                             view && view->isVisible() ? view->metaObject()->className() : "-");
+                     });
+}
+
+void ControlOnSim::TearDown()
+{
+    m_host.reset();
+}
+
+QString ControlOnSim::camera(int i)
+{
+    return QStringLiteral("video.live.0.ovra.001.%1").arg(i);
+}
+
+bool ControlOnSim::connectAndShowTheCameras(const QVariantHash& layoutParams)
+{
+    if (!m_kov->connection()->connect(QString(), "Here", QString(), 0, "op", "pw"))
+        return false;
+    if (!QTest::qWaitFor([this] { return m_kov->connection()->isConnected(); }, 10000))
+        return false;
+    QGridLayoutManager* layouts = m_kov->layouts();
+    const QString hall = layouts->addLayout("hall", "layout.grid2x2c4", "Hall", 0, "");
+    if (hall.isEmpty())
+        return false;
+    for (int i = 0; i < 4; ++i)
+        layouts->layout(hall)->setView(i, camera(i));
+    for (auto it = layoutParams.cbegin(); it != layoutParams.cend(); ++it)
+        layouts->layout(hall)->setParam(it.key(), it.value());
+    m_kov->windows()->windowState("window1")->setView(hall);
+    return QTest::qWaitFor([this] { return grid() && grid()->isVisible() && grid()->areaRects().size() == 4; },
+                           10000);
+}
+
+QMainViewWidget* ControlOnSim::mainView() const
+{
+    return qobject_cast<QMainViewWidget*>(m_frame->hostedView());
+}
+
+QGridLayoutView* ControlOnSim::grid() const
+{
+    QMainViewWidget* main = mainView();
+    auto* live = main ? qobject_cast<QMainLiveView*>(main->pages()->widget(0)) : nullptr;
+    return live ? qobject_cast<QGridLayoutView*>(live->centralView()) : nullptr;
+}
+
+QPoint ControlOnSim::areaCentre(int area) const
+{
+    return grid()->areaRects().value(area).center();
+}
+
+void ControlOnSim::expectTheClosingScreenAndTheEnd()
+{
+    EXPECT_TRUE(m_hosted.contains("3:QConnectionEndView")) << m_hosted.join(", ").toStdString();
+    EXPECT_SOON(m_kov->connection()->state() == int(ConnectionState::Disconnected), 10000);
+    EXPECT_TRUE(m_hosted.endsWith("0:-")) << m_hosted.join(", ").toStdString();
+}
