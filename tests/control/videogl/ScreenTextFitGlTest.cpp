@@ -41,6 +41,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -375,6 +376,7 @@ TEST_F(ScreenTextFitGl, TheSmallDialogsShowTheirTextsWhole)
         {"about", [this] { return new QAboutDialog(m_kov, nullptr); }},
         {"administrator login", [this] { return new QAdminLoginDialog(m_kov, nullptr); }},
         {"add server", [this] { return new QToolboxAddServerDialog(m_kov, nullptr); }},
+        {"add another server", [] { return makeAnotherServerQuestion(nullptr); }},
         {"profile editor",
          [] {
              auto* editor = new QConnectionEditWidget(nullptr);
