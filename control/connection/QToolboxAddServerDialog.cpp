@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -170,13 +171,22 @@ void runServerWizard(KovInterface* root, QWidget* parent)
         }
         if (added.isEmpty())
             return;
-        QMessageBox question(QMessageBox::Question,
-                             QCoreApplication::translate("QToolboxAddServerDialog", "Connection wizard"),
-                             QCoreApplication::translate("QToolboxAddServerDialog",
-                                                         "Server added. Do you want to add another server ?"),
-                             QMessageBox::Yes | QMessageBox::No, parent);
-        question.setDefaultButton(static_cast<QPushButton*>(nullptr));
-        if (question.exec() != QMessageBox::Yes)
+        // The parent may go while the question runs, and the question with it.
+        QPointer<QMessageBox> question(makeAnotherServerQuestion(parent));
+        const int answer = question->exec();
+        delete question;
+        if (answer != QMessageBox::Yes)
             return;
     }
+}
+
+QMessageBox* makeAnotherServerQuestion(QWidget* parent)
+{
+    auto* question = new QMessageBox(QMessageBox::Question,
+                                     QCoreApplication::translate("QToolboxAddServerDialog", "Connection wizard"),
+                                     QCoreApplication::translate("QToolboxAddServerDialog",
+                                                                 "Server added. Do you want to add another server ?"),
+                                     QMessageBox::Yes | QMessageBox::No, parent);
+    question->setDefaultButton(static_cast<QPushButton*>(nullptr));
+    return question;
 }

@@ -6,6 +6,7 @@
 class KovInterface;
 class QLabel;
 class QLineEdit;
+class QMessageBox;
 class QPushButton;
 
 // Adds one recording server to core's server list, waits until core has
@@ -43,3 +44,6 @@ private:
 
 // Shows the dialog again as long as the operator wants to add servers.
 void runServerWizard(KovInterface* root, QWidget* parent);
+// The wizard's question after a server was added, for the caller to run
+// and delete: Yes asks for another server.
+QMessageBox* makeAnotherServerQuestion(QWidget* parent);

@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QPen>
 #include <QPointer>
-#include <QTextOption>
 
 namespace {
 
@@ -26,6 +25,10 @@ constexpr int StreamChoices = 3;
 constexpr int MaxQueuedNotifications = 1000;
 // The stream information counts bytes per second; the line shows megabits.
 constexpr double BytesPerSecondPerMbps = 125000.0;
+// Left margin of the information line, and the room above and below it in
+// its strip.
+constexpr int InfoLeft = 10;
+constexpr int InfoPadding = 2;
 
 } // namespace
 
@@ -99,6 +102,23 @@ void QVideoChannelView::load(GlobalSettingsInterface* settings)
     m_stream = ok ? qBound(0, stored, StreamChoices - 1) : DefaultStream;
     settings->validate();
     checkStreamAction(m_stream);
+}
+
+void QVideoChannelView::setShowInfo(bool show)
+{
+    if (show == m_showInfo)
+        return;
+    m_showInfo = show;
+    const QSize even = evenSize();
+    m_sink->resize(even.width(), even.height());
+    update();
+}
+
+QRect QVideoChannelView::pictureRect() const
+{
+    QRect area = rect();
+    area.setBottom(qMax(area.top() - 1, area.bottom() - infoHeight()));
+    return area;
 }
 
 QString QVideoChannelView::codecName(int codec)
@@ -180,14 +200,20 @@ void QVideoChannelView::paintEvent(QPaintEvent* event)
 {
     QViewWidget::paintEvent(event);
     QPainter painter(this);
+    const QRect picture = pictureRect();
     if (!m_pixmap.isNull()) {
-        if (m_showInfo)
-            drawInfo();
-        painter.drawPixmap(rect(), m_pixmap);
+        painter.drawPixmap(picture, m_pixmap);
     } else {
         // Nothing to show yet (or never, without a channel): the widget
         // paints opaquely, so it must cover its area itself.
-        painter.fillRect(rect(), Qt::black);
+        painter.fillRect(picture, Qt::black);
+    }
+    if (m_showInfo) {
+        // The strip is cleared each time: the line of an earlier paint
+        // never shows through the current one.
+        painter.fillRect(QRect(0, picture.bottom() + 1, width(), height() - picture.height()), Qt::black);
+        if (!m_pixmap.isNull())
+            drawInfo(painter);
     }
     if (m_isCurrent) {
         painter.setPen(QPen(QColor(255, 0, 0, 255), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
@@ -250,7 +276,13 @@ void QVideoChannelView::hideEvent(QHideEvent* event)
 
 QSize QVideoChannelView::evenSize() const
 {
-    return QSize(width() & ~1, height() & ~1);
+    const QSize picture = pictureRect().size();
+    return QSize(picture.width() & ~1, picture.height() & ~1);
+}
+
+int QVideoChannelView::infoHeight() const
+{
+    return m_showInfo ? fontMetrics().height() + 2 * InfoPadding : 0;
 }
 
 void QVideoChannelView::startSink()
@@ -265,18 +297,22 @@ void QVideoChannelView::startSink()
     m_sink->start(stream, even.width(), even.height());
 }
 
-void QVideoChannelView::drawInfo()
+void QVideoChannelView::drawInfo(QPainter& painter)
 {
-    int width = 0;
-    int height = 0;
+    int streamWidth = 0;
+    int streamHeight = 0;
     int codec = -1;
     int fps = 0;
     qint64 bitrate = 0;
-    m_sink->info(&width, &height, &codec, &fps, &bitrate);
-    QPainter painter(&m_pixmap);
+    m_sink->info(&streamWidth, &streamHeight, &codec, &fps, &bitrate);
+    const int top = pictureRect().bottom() + 1;
+    const QRect line(InfoLeft, top, qMax(0, width() - 2 * InfoLeft), height() - top);
+    // One line: a view too narrow for it shows its start, cut with an
+    // ellipsis, rather than a second line outside the strip.
+    const QString text = fontMetrics().elidedText(infoText(streamWidth, streamHeight, codec, fps, bitrate),
+                                                  Qt::ElideRight, line.width());
     painter.setPen(Qt::white);
-    const QRectF area(10, m_pixmap.height() - 20, m_pixmap.width() - 1, m_pixmap.height() - 1);
-    painter.drawText(area, infoText(width, height, codec, fps, bitrate), QTextOption());
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
 void QVideoChannelView::checkStreamAction(int stream)

@@ -13,6 +13,7 @@ class IfApp;
 class IfVideoChannel;
 class QAction;
 class QCallback;
+class QPainter;
 class QVideoChannelViewProcess;
 
 // One video channel drawn into a plain widget, without OpenGL: the pictures
@@ -21,7 +22,8 @@ class QVideoChannelViewProcess;
 // ("stream", kept per view in the per-server settings, default 2); a click
 // makes the channel the application's current one, and every view of the
 // current channel draws a red frame. With showInfo set, a line with codec,
-// size, bitrate and frame rate is drawn over the picture.
+// size, bitrate and frame rate is drawn in a strip of its own below the
+// picture, so the picture's own rows (a camera's caption, say) stay whole.
 //
 // A name that is no video channel shows black: no sink runs, no stream is
 // offered and nothing is subscribed.
@@ -40,12 +42,16 @@ public:
     void load(GlobalSettingsInterface* settings) override;
 
     bool showInfo() const { return m_showInfo; }
-    // Takes effect at the next repaint.
-    void setShowInfo(bool show) { m_showInfo = show; }
+    // The picture shrinks by the information strip (or grows back); the
+    // sink delivers the new size from its next frame.
+    void setShowInfo(bool show);
 
     int stream() const { return m_stream; }
     // The last picture taken from the sink; null before the first.
     const QImage& picture() const { return m_image; }
+    // Where the picture is drawn: the whole widget, less the information
+    // strip at its bottom while showInfo is set.
+    QRect pictureRect() const;
     static QString codecName(int codec);
     // The information line for the given stream figures (bitrate in bytes
     // per second, shown in megabits).
@@ -72,7 +78,8 @@ protected:
 private:
     QSize evenSize() const;
     void startSink();
-    void drawInfo();
+    int infoHeight() const;
+    void drawInfo(QPainter& painter);
     void checkStreamAction(int stream);
 
     bool m_isCurrent = false;

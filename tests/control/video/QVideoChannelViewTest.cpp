@@ -167,7 +167,7 @@ TEST_F(VideoChannelView, ShowsScaledPicturesAtItsEvenSizeAndFollowsResizes)
     EXPECT_EQ(QSize(320, 240), channel->at(2).live.first());
 }
 
-TEST_F(VideoChannelView, InformationLineIsDrawnOverThePictureOnlyWhenAskedFor)
+TEST_F(VideoChannelView, InformationLineIsDrawnBelowThePictureOnlyWhenAskedFor)
 {
     TestVideoChannel* channel = addChannel(NameA, 3);
     auto view = makeView(NameA);
@@ -185,11 +185,22 @@ TEST_F(VideoChannelView, InformationLineIsDrawnOverThePictureOnlyWhenAskedFor)
         return white;
     };
     EXPECT_EQ(0, whiteInLine(view->grab().toImage()));
+    EXPECT_EQ(view->rect(), view->pictureRect());
     view->setShowInfo(true);
     EXPECT_TRUE(view->property("showInfo").toBool());
     const QImage shown = view->grab().toImage();
     EXPECT_GT(whiteInLine(shown), 20);
     saveTestImageOnFailure(shown, "info");
+
+    // The line has a strip of its own: the picture above it is smaller, and
+    // the sink is asked for frames of that size.
+    const QRect picture = view->pictureRect();
+    EXPECT_EQ(QRect(0, 0, 320, picture.height()), picture);
+    EXPECT_LE(picture.height(), 240 - view->fontMetrics().height());
+    EXPECT_EQ(QSize(320, picture.height() & ~1), channel->at(2).live.first());
+    view->setShowInfo(false);
+    EXPECT_EQ(view->rect(), view->pictureRect());
+    EXPECT_EQ(QSize(320, 240), channel->at(2).live.first());
 }
 
 TEST_F(VideoChannelView, StoredStreamIsClampedAndACameraWithFewerStreamsGetsItsLast)

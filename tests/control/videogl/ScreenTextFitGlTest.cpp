@@ -26,11 +26,13 @@
 #include "QSetPresetNameDialog.h"
 #include "QSetTaskItemDialog.h"
 #include "QToolboxAddServerDialog.h"
+#include "QVideoChannelView.h"
 #include "QViewManager.h"
 #include "QWindowManager.h"
 #include "QWindowState.h"
 #include "QXmlComboBox.h"
 #include "QXmlTreeWidget.h"
+#include "SimCameraColour.h"
 #include "TestPixels.h"
 #include "TestSimHome.h"
 #include "TextFitCheck.h"
@@ -39,6 +41,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -254,32 +257,117 @@ TEST_F(ScreenTextFitGl, TheEmapHintFitsACellOfAThreeByThreeLayout)
     saveTestImageOnFailure(shot, "emap-hint");
 }
 
-TEST_F(ScreenTextFitGl, TheCameraPagePreviewKeepsThePicturesShape)
+// The first camera's configuration page alone in a window of the screen's
+// size, shown; returns its preview.
+QVideoChannelView* screenTextFitCameraPage(QKov* kov, QWidget& window, QWidget** page)
 {
-    QWidget window(nullptr, Qt::FramelessWindowHint);
     window.setGeometry(0, 0, 1280, 800);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    QWidget* page = m_kov->views()->createView(&window, "OvraCameraConfig.video.live.0.ovra.001.0", nullptr,
-                                               nullptr, QVariantHash());
-    ASSERT_NE(page, nullptr);
-    layout->addWidget(page);
+    *page = kov->views()->createView(&window, "OvraCameraConfig.video.live.0.ovra.001.0", nullptr, nullptr,
+                                     QVariantHash());
+    if (!*page)
+        return nullptr;
+    layout->addWidget(*page);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QWidget* preview = nullptr;
-    for (QWidget* child : page->findChildren<QWidget*>())
-        if (qstrcmp(child->metaObject()->className(), "QVideoChannelView") == 0)
-            preview = child;
-    ASSERT_NE(preview, nullptr);
+    if (!QTest::qWaitForWindowExposed(&window))
+        return nullptr;
     QCoreApplication::processEvents();
+    return (*page)->findChild<QVideoChannelView*>();
+}
+
+TEST_F(ScreenTextFitGl, TheCameraPagePreviewKeepsThePicturesShape)
+{
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    QWidget* page = nullptr;
+    QVideoChannelView* preview = screenTextFitCameraPage(m_kov, window, &page);
+    ASSERT_NE(preview, nullptr);
     const double picture = double(m_home.sim().config().width) / m_home.sim().config().height;
-    const double shown = double(preview->width()) / qMax(1, preview->height());
+    const QRect area = preview->pictureRect();
+    const double shown = double(area.width()) / qMax(1, area.height());
     // The view scales the picture to its own shape: a preview of another
     // shape squashes or stretches the camera's picture.
     EXPECT_NEAR(shown, picture, picture * 0.1)
-        << "preview " << preview->width() << "x" << preview->height() << " for a picture of "
+        << "picture drawn at " << area.width() << "x" << area.height() << " for one of "
         << m_home.sim().config().width << "x" << m_home.sim().config().height;
     saveTestImageOnFailure(page->grab().toImage(), "camera-preview");
+}
+
+// Whether the pixel matches one of the picture's pixels around the place:
+// the view scales its picture by a pixel or so to its even size.
+bool screenTextFitShowsPicturePixel(const QImage& picture, const QPoint& at, QRgb shown)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QPoint p = at + QPoint(dx, dy);
+            if (!picture.valid(p))
+                continue;
+            const QRgb q = picture.pixel(p);
+            if (qAbs(qRed(q) - qRed(shown)) <= 24 && qAbs(qGreen(q) - qGreen(shown)) <= 24
+                && qAbs(qBlue(q) - qBlue(shown)) <= 24)
+                return true;
+        }
+    return false;
+}
+
+TEST_F(ScreenTextFitGl, TheCameraPageShowsTheInfoLineBelowThePictureAndThePicturesCaptionWhole)
+{
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    QWidget* page = nullptr;
+    QVideoChannelView* preview = screenTextFitCameraPage(m_kov, window, &page);
+    ASSERT_NE(preview, nullptr);
+    const QPoint origin = preview->mapTo(page, QPoint(0, 0));
+    // The grab and the picture the view holds, taken together: no frame
+    // arrives between them. The camera's picture (not the status text that
+    // comes before it) spans the preview's width once the frames come at the
+    // preview's size.
+    const QColor background = studioRgb(ovrasim::OvraSimPicture::background(0));
+    QImage shot;
+    QImage picture;
+    const bool pictured = QTest::qWaitFor(
+        [&] {
+            shot = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            picture = preview->picture().convertToFormat(QImage::Format_RGB32);
+            return !picture.isNull() && picture.width() >= preview->width() - 1
+                   && pixelNear(picture, QPoint(picture.width() / 2, picture.height() / 2), background, 14);
+        },
+        10000);
+    saveTestImageOnFailure(shot, "camera-info");
+    ASSERT_TRUE(pictured) << "the camera's picture at the preview's size";
+
+    // The camera draws its number and clock in a caption band along the
+    // picture's bottom (its lowest ninth): the page shows those rows as the
+    // frame holds them. The outer pixels are left out, where a current
+    // channel's frame would be drawn.
+    int differing = 0;
+    QPoint first(-1, -1);
+    for (int y = picture.height() * 7 / 8; y < picture.height(); ++y)
+        for (int x = 3; x < picture.width() - 3; ++x)
+            if (!screenTextFitShowsPicturePixel(picture, QPoint(x, y), shot.pixel(origin + QPoint(x, y)))) {
+                if (differing++ == 0)
+                    first = QPoint(x, y);
+            }
+    EXPECT_EQ(differing, 0) << "pixels of the caption band differ from the frame, the first at " << first.x()
+                            << "," << first.y() << " of a picture of " << picture.width() << "x"
+                            << picture.height();
+
+    // The information line shows below the picture, whole, inside the
+    // preview.
+    const QRect below(origin.x(), origin.y() + picture.height(), preview->width(),
+                      preview->height() - picture.height());
+    QRect ink;
+    for (int y = below.top(); y <= below.bottom(); ++y)
+        for (int x = below.left(); x <= below.right(); ++x)
+            if (qGray(shot.pixel(x, y)) > 128)
+                ink |= QRect(x, y, 1, 1);
+    EXPECT_FALSE(ink.isEmpty()) << "an information line below a picture of " << picture.height()
+                                << " rows in a preview of " << preview->height();
+    EXPECT_TRUE(!ink.isEmpty() && ink.left() > below.left() && ink.right() < below.right() && ink.top() > below.top()
+                && ink.bottom() < below.bottom())
+        << "the line's ink at " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height()
+        << " in a strip at " << below.x() << "," << below.y() << " " << below.width() << "x" << below.height();
+    EXPECT_LE(ink.height(), preview->fontMetrics().height()) << "one line";
+    saveTestImageOnFailure(shot, "camera-info");
 }
 
 TEST_F(ScreenTextFitGl, TheSmallDialogsShowTheirTextsWhole)
@@ -288,6 +376,7 @@ TEST_F(ScreenTextFitGl, TheSmallDialogsShowTheirTextsWhole)
         {"about", [this] { return new QAboutDialog(m_kov, nullptr); }},
         {"administrator login", [this] { return new QAdminLoginDialog(m_kov, nullptr); }},
         {"add server", [this] { return new QToolboxAddServerDialog(m_kov, nullptr); }},
+        {"add another server", [] { return makeAnotherServerQuestion(nullptr); }},
         {"profile editor",
          [] {
              auto* editor = new QConnectionEditWidget(nullptr);
