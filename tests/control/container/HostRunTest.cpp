@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QHostAddress>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -125,29 +127,24 @@ int pixelsNear(const QImage& image, const QColor& colour, int tolerance)
     return count;
 }
 
-TEST(HostRunTest, ALongServerListKeepsTheWindowUpAndCallsLeftAtTheCloseGiveStatus4)
+TEST(HostRunTest, CallsLeftWhenTheWindowClosesDuringAConnectGiveStatus4)
 {
-    // Core keeps the first 1000 of 100,000 servers and sets each up before
-    // its connect returns, which takes seconds; nothing listens on port 1.
+    // The profile's management server takes the connection and never
+    // answers the login: the connect goes on for longer than the window
+    // stays (the client gives the answer 30 s), however fast the machine.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     TestAppFolder folder(true, {"kov-host"});
     ASSERT_TRUE(folder.isValid());
-    const QString profile = folder.home() + "/KOV/core/global/default";
-    ASSERT_TRUE(QDir().mkpath(profile));
-    QFile list(profile + "/OvraConnectionManager.ini");
-    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.write("[OvraConnectionManager]\nservers=100000\n\n");
-    for (int i = 0; i < 100000; ++i)
-        list.write(QString("[OvraConnectionManager.server%1]\naddress=127.0.0.1\nport=1\n\n").arg(i).toLatin1());
-    list.close();
 
     const QString shot = folder.file("shot.png");
     const HostRun run = runHost(folder,
                                 {"--seconds", "3", "--screenshot", shot, "--call",
-                                 "app.connection.connect \"\" \"\" \"\" 0 \"\" \"\"", "--call",
-                                 "app.log.write \"after the connect\""},
+                                 QString("app.connection.connect \"\" \"\" 127.0.0.1 %1 \"\" \"\"").arg(silent.serverPort()),
+                                 "--call", "app.log.write \"after the connect\""},
                                 240000);
-    // The window closed while core still set up its servers: the call that
-    // waited for the connection never ran, and says so.
+    // The window closed while the connection was still being made: the call
+    // that waited for it never ran, and says so.
     EXPECT_EQ(4, run.exitCode) << run.out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("kov-host: app.connection.connect -> true")) << run.out.toStdString();
     EXPECT_TRUE(run.err.contains("the window closed before 1 of the calls could run")) << run.err.toStdString();
@@ -156,7 +153,7 @@ TEST(HostRunTest, ALongServerListKeepsTheWindowUpAndCallsLeftAtTheCloseGiveStatu
     ASSERT_FALSE(image.isNull());
     // The window was drawn: the connection screen on the window's colour.
     EXPECT_LT(pixelsNear(image, Qt::black, 8), image.width() * image.height() / 2);
-    saveTestImageOnFailure(image, "long-server-list");
+    saveTestImageOnFailure(image, "connect-left-running");
 
     const HostRun help = runHost(folder, {"--help"});
     EXPECT_EQ(0, help.exitCode);
