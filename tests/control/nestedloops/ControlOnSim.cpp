@@ -18,30 +18,15 @@
 
 void ControlOnSim::SetUp()
 {
-    ASSERT_TRUE(m_home.prepare());
-    m_host = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
-    m_host->setGeometry(0, 0, 1280, 800);
-    auto* layout = new QVBoxLayout(m_host.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_control = new KOVViewerControl(m_host.get());
-    layout->addWidget(m_control);
-    m_host->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
-    m_kov = m_control->app();
-    ASSERT_NE(m_kov->app(), nullptr);
-    m_frame = m_control->findChild<QMainApplicationView*>("MainApplicationWindow");
-    ASSERT_NE(m_frame, nullptr);
+    HostedControlTest::SetUp();
+    if (HasFatalFailure())
+        return;
     QObject::connect(m_kov->connection(), QOverload<ConnectionState>::of(&QConnectionManager::connectionStateChanged),
                      m_frame, [this](ConnectionState state) {
                          QWidget* view = m_frame->hostedView();
                          m_hosted << QString("%1:%2").arg(int(state)).arg(
                              view && view->isVisible() ? view->metaObject()->className() : "-");
                      });
-}
-
-void ControlOnSim::TearDown()
-{
-    m_host.reset();
 }
 
 QString ControlOnSim::camera(int i)

@@ -19,8 +19,8 @@
 #include "QWindowState.h"
 #include "SimCameraColour.h"
 #include "GlobalSettingsInterface.h"
+#include "HostedControlTest.h"
 #include "TestPixels.h"
-#include "TestSimHome.h"
 #include "TestWait.h"
 
 #include <QApplication>
@@ -44,33 +44,9 @@ QString windowCamera(int i)
     return QStringLiteral("video.live.0.ovra.001.%1").arg(i);
 }
 
-class MainWindowGl : public ::testing::Test
+class MainWindowGl : public HostedControlTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_home.prepare());
-        m_host = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
-        m_host->setGeometry(0, 0, 1280, 800);
-        auto* layout = new QVBoxLayout(m_host.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_control = new KOVViewerControl(m_host.get());
-        layout->addWidget(m_control);
-        m_host->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
-        m_kov = m_control->app();
-        ASSERT_NE(m_kov->app(), nullptr);
-        m_frame = m_control->findChild<QMainApplicationView*>("MainApplicationWindow");
-        ASSERT_NE(m_frame, nullptr);
-    }
-
-    void TearDown() override
-    {
-        // The host may go while connected: the control is deleted as one of
-        // its children, after Qt has taken the host out of its focus chain.
-        m_host.reset();
-    }
-
     bool connectAndShowTheCameras()
     {
         if (!m_kov->connection()->connect(QString(), "Here", QString(), 0, "op", "pw"))
@@ -116,11 +92,6 @@ protected:
             20000);
     }
 
-    TestSimHome m_home;
-    std::unique_ptr<QWidget> m_host;
-    KOVViewerControl* m_control = nullptr;
-    QKov* m_kov = nullptr;
-    QMainApplicationView* m_frame = nullptr;
 };
 
 TEST_F(MainWindowGl, TheFrameHostsOneViewPerConnectionState)

@@ -4,6 +4,7 @@
 // control and of the simulated recording server, the views that can be placed
 // in a window, and the small dialogs. Each screen is checked with
 // TextFitCheck; what it finds is listed with the screen's name.
+#include "HostedControlTest.h"
 #include "KOVViewerControl.h"
 #include "QAboutDialog.h"
 #include "QActionShortcutConfigView.h"
@@ -34,7 +35,6 @@
 #include "QXmlTreeWidget.h"
 #include "SimCameraColour.h"
 #include "TestPixels.h"
-#include "TestSimHome.h"
 #include "TextFitCheck.h"
 
 #include <QApplication>
@@ -62,25 +62,16 @@ namespace {
 // status line.
 constexpr int ScreenTextFitHostLine = 22;
 
-class ScreenTextFitGl : public ::testing::Test
+class ScreenTextFitGl : public HostedControlTest
 {
 protected:
+    ScreenTextFitGl() : HostedControlTest(ScreenTextFitHostLine) {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(m_home.prepare());
-        m_host = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
-        m_host->setGeometry(0, 0, 1280, 800);
-        auto* layout = new QVBoxLayout(m_host.get());
-        layout->setContentsMargins(0, ScreenTextFitHostLine, 0, ScreenTextFitHostLine);
-        m_control = new KOVViewerControl(m_host.get());
-        layout->addWidget(m_control);
-        m_host->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
-        m_kov = m_control->app();
-        ASSERT_NE(m_kov->app(), nullptr);
-        m_frame = m_control->findChild<QMainApplicationView*>("MainApplicationWindow");
-        ASSERT_NE(m_frame, nullptr);
-
+        HostedControlTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(m_kov->connection()->connect(QString(), "Here", QString(), 0, "op", "pw"));
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_kov->connection()->isConnected(); }, 10000));
         ASSERT_TRUE(m_kov->admin()->logIn(QString()));
@@ -95,11 +86,6 @@ protected:
         // The status line of the main view's archive tab shortens its
         // messages to the room it has.
         m_check.exempt(QStringLiteral("statusLabel"));
-    }
-
-    void TearDown() override
-    {
-        m_host.reset();
     }
 
     QMainViewWidget* mainView() const { return qobject_cast<QMainViewWidget*>(m_frame->hostedView()); }
@@ -127,11 +113,6 @@ protected:
                                          << m_clipped.join("\n").toStdString();
     }
 
-    TestSimHome m_home;
-    std::unique_ptr<QWidget> m_host;
-    KOVViewerControl* m_control = nullptr;
-    QKov* m_kov = nullptr;
-    QMainApplicationView* m_frame = nullptr;
     TextFitCheck m_check;
     QStringList m_clipped;
     int m_screens = 0;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "TestSimHome.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class KOVViewerControl;
+class QKov;
+class QMainApplicationView;
+class QWidget;
+
+// The real control as a container embeds it: a frameless host window of
+// 1280 x 800 around it, shown, on a home of the simulated site's. The host
+// may leave a line of `hostLine` pixels above and below the control, where
+// the host program has its menu and status lines.
+class HostedControlTest : public ::testing::Test
+{
+protected:
+    explicit HostedControlTest(int hostLine = 0) : m_hostLine(hostLine) {}
+
+public:
+    void SetUp() override;
+    // The host may go while connected: the control is deleted as one of its
+    // children, after Qt has taken the host out of its focus chain.
+    void TearDown() override;
+
+    TestSimHome m_home;
+    std::unique_ptr<QWidget> m_host;
+    KOVViewerControl* m_control = nullptr;
+    QKov* m_kov = nullptr;
+    QMainApplicationView* m_frame = nullptr;
+
+private:
+    int m_hostLine;
+};
