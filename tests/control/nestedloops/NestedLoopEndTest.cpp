@@ -256,6 +256,10 @@ const LoopRow kLoopRows[] = {
     // events; the connection ends within the drag.
     {"SchedulerTreeDrag", {}, true,
      [](NestedLoopEnd& test, const std::function<void()>& inside) { test.dragSchedulerEvent(inside, false); }},
+    // The drop opens the event's dialog within the drag, and the connection
+    // ends from inside that dialog.
+    {"SchedulerTreeDropDialog", {}, true,
+     [](NestedLoopEnd& test, const std::function<void()>& inside) { test.dragSchedulerEvent(inside, true); }},
 };
 
 // One test per row: each needs a connection of its own.
@@ -282,6 +286,11 @@ TEST_F(NestedLoopEnd, ChannelViewMenu)
 TEST_F(NestedLoopEnd, SchedulerTreeDrag)
 {
     runRow(kLoopRows[4]);
+}
+
+TEST_F(NestedLoopEnd, SchedulerTreeDropDialog)
+{
+    runRow(kLoopRows[5]);
 }
 
 } // namespace
