@@ -604,9 +604,9 @@ bool QSchedulerConfigView::openItemDialog(const QString& configName, const QStri
     const int row = m_form.taskWidget->currentRow();
     if (!views || !validRow(row))
         return true;
-    // The dialog is the page's child: the page may be deleted while the
-    // dialog's loop runs (the configuration view replaces it when the
-    // administrator logs out), and the dialog goes with it.
+    // The dialog is the page's child: a page replaced while the dialog runs
+    // (the configuration view replaces it when the administrator logs out)
+    // has it rejected and goes once the dialog's loop has returned.
     QPointer<QSchedulerConfigView> page(this);
     QPointer<QWidget> view(views->createView(this, configName, nullptr, nullptr, QVariantHash()));
     auto* dialog = qobject_cast<QSchedulerItemConfigView*>(view.data());
@@ -623,7 +623,9 @@ bool QSchedulerConfigView::openItemDialog(const QString& configName, const QStri
     if (!page)
         return false;
     delete view.data();
-    return true;
+    // A page taken off the screen while its dialog ran (the connection
+    // ended) sends nothing more: it is on its way out.
+    return isVisible();
 }
 
 void QSchedulerConfigView::addEvent(const QString& ev)

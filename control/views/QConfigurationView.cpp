@@ -18,6 +18,7 @@
 #include "QXmlComboBox.h"
 #include "QXmlTreeWidget.h"
 #include "QXmlTreeWidgetItem.h"
+#include "RetiredViews.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,6 +50,7 @@ QConfigurationView::QConfigurationView(KovInterface* kov, const QString& name, L
                                        GlobalSettingsInterface* global, const QVariantHash& context, QWidget* parent)
     : QViewWidget(kov, name, local, global, context, parent)
     , m_callbacks(std::make_unique<QCoreCallback>(guiTaskQueue(kov)))
+    , m_retiredPages(new RetiredViews(this))
 {
     buildForm();
     fillDevices();
@@ -272,8 +274,10 @@ void QConfigurationView::setConfigurationWidget(const QString& object)
     QXmlTreeWidgetItem* item = object.isEmpty() ? nullptr : m_configTreeWidget->itemByObject(object);
     m_configurationTitle->setText(item ? item->text(0) : QString());
 
-    if (old)
-        old->deleteLater();
+    // A page may be running a dialog of its own when it is replaced (the
+    // administrator is logged out as the connection ends): it goes once
+    // that loop has returned.
+    m_retiredPages->retire(old);
 }
 
 void QConfigurationView::setUnlockedState(bool unlocked)

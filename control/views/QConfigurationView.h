@@ -19,6 +19,7 @@ class QScrollArea;
 class QVBoxLayout;
 class QXmlComboBox;
 class QXmlTreeWidget;
+class RetiredViews;
 
 // The application settings tab: the devices of core's device manager in a
 // combo box, the selected device's configuration tree below it, and on the
@@ -89,4 +90,5 @@ private:
     QWidget* m_applyWidget = nullptr;
     QPushButton* m_applyButton = nullptr;
     QWidget* m_page = nullptr;
+    RetiredViews* m_retiredPages = nullptr;
 };

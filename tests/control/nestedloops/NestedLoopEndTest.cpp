@@ -4,24 +4,38 @@
 // report a view deleted under its own loop).
 #include "ControlOnSim.h"
 
+#include "ModalDriver.h"
 #include "QAdminManager.h"
+#include "QConfigurationView.h"
 #include "QConnectionManager.h"
 #include "QGridLayoutView.h"
 #include "QKov.h"
 #include "QMainLiveView.h"
 #include "QMainViewWidget.h"
+#include "QSchedulerConfigView.h"
+#include "QSchedulerItemConfigView.h"
+#include "QSetTaskItemDialog.h"
 #include "QVideoChannelView.h"
 #include "QVideoLayerActions.h"
 #include "QViewManager.h"
+#include "QXmlTreeWidget.h"
+#include "QXmlTreeWidgetItem.h"
 #include "TestWait.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 
@@ -57,7 +71,55 @@ public:
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
         QApplication::sendEvent(target, &event);
     }
+
+    // The scheduler page of the configuration tab, as the administrator
+    // opens it, with one disabled task chosen and its events tab shown.
+    QSchedulerConfigView* openSchedulerWithATask();
+    // Drags the time table event from the page's list of available events;
+    // `inside` runs within the drag, or with `drop` in the dialog that the
+    // drop on the task's events opens.
+    void dragSchedulerEvent(const std::function<void()>& inside, bool drop);
 };
+
+QSchedulerConfigView* NestedLoopEnd::openSchedulerWithATask()
+{
+    QMainViewWidget* main = mainView();
+    QConfigurationView* config = nullptr;
+    for (int tab = 0; tab < main->pages()->count() && !config; ++tab) {
+        config = qobject_cast<QConfigurationView*>(main->pages()->widget(tab));
+        if (config)
+            main->setCurrentTab(tab);
+    }
+    if (!config)
+        return nullptr;
+    auto* tree = config->findChild<QXmlTreeWidget*>("configTreeWidget");
+    auto* area = config->findChild<QScrollArea*>("configurationWidget");
+    if (!QTest::qWaitFor([&] { return tree->setCurrentObject("SchedulerConfigView.scheduler.kov"); }, 10000))
+        return nullptr;
+    QSchedulerConfigView* page = nullptr;
+    if (!QTest::qWaitFor(
+            [&] {
+                page = qobject_cast<QSchedulerConfigView*>(area->widget());
+                return page && page->isVisible();
+            },
+            10000))
+        return nullptr;
+
+    ModalDriver<QSetTaskItemDialog> answer([](QSetTaskItemDialog* dialog) {
+        dialog->findChild<QLineEdit*>("lineEdit")->setText("Night");
+        dialog->findChild<QCheckBox*>("checkBox")->setChecked(false);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    });
+    QTest::mouseClick(page->findChild<QToolButton*>("addTaskButton"), Qt::LeftButton);
+    auto* tasks = page->findChild<QTableWidget*>("taskWidget");
+    if (answer.seen != 1 || tasks->rowCount() != 1)
+        return nullptr;
+    QTest::mouseClick(tasks->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tasks->visualRect(tasks->model()->index(0, 0)).center());
+    page->findChild<QTabWidget*>("tabWidget")->setCurrentIndex(1);
+    auto* events = page->findChild<QXmlTreeWidget*>("eventsWidget");
+    return tasks->currentRow() == 0 && events->isVisible() ? page : nullptr;
+}
 
 // The centre of the action button cell (2, 2) of the actions layer's grid.
 QPoint actionButtonCentre(QWidget* grid)
@@ -109,6 +171,49 @@ void NestedLoopEnd::runRow(const LoopRow& row)
     EXPECT_SOON(main.isNull() && view.isNull(), 10000);
 }
 
+void NestedLoopEnd::dragSchedulerEvent(const std::function<void()>& inside, bool drop)
+{
+    QSchedulerConfigView* page = openSchedulerWithATask();
+    ASSERT_NE(page, nullptr);
+    auto* source = page->findChild<QXmlTreeWidget*>("itemsWidget");
+    QWidget* target = page->findChild<QXmlTreeWidget*>("eventsWidget")->viewport();
+    QXmlTreeWidgetItem* item = source->itemByObject("TimeTableEvent");
+    ASSERT_NE(item, nullptr);
+    source->scrollToItem(item);
+    const QPoint from = source->visualItemRect(item).center();
+
+    const int outerLevel = QThread::currentThread()->loopLevel();
+    int dragLevel = -1;
+    int dialogLevel = -1;
+    ModalDriver<QSchedulerItemConfigView> dialog([&](QSchedulerItemConfigView*) {
+        dialogLevel = QThread::currentThread()->loopLevel();
+        inside();
+    });
+    QTimer::singleShot(0, [&] {
+        dragLevel = QThread::currentThread()->loopLevel();
+        if (!drop) {
+            inside();
+            return;
+        }
+        // Over the events list and let go.
+        const QPoint at(target->width() / 2, target->height() / 2);
+        sendMouse(target, QEvent::MouseMove, at - QPoint(10, 10), Qt::LeftButton);
+        sendMouse(target, QEvent::MouseMove, at, Qt::LeftButton);
+        sendMouse(target, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    });
+    QWidget* viewport = source->viewport();
+    sendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseMove, from + QPoint(5, 0), Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseMove, from + QPoint(60, 0), Qt::LeftButton);
+    EXPECT_GT(dragLevel, outerLevel) << "the drag ran its own loop";
+    if (drop) {
+        EXPECT_EQ(dialog.seen, 1) << "the drop opened the event's dialog";
+        EXPECT_GT(dialogLevel, dragLevel) << "the dialog ran within the drag";
+    } else {
+        EXPECT_EQ(dialog.seen, 0);
+    }
+}
+
 const LoopRow kLoopRows[] = {
     {"CellMenu", {}, false,
      [](NestedLoopEnd& test, const std::function<void()>& inside) {
@@ -147,6 +252,14 @@ const LoopRow kLoopRows[] = {
          QTimer::singleShot(0, inside);
          test.contextMenu(channel, QPoint(160, 120));
      }},
+    // The page's own tree drags an available event towards the task's
+    // events; the connection ends within the drag.
+    {"SchedulerTreeDrag", {}, true,
+     [](NestedLoopEnd& test, const std::function<void()>& inside) { test.dragSchedulerEvent(inside, false); }},
+    // The drop opens the event's dialog within the drag, and the connection
+    // ends from inside that dialog.
+    {"SchedulerTreeDropDialog", {}, true,
+     [](NestedLoopEnd& test, const std::function<void()>& inside) { test.dragSchedulerEvent(inside, true); }},
 };
 
 // One test per row: each needs a connection of its own.
@@ -168,6 +281,16 @@ TEST_F(NestedLoopEnd, CameraDrag)
 TEST_F(NestedLoopEnd, ChannelViewMenu)
 {
     runRow(kLoopRows[3]);
+}
+
+TEST_F(NestedLoopEnd, SchedulerTreeDrag)
+{
+    runRow(kLoopRows[4]);
+}
+
+TEST_F(NestedLoopEnd, SchedulerTreeDropDialog)
+{
+    runRow(kLoopRows[5]);
 }
 
 } // namespace
