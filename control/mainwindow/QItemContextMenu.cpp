@@ -4,6 +4,7 @@
 #include "IconManagerInterface.h"
 #include "KovInterface.h"
 #include "QViewManager.h"
+#include "ShownText.h"
 #include "ViewFactoryFlags.h"
 #include "WindowManagerInterface.h"
 
@@ -56,7 +57,7 @@ void QItemContextMenu::addWindowChoice(KovInterface* kov)
     if (WindowManagerInterface* windows = kov->windowManager()) {
         const QStringList names = windows->windows();
         for (int i = 0; i < names.size(); ++i) {
-            QAction* action = addAction(windows->title(names.at(i)));
+            QAction* action = addAction(ShownText::cut(windows->title(names.at(i))));
             action->setData(names.at(i));
             m_windowGroup->addAction(action);
             if (names.at(i) == current)

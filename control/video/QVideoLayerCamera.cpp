@@ -10,9 +10,10 @@
 #include "KovInterface.h"
 #include "MainApplicationWindowInterface.h"
 #include "QSetStreamAction.h"
-#include "QVideoRendererGlTextureCrop.h"
 #include "QVideoRectAnimator.h"
+#include "QVideoRendererGlTextureCrop.h"
 #include "QVideoUtils.h"
+#include "ShownText.h"
 #include "VideoDisplayInterfaceEx.h"
 #include "VideoRendererInterface.h"
 #include "VideoRendererTextureRGBInterface.h"
@@ -333,7 +334,7 @@ void QVideoLayerCamera::addWindowActions(QList<QAction*>& actions, int item)
     // Each window entry shows what was chosen on that window.
     const auto windowEntries = [&](const QString& view) {
         for (const QString& name : names) {
-            auto* action = new QAction(windows->title(name));
+            auto* action = new QAction(ShownText::cut(windows->title(name)));
             connect(action, &QAction::triggered, this, [windows, name, view] {
                 if (WindowStateInterface* state = windows->windowStateInterface(name))
                     state->setView(view);
@@ -353,7 +354,7 @@ void QVideoLayerCamera::addWindowActions(QList<QAction*>& actions, int item)
         auto* app = qobject_cast<MainApplicationWindowInterface*>(windows->window(name));
         if (!app)
             continue;
-        auto* action = new QAction(windows->title(name));
+        auto* action = new QAction(ShownText::cut(windows->title(name)));
         // The submenu has no widget to belong to: it goes with its entry.
         auto* tabs = new QMenu;
         action->setMenu(tabs);

@@ -13,6 +13,7 @@
 #include "QXmlMenu.h"
 #include "QXmlTreeWidget.h"
 #include "QXmlTreeWidgetItem.h"
+#include "ShownText.h"
 #include "UuidName.h"
 
 #include <QCursor>
@@ -386,7 +387,7 @@ void QGridLayoutManagerView::showLayoutOnMonitor(const QString& layout)
     QMenu menu(this);
     for (const QString& window : windows->windows()) {
         const QIcon icon = icons ? icons->icon(windows->icon(window), 0) : QIcon();
-        menu.addAction(icon, windows->title(window))->setData(window);
+        menu.addAction(icon, ShownText::cut(windows->title(window)))->setData(window);
     }
     QAction* chosen = menu.exec(QCursor::pos());
     if (chosen)
