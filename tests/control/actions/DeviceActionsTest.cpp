@@ -32,7 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -223,22 +225,28 @@ TEST_F(DeviceActions, InputBlinksWhileActiveAndIsAcknowledgedOnceInactive)
     m_site->sim().setInput(0, true);
     ASSERT_SOON(shows(action, Input0, 1), 5000);
     EXPECT_TRUE(action->isBlinking());
-    // Timed when the action changes, not when a poll sees it: a poll held up
-    // by a busy machine would shorten or stretch the interval.
+    // Timed when the action changes, not when a poll sees it, over several
+    // turns: on a busy machine one late tick makes the next turn short (the
+    // timer keeps to its beat), so the median turn is what is checked.
     QElapsedTimer clock;
     clock.start();
-    qint64 off = -1;
-    qint64 on = -1;
+    std::vector<qint64> turns;
+    int shown = 1;
     const QMetaObject::Connection changes = QObject::connect(action, &QAction::changed, [&] {
-        if (off < 0 && shows(action, Input0, 2))
-            off = clock.elapsed();
-        else if (off >= 0 && on < 0 && shows(action, Input0, 1))
-            on = clock.elapsed();
+        const int now = shows(action, Input0, 2) ? 2 : shows(action, Input0, 1) ? 1 : 0;
+        if (now == 0 || now == shown)
+            return;
+        shown = now;
+        turns.push_back(clock.elapsed());
     });
-    ASSERT_SOON(on >= 0, 10000);
+    ASSERT_SOON(turns.size() >= 6, 20000);
     QObject::disconnect(changes);
-    EXPECT_GE(on - off, 400);
-    EXPECT_LE(on - off, 1000);
+    std::vector<qint64> gaps;
+    for (size_t i = 1; i < turns.size(); ++i)
+        gaps.push_back(turns[i] - turns[i - 1]);
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    EXPECT_GE(gaps[gaps.size() / 2], 400);
+    EXPECT_LE(gaps[gaps.size() / 2], 1000);
 
     // Triggering while active does nothing.
     action->trigger();
