@@ -29,26 +29,10 @@ void ControlOnSim::SetUp()
                      });
 }
 
-QString ControlOnSim::camera(int i)
-{
-    return QStringLiteral("video.live.0.ovra.001.%1").arg(i);
-}
-
 bool ControlOnSim::connectAndShowTheCameras(const QVariantHash& layoutParams)
 {
-    if (!m_kov->connection()->connect(QString(), "Here", QString(), 0, "op", "pw"))
+    if (!connectAndShowTheHall(layoutParams))
         return false;
-    if (!QTest::qWaitFor([this] { return m_kov->connection()->isConnected(); }, 10000))
-        return false;
-    QGridLayoutManager* layouts = m_kov->layouts();
-    const QString hall = layouts->addLayout("hall", "layout.grid2x2c4", "Hall", 0, "");
-    if (hall.isEmpty())
-        return false;
-    for (int i = 0; i < 4; ++i)
-        layouts->layout(hall)->setView(i, camera(i));
-    for (auto it = layoutParams.cbegin(); it != layoutParams.cend(); ++it)
-        layouts->layout(hall)->setParam(it.key(), it.value());
-    m_kov->windows()->windowState("window1")->setView(hall);
     return QTest::qWaitFor([this] { return grid() && grid()->isVisible() && grid()->areaRects().size() == 4; },
                            10000);
 }

@@ -27,8 +27,6 @@ public:
     // connection then ended for good.
     void expectTheClosingScreenAndTheEnd();
 
-    static QString camera(int i);
-
     // "state:class of the hosted view" at every state change.
     QStringList m_hosted;
 };

@@ -1,8 +1,13 @@
 #include "HostedControlTest.h"
 
 #include "KOVViewerControl.h"
+#include "QConnectionManager.h"
+#include "QGridLayoutManager.h"
+#include "QGridLayoutSettings.h"
 #include "QKov.h"
 #include "QMainApplicationView.h"
+#include "QWindowManager.h"
+#include "QWindowState.h"
 
 #include <QTest>
 #include <QVBoxLayout>
@@ -28,4 +33,27 @@ void HostedControlTest::SetUp()
 void HostedControlTest::TearDown()
 {
     m_host.reset();
+}
+
+bool HostedControlTest::connectAndShowTheHall(const QVariantHash& layoutParams)
+{
+    if (!m_kov->connection()->connect(QString(), "Here", QString(), 0, "op", "pw"))
+        return false;
+    if (!QTest::qWaitFor([this] { return m_kov->connection()->isConnected(); }, 10000))
+        return false;
+    QGridLayoutManager* layouts = m_kov->layouts();
+    const QString hall = layouts->addLayout("hall", "layout.grid2x2c4", "Hall", 0, "");
+    if (hall.isEmpty())
+        return false;
+    for (int i = 0; i < 4; ++i)
+        layouts->layout(hall)->setView(i, camera(i));
+    for (auto it = layoutParams.cbegin(); it != layoutParams.cend(); ++it)
+        layouts->layout(hall)->setParam(it.key(), it.value());
+    m_kov->windows()->windowState("window1")->setView(hall);
+    return true;
+}
+
+QString HostedControlTest::camera(int i)
+{
+    return QStringLiteral("video.live.0.ovra.001.%1").arg(i);
 }

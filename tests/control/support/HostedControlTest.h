@@ -2,6 +2,8 @@
 
 #include "TestSimHome.h"
 
+#include <QVariantHash>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -25,6 +27,12 @@ public:
     // The host may go while connected: the control is deleted as one of its
     // children, after Qt has taken the host out of its focus chain.
     void TearDown() override;
+
+    // Connects the local profile and shows, in the first window, the layout
+    // "hall" of the simulated site's four cameras in a 2x2 grid (with the
+    // given layout parameters set); false when a step failed.
+    bool connectAndShowTheHall(const QVariantHash& layoutParams = {});
+    static QString camera(int i);
 
     TestSimHome m_home;
     std::unique_ptr<QWidget> m_host;

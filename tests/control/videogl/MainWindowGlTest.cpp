@@ -39,29 +39,10 @@
 
 namespace {
 
-QString windowCamera(int i)
-{
-    return QStringLiteral("video.live.0.ovra.001.%1").arg(i);
-}
-
 class MainWindowGl : public HostedControlTest
 {
 protected:
-    bool connectAndShowTheCameras()
-    {
-        if (!m_kov->connection()->connect(QString(), "Here", QString(), 0, "op", "pw"))
-            return false;
-        if (!QTest::qWaitFor([this] { return m_kov->connection()->isConnected(); }, 10000))
-            return false;
-        QGridLayoutManager* layouts = m_kov->layouts();
-        const QString hall = layouts->addLayout("hall", "layout.grid2x2c4", "Hall", 0, "");
-        if (hall.isEmpty())
-            return false;
-        for (int i = 0; i < 4; ++i)
-            layouts->layout(hall)->setView(i, windowCamera(i));
-        m_kov->windows()->windowState("window1")->setView(hall);
-        return true;
-    }
+    bool connectAndShowTheCameras() { return connectAndShowTheHall(); }
 
     QMainViewWidget* mainView() const { return qobject_cast<QMainViewWidget*>(m_frame->hostedView()); }
 
@@ -143,11 +124,11 @@ TEST_F(MainWindowGl, ClosingTheHostRightAfterAnEditKeepsTheEdit)
     // The new layout's own deferred save runs out first.
     ASSERT_TRUE(QTest::qWaitFor([hall] { return !hall->globalSettings()->hasLock(); }, 20000));
     const QString file = m_kov->settings()->filePath("layout_hall");
-    ASSERT_EQ(windowCamera(0), QSettings(file, QSettings::IniFormat).value("layout_hall/view_0").toString());
+    ASSERT_EQ(camera(0), QSettings(file, QSettings::IniFormat).value("layout_hall/view_0").toString());
 
-    hall->setView(0, windowCamera(3));
+    hall->setView(0, camera(3));
     m_host.reset();
-    EXPECT_EQ(windowCamera(3), QSettings(file, QSettings::IniFormat).value("layout_hall/view_0").toString());
+    EXPECT_EQ(camera(3), QSettings(file, QSettings::IniFormat).value("layout_hall/view_0").toString());
 }
 
 TEST_F(MainWindowGl, TheScreenShowsTheHeaderAboveTheCamerasAndThePagesFromTheTopWhenSlidOut)
