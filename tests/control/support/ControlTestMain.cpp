@@ -3,6 +3,9 @@
 #include "GlDriverPin.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QRect>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +28,12 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication app(argc, argv);
+    // The displays of the test run keep their state from one test program to
+    // the next, the pointer too: a test that left it on a panel's edge would
+    // slide the next test's panel in. Every program starts with it where a
+    // fresh X server has it, in the middle of the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCursor::setPos(screen.x() + screen.width() / 2, screen.y() + screen.height() / 2);
     const int result = RUN_ALL_TESTS();
     pinLoadedGlDrivers();
     return result;
