@@ -8,6 +8,7 @@
 #include "QAdminManager.h"
 #include "QIconManager.h"
 #include "QMainViewPanelItem.h"
+#include "ShowRefusal.h"
 #include "UuidName.h"
 
 #include <QCoreApplication>
@@ -350,17 +351,40 @@ void QMainViewPanel::onHideFinished()
     m_slidOut = true;
 }
 
+bool QMainViewPanel::isFull() const
+{
+    // A new item goes to the end of the stored list: past the bound, the
+    // next start would not show it.
+    return items().size() + m_keptItems.size() >= MaxShownItems;
+}
+
+void QMainViewPanel::refuseItem()
+{
+    showRefusal(this, mainViewPanelText("Add view"),
+                mainViewPanelText("Can't add another panel: a side panel holds at most %1 panels!").arg(MaxShownItems));
+}
+
 void QMainViewPanel::appendView()
 {
+    if (isFull()) {
+        refuseItem();
+        return;
+    }
     m_busy = true;
     QMainViewPanelItem* item = makeItem(makeUuidName(QStringLiteral("panelItem")));
-    if (item->addNewView()) {
+    const bool chosen = item->addNewView();
+    // The stored list may have been read again while the dialog ran.
+    const bool refused = chosen && isFull();
+    if (chosen && !refused) {
         addItem(item);
         save();
     } else {
         delete item;
     }
     m_busy = false;
+    // Last: nothing is touched once the box has run.
+    if (refused)
+        refuseItem();
 }
 
 void QMainViewPanel::removeView(const QString& uuid)

@@ -28,7 +28,9 @@ class QMainViewPanel : public QViewWidget
 
 public:
     // Items made from the stored list; the names after them are not made
-    // but written back unchanged, in order, after the items shown.
+    // but written back unchanged, in order, after the items shown. An item
+    // is added only while the stored list is shorter, so that it shows at
+    // the next start too.
     static constexpr int MaxShownItems = 16;
 
     // The side comes from the last dot-separated part of the name: "left",
@@ -74,6 +76,10 @@ private:
     void createDefaultItems();
     QMainViewPanelItem* makeItem(const QString& name);
     void addItem(QMainViewPanelItem* item);
+    // The stored list has no room for one more item.
+    bool isFull() const;
+    // Tells the operator, in a box that names the bound.
+    void refuseItem();
     void applySize();
     void setDockButtons(bool on);
     QToolButton* sizeButton() const;

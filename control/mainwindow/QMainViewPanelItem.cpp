@@ -8,6 +8,7 @@
 #include "QControlDialog.h"
 #include "QPanelItemTabWidget.h"
 #include "QViewManager.h"
+#include "ShowRefusal.h"
 #include "ShownText.h"
 #include "UuidName.h"
 #include "ViewFactoryFlags.h"
@@ -171,13 +172,27 @@ void QMainViewPanelItem::addView(const QString& type, const QString& title, cons
         saveNow();
 }
 
+bool QMainViewPanelItem::refusedAtBound()
+{
+    // A new view goes to the end of the stored lists: past the bound, the
+    // next start would not show it.
+    if (m_entries.size() < MaxShownViews)
+        return false;
+    showRefusal(this, panelItemText("Add tab"),
+                panelItemText("Can't add another tab: a panel holds at most %1 tabs!").arg(MaxShownViews));
+    return true;
+}
+
 bool QMainViewPanelItem::addNewView()
 {
+    if (refusedAtBound())
+        return false;
     QControlDialog dialog(m_kov, this, PanelDialogMode);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QString type = dialog.type();
-    if (type.isEmpty())
+    // The stored lists may have been read again while the dialog ran.
+    if (type.isEmpty() || refusedAtBound())
         return false;
     addView(type, dialog.name(), makeUuidName(type), dialog.contextValues());
     return true;

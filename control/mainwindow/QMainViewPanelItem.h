@@ -25,7 +25,9 @@ class QMainViewPanelItem : public QViewWidget
 
 public:
     // Views made from the stored lists; the entries after them wait unshown
-    // and are written back unchanged, in order.
+    // and are written back unchanged, in order. A view is added from the
+    // add dialog only while the stored lists are shorter, so that it shows
+    // at the next start too.
     static constexpr int MaxShownViews = 64;
 
     QMainViewPanelItem(KovInterface* kov, const QString& viewName, LocalSettingsInterface* local,
@@ -37,7 +39,8 @@ public:
     // left unset in the context are taken from the item's context for types
     // that use them.
     void addView(const QString& type, const QString& title, const QString& name, QVariantHash context);
-    // Runs the add dialog; true when a view type was chosen.
+    // Runs the add dialog; true when a view type was chosen. With the
+    // stored lists full, a box that names the bound comes instead.
     bool addNewView();
 
     const QString& viewName() const { return m_viewName; }
@@ -69,6 +72,9 @@ private:
                             const char* text);
     QVariantHash completedContext(const QString& type, QVariantHash context);
     QVariantHash storedLists() const;
+    // True, after a box that names the bound, when the stored lists have no
+    // room for one more view.
+    bool refusedAtBound();
     void saveNow();
 
     QPanelItemTabWidget* m_tabWidget = nullptr;

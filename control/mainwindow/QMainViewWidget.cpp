@@ -14,6 +14,7 @@
 #include "QMainViewTabBar.h"
 #include "QMainViewToolBar.h"
 #include "QViewManager.h"
+#include "ShowRefusal.h"
 #include "ShownText.h"
 #include "UuidName.h"
 #include "ViewFactoryFlags.h"
@@ -30,6 +31,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <iterator>
+
 namespace {
 
 const QString TabNames = QStringLiteral("tabNames");
@@ -43,6 +46,10 @@ const QString ContextKey = QStringLiteral("context");
 // The tab's label as stored; the tab shows it cut to a length a tab bar can
 // lay out.
 const QString LabelKey = QStringLiteral("label");
+// A default tab shown in place of stored tabs that cannot show this time,
+// when storing it would push one of them past what a start shows: it is
+// not written.
+const QString UnstoredKey = QStringLiteral("unstored");
 
 // The pointer may stay away from a shown, undocked header this long.
 const int HeaderHideDelay = 1000;
@@ -156,6 +163,8 @@ bool QMainViewWidget::save(GlobalSettingsInterface* settings)
     for (int i = 0; i < tabs->count(); ++i) {
         for (; kept != m_keptTabs.constEnd() && kept->position <= i; ++kept)
             keep(*kept);
+        if (tabValue(tabs, i, UnstoredKey).toBool())
+            continue;
         const QString id = tabValue(tabs, i, IdKey).toString();
         names << id;
         types.insert(id, tabValue(tabs, i, TypeKey).toString());
@@ -219,8 +228,13 @@ QTabBar* QMainViewWidget::tabBar() const
 
 void QMainViewWidget::createDefaultTabs()
 {
-    for (const auto& row : DefaultTabs)
-        appendTab(tr(row.title), QLatin1String(row.type), m_context.toHash(), QLatin1String(row.id));
+    // They stand in front of the kept entries: stored only when all of
+    // those still show at a start once they can.
+    const bool stored = m_keptTabs.size() + int(std::size(DefaultTabs)) <= MaxShownTabs;
+    for (const auto& row : DefaultTabs) {
+        if (appendTab(tr(row.title), QLatin1String(row.type), m_context.toHash(), QLatin1String(row.id)) && !stored)
+            setTabValue(tabBar(), tabBar()->count() - 1, UnstoredKey, true);
+    }
     // Entries kept from the stored list follow the default tabs.
     for (KeptTab& kept : m_keptTabs)
         kept.position = tabBar()->count();
@@ -248,15 +262,42 @@ void QMainViewWidget::saveNow()
 void QMainViewWidget::addNewTab(const QString& title, const QString& object, const QContextData& context,
                                 const QString& uuid)
 {
-    appendTab(title, object, context.toHash(), uuid);
+    addTabWithinBound(title, object, context.toHash(), uuid);
 }
 
 void QMainViewWidget::addNewTab(const QString& title, const QString& object, const QString& uuid)
 {
-    appendTab(title, object, m_context.toHash(), uuid);
+    addTabWithinBound(title, object, m_context.toHash(), uuid);
 }
 
-void QMainViewWidget::appendTab(const QString& title, const QString& object, const QVariantHash& context,
+int QMainViewWidget::storedTabCount() const
+{
+    int count = m_keptTabs.size();
+    for (int i = 0; i < tabBar()->count(); ++i)
+        if (!tabValue(tabBar(), i, UnstoredKey).toBool())
+            ++count;
+    return count;
+}
+
+bool QMainViewWidget::refusedAtBound()
+{
+    // A new tab goes to the end of the stored list: past the bound, the
+    // next start would not show it.
+    if (storedTabCount() < MaxShownTabs)
+        return false;
+    showRefusal(this, title(), tr("Can't add another tab: a main view holds at most %1 tabs!").arg(MaxShownTabs));
+    return true;
+}
+
+void QMainViewWidget::addTabWithinBound(const QString& title, const QString& object, const QVariantHash& context,
+                                        const QString& uuid)
+{
+    if (refusedAtBound())
+        return;
+    appendTab(title, object, context, uuid);
+}
+
+bool QMainViewWidget::appendTab(const QString& title, const QString& object, const QVariantHash& context,
                                 const QString& uuid)
 {
     QViewManager* views = m_kov ? m_kov->views() : nullptr;
@@ -273,10 +314,13 @@ void QMainViewWidget::appendTab(const QString& title, const QString& object, con
     }
     if (tabBar()->count() > 1)
         m_removeAction->setEnabled(true);
+    return view != nullptr;
 }
 
 void QMainViewWidget::prepareNewTab()
 {
+    if (refusedAtBound())
+        return;
     QControlDialog dialog(m_kov, this, 0);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -294,6 +338,9 @@ void QMainViewWidget::prepareNewTab()
         context.insert(archnum, own.value(archnum));
     if (context.value(archmode).toInt() == -1 && typeHas(ViewStreamChoice))
         context.insert(archmode, own.value(archmode));
+    // The stored list may have been read again while the dialog ran.
+    if (refusedAtBound())
+        return;
     appendTab(dialog.name(), type, context, makeUuidName(QStringLiteral("tab")));
     saveNow();
 }

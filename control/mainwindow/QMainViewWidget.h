@@ -27,7 +27,9 @@ class QMainViewWidget : public QViewWidget
 
 public:
     // Tabs shown from the stored list; the entries after them are not
-    // shown but written back unchanged, in order, after the shown tabs.
+    // shown but written back unchanged, in order, after the shown tabs. A
+    // tab is added only while the stored list is shorter, so that it shows
+    // at the next start too.
     static constexpr int MaxShownTabs = 64;
 
     QMainViewWidget(KovInterface* kov, const QString& viewName, LocalSettingsInterface* local,
@@ -90,7 +92,16 @@ private:
         int position = 0;
     };
 
-    void appendTab(const QString& title, const QString& object, const QVariantHash& context, const QString& uuid);
+    // True when a view was made and its tab added.
+    bool appendTab(const QString& title, const QString& object, const QVariantHash& context, const QString& uuid);
+    // An add from outside: refused when the stored list is full.
+    void addTabWithinBound(const QString& title, const QString& object, const QVariantHash& context,
+                           const QString& uuid);
+    // True, after a box that names the bound, when the stored list has no
+    // room for one more tab.
+    bool refusedAtBound();
+    // The entries the next save writes: the stored tabs shown and the kept.
+    int storedTabCount() const;
     void createDefaultTabs();
     void clearTabs();
     // Keeps the stored places of kept tabs when the shown tab at `removed`

@@ -4,6 +4,9 @@
 
 #include <QDomDocument>
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 
@@ -73,6 +76,27 @@ bool QXmlComboBox::setContent(QDomElement items, bool showRoot)
 bool QXmlComboBox::setContent(QDomElement items)
 {
     return setContent(items, false);
+}
+
+int QXmlComboBox::wholeEntriesWidth() const
+{
+    // As the box measures the entries of one level for its own hint, for
+    // the entries of all levels.
+    const QFontMetrics metrics = fontMetrics();
+    int widest = metrics.horizontalAdvance(QStringLiteral("XXX"));
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        const QTreeWidgetItem* item = *it;
+        if (item->text(0).isEmpty())
+            continue;
+        int width = metrics.horizontalAdvance(item->text(0));
+        if (!item->icon(0).isNull())
+            width += iconSize().width() + 4;
+        widest = std::max(widest, width);
+    }
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QSize contents(widest, std::max(metrics.height(), iconSize().height()));
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, this).width();
 }
 
 QSize QXmlComboBox::sizeHint() const

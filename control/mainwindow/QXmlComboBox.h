@@ -25,6 +25,10 @@ public:
     // Counting the tree's items depth first, folders included.
     QString objectAt(int n) const;
 
+    // The width at which the closed box shows any entry of its tree, at
+    // every level, whole with its icon.
+    int wholeEntriesWidth() const;
+
     QSize sizeHint() const override;
     void showPopup() override;
     void hidePopup() override;

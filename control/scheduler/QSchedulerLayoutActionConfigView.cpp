@@ -7,7 +7,18 @@
 #include "WindowManagerInterface.h"
 
 #include <QDomDocument>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const int LayoutActionFormWidth = 225;
+const int LayoutActionFormHeight = 133;
+
+} // namespace
 
 QSchedulerLayoutActionConfigView::QSchedulerLayoutActionConfigView(KovInterface* kov, const QString& viewName,
                                                                    LocalSettingsInterface* local,
@@ -17,7 +28,6 @@ QSchedulerLayoutActionConfigView::QSchedulerLayoutActionConfigView(KovInterface*
 {
     setObjectName(QStringLiteral("QSchedulerLayoutActionConfigView"));
     setWindowTitle(text("Show layout"));
-    setFixedSize(225, 133);
     QVBoxLayout* layout = makeFormLayout();
     m_form.monitorBox = makeChooser("monitorBox");
     m_form.layoutBox = makeChooser("layoutBox");
@@ -33,6 +43,16 @@ QSchedulerLayoutActionConfigView::QSchedulerLayoutActionConfigView(KovInterface*
     m_form.monitorBox->setContent(monitors, true);
     if (GridLayoutManagerInterface* layouts = m_kov ? m_kov->gridLayoutManager() : nullptr)
         m_form.layoutBox->setContent(layouts->layouts(), true);
+
+    // Layouts are named after their grid type at first ("3x3 grid, 9
+    // cameras"), wider than the form: the form grows until every window and
+    // layout shows whole, a name of a few hundred characters up to half the
+    // screen.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int widest = screen ? screen->availableGeometry().width() / 2 : 640;
+    for (QXmlComboBox* box : {m_form.monitorBox, m_form.layoutBox})
+        box->setMinimumWidth(std::min(box->wholeEntriesWidth(), widest));
+    setFixedSize(std::max(LayoutActionFormWidth, minimumSizeHint().width()), LayoutActionFormHeight);
 }
 
 QSchedulerLayoutActionConfigView::~QSchedulerLayoutActionConfigView() = default;

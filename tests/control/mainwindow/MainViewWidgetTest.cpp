@@ -221,6 +221,41 @@ TEST_F(MainViewWidgetTest, WhenNoStoredTabShowsTheDefaultsComeAndKeptEntriesFoll
               QStringList({"tab_live", "tab_arch", "tab_config", "gone"}));
 }
 
+// The default tabs stand in front of the kept entries: they are stored only
+// while every kept entry still lies within what a start shows.
+TEST_F(MainViewWidgetTest, DefaultTabsThatWouldPushKeptTabsPastTheBoundShowButAreNotStored)
+{
+    const int bound = QMainViewWidget::MaxShownTabs;
+    for (const int kept : {bound - 3, bound - 2}) {
+        SCOPED_TRACE(kept);
+        QStringList names;
+        QVariantHash types;
+        for (int i = 0; i < kept; ++i) {
+            names << QString("k%1").arg(i);
+            types.insert(names.last(), "PluginView");
+        }
+        store("window1.MainView", {{"tabNames", names}, {"tabTypes", types}});
+        const QStringList defaults{"tab_live", "tab_arch", "tab_config"};
+        {
+            auto view = makeView();
+            EXPECT_EQ(defaults, ids(view.get()));
+            view->setCurrentTab(2);
+            view->tabBar()->moveTab(2, 0);
+        }
+        const QStringList stored = storedMain().value("tabNames").toStringList();
+        if (kept + 3 <= bound) {
+            EXPECT_TRUE(QStringList({"tab_config", "tab_live", "tab_arch"}) + names == stored) << stored.size();
+            continue;
+        }
+        EXPECT_TRUE(names == stored) << stored.size();
+        // Once their type is back, every stored tab shows.
+        ASSERT_TRUE(m_views.registerView("PluginView", "Main", "PluginView", "",
+                                         new QViewFactory<PanelProbeView>(&m_kov, 4)));
+        auto view = makeView();
+        EXPECT_TRUE(names == ids(view.get())) << view->tabBar()->count();
+    }
+}
+
 // A kept tab stays just before the shown tab it stood before, or before the
 // one that followed that tab once it is moved away or removed.
 TEST_F(MainViewWidgetTest, KeptTabsKeepTheirPlaceWhenOtherTabsMoveOrGo)

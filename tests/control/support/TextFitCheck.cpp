@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QtMath>
@@ -104,6 +106,30 @@ void textFitButton(const QAbstractButton* button, QStringList& findings)
         findings << QStringLiteral("%1: %2 px wide, its text needs %3").arg(textFitName(button, text)).arg(available).arg(needed);
 }
 
+// The closed box draws its current entry, icon first, in the edit field and
+// cuts what does not fit.
+void textFitComboBox(const QComboBox* box, QStringList& findings)
+{
+    if (box->isEditable())
+        return;
+    const QString text = box->currentText();
+    if (text.isEmpty())
+        return;
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = false;
+    option.currentText = text;
+    option.currentIcon = box->itemIcon(box->currentIndex());
+    option.iconSize = box->iconSize();
+    const int available =
+        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width() - 2;
+    int needed = textFitAdvance(box->fontMetrics(), text);
+    if (!option.currentIcon.isNull())
+        needed += option.iconSize.width() + 4;
+    if (available < needed)
+        findings << QStringLiteral("%1: %2 px wide, its entry needs %3").arg(textFitName(box, text)).arg(available).arg(needed);
+}
+
 void textFitGroupBox(const QGroupBox* box, QStringList& findings)
 {
     const QString text = textFitWithoutMnemonic(box->title());
@@ -169,6 +195,8 @@ void TextFitCheck::checkWidget(const QWidget* widget, QStringList& findings) con
         textFitButton(button, findings);
     else if (const auto* box = qobject_cast<const QGroupBox*>(widget))
         textFitGroupBox(box, findings);
+    else if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        textFitComboBox(combo, findings);
     else if (const auto* header = qobject_cast<const QHeaderView*>(widget))
         textFitHeader(header, findings);
 }

@@ -7,9 +7,10 @@
 class QWidget;
 
 // Finds texts that the operator cannot read whole: every visible label,
-// button, group box title and horizontal header section under a widget whose
-// room is narrower than its text (measured with its own font), and every
-// word-wrapped label shorter than the height its text needs at its width.
+// button, group box title, closed drop-down's entry and horizontal header
+// section under a widget whose room is narrower than its text (measured with
+// its own font), and every word-wrapped label shorter than the height its
+// text needs at its width.
 // Each finding is one line naming the widget's class, object name, text and
 // the two sizes.
 class TextFitCheck

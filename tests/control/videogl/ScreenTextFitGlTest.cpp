@@ -39,6 +39,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDomElement>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -407,6 +408,38 @@ TEST_F(ScreenTextFitGl, TheSmallDialogsShowTheirTextsWhole)
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog)) << type;
         check(QString::fromLatin1(type), dialog);
+    }
+    // The show-layout dialog with each built-in grid type chosen, named as the
+    // layout manager names a new layout: after its type.
+    {
+        QGridLayoutManager* layouts = m_kov->layouts();
+        QStringList made;
+        QList<QDomElement> open{layouts->types()};
+        while (!open.isEmpty()) {
+            const QDomElement element = open.takeFirst();
+            for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+                open << child;
+            const QString type = element.attribute("object");
+            if (type.isEmpty())
+                continue;
+            const QString id = layouts->addLayout(QString("fit%1").arg(made.size()), type, element.attribute("text"), 0, "");
+            ASSERT_FALSE(id.isEmpty()) << qPrintable(type);
+            made << id;
+        }
+        ASSERT_GE(made.size(), 20);
+        std::unique_ptr<QWidget> view(
+            m_kov->views()->createView(nullptr, "SchedulerLayoutActionConfig", nullptr, nullptr, {}));
+        auto* dialog = qobject_cast<QDialog*>(view.get());
+        ASSERT_NE(dialog, nullptr);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        auto* box = dialog->findChild<QXmlComboBox*>("layoutBox");
+        ASSERT_NE(box, nullptr);
+        for (const QString& id : made) {
+            box->setSelectedObject(id);
+            ASSERT_EQ(box->currentObject(), id);
+            check(QStringLiteral("show layout, ") + box->currentText(), dialog);
+        }
     }
     {
         QSetTaskItemDialog task(nullptr);
