@@ -65,7 +65,12 @@ void QConnectionListItemWidget::setUp(int delayMs)
     setMinimumSize(5, 5);
     m_fadeIn = animation(this, "alpha", 600);
     m_hover = animation(this, "buttonAlpha", 300);
-    QTimer::singleShot(delayMs, this, &QConnectionListItemWidget::showItem);
+    if (delayMs >= 0) {
+        QTimer::singleShot(delayMs, this, &QConnectionListItemWidget::showItem);
+        return;
+    }
+    showItem();
+    m_fadeIn->setCurrentTime(qMin(-qint64(delayMs), qint64(m_fadeIn->duration())));
 }
 
 QPixmap QConnectionListItemWidget::iconPixmap(const char* name, int size) const

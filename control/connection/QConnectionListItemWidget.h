@@ -22,6 +22,8 @@ class QConnectionListItemWidget : public QWidget
     Q_DISABLE_COPY(QConnectionListItemWidget)
 
 public:
+    // Each fades in after delayMs; a negative delay means its fade-in began
+    // that long ago (a tile made again for a row that is shown already).
     // The add tile.
     QConnectionListItemWidget(KovInterface* kov, QConnectionListWidget* list, int delayMs);
     // A profile tile.

@@ -4,13 +4,18 @@
 #include "KovInterface.h"
 #include "QConnectionAddressBook.h"
 #include "QConnectionEditWidget.h"
+#include "QConnectionListItemDelegate.h"
 #include "QConnectionListItemWidget.h"
 #include "QConnectionManager.h"
 #include "UuidName.h"
 
+#include <QApplication>
 #include <QDropEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
+
+#include <limits>
 
 namespace {
 
@@ -26,7 +31,15 @@ QConnectionListWidget::QConnectionListWidget(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setViewMode(QListView::ListMode);
     setSpacing(0);
-    setLayoutMode(QListView::Batched);
+    // In one pass: a layout in batches leaves the rows past the batch without
+    // a place for a while, so that the tiles in view would go and come back
+    // and the End key would stop at the last row laid out. With rows of one
+    // size a pass over a long book is short.
+    setLayoutMode(QListView::SinglePass);
+    // All rows take the size the style sheet gives the tiles: the view sizes
+    // one row instead of every row of a long book.
+    setUniformItemSizes(true);
+    setItemDelegate(new QConnectionListItemDelegate(this));
     setResizeMode(QListView::Adjust);
     setWrapping(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -46,17 +59,19 @@ void QConnectionListWidget::init(KovInterface* kov)
 
 void QConnectionListWidget::refreshAddressList()
 {
+    // The tiles go with their rows.
     clear();
+    m_tiledRows.clear();
+    m_rebuilt.start();
+    m_staggerFirstRow = -1;
+    m_staggerRows = 0;
     const int count = m_book ? m_book->count() : 0;
-    for (int i = 0; i < count; ++i) {
-        auto* item = new QListWidgetItem(this);
-        auto* tile = new QConnectionListItemWidget(m_kov, this, m_book->address(i), i * kStaggerMs);
-        setItemWidget(item, tile);
-        connect(tile, &QConnectionListItemWidget::configTriggered, this, &QConnectionListWidget::onEditAddress);
-        connect(tile, &QConnectionListItemWidget::deleteTriggered, this, &QConnectionListWidget::onRemoveAddress);
-        connect(tile, &QConnectionListItemWidget::connectTriggered, this, &QConnectionListWidget::onConnect);
-    }
+    for (int i = 0; i < count; ++i)
+        new QListWidgetItem(this);
     appendAddItem();
+    // On screen, the tiles in view are there at once, as the rows are.
+    if (isVisible())
+        executeDelayedItemsLayout();
 }
 
 void QConnectionListWidget::appendAddItem()
@@ -64,10 +79,130 @@ void QConnectionListWidget::appendAddItem()
     auto* item = new QListWidgetItem(this);
     // Neither selectable, nor draggable, nor a drop target.
     item->setFlags(Qt::ItemIsEnabled);
-    const int count = m_book ? m_book->count() : 0;
-    auto* tile = new QConnectionListItemWidget(m_kov, this, count * kStaggerMs);
-    setItemWidget(item, tile);
-    connect(tile, &QConnectionListItemWidget::addItemTriggered, this, &QConnectionListWidget::onAddAddress);
+}
+
+void QConnectionListWidget::updateGeometries()
+{
+    QListWidget::updateGeometries();
+    updateTiles();
+}
+
+void QConnectionListWidget::scrollContentsBy(int dx, int dy)
+{
+    QListWidget::scrollContentsBy(dx, dy);
+    updateTiles();
+}
+
+void QConnectionListWidget::updateTiles()
+{
+    // Showing or hiding a tile may move the scroll bars, which comes back
+    // here; the layout a new tile asks for comes later and updates again.
+    if (m_updatingTiles)
+        return;
+    const QScopedValueRollback<bool> updating(m_updatingTiles, true);
+    int first = 0;
+    int last = -1;
+    rowsInView(&first, &last);
+    if (m_staggerFirstRow < 0 && last >= first) {
+        m_staggerFirstRow = first;
+        m_staggerRows = last - first + 1;
+    }
+    // A tile may be running a menu, a dialog or the drag of its row: while
+    // one is open no tile goes.
+    const bool keepAll = QApplication::activePopupWidget() || QApplication::activeModalWidget()
+        || state() == DraggingState;
+    QList<QPersistentModelIndex> kept;
+    for (const QPersistentModelIndex& index : qAsConst(m_tiledRows)) {
+        // A removed row took its tile along.
+        if (!index.isValid())
+            continue;
+        if (keepAll || (index.row() >= first && index.row() <= last)) {
+            kept.append(index);
+            continue;
+        }
+        QListWidgetItem* scrolledOut = item(index.row());
+        if (QWidget* tile = itemWidget(scrolledOut))
+            tile->hide();
+        removeItemWidget(scrolledOut);
+    }
+    m_tiledRows = kept;
+    for (int row = first; row <= last; ++row) {
+        QListWidgetItem* inView = item(row);
+        if (itemWidget(inView))
+            continue;
+        setItemWidget(inView, makeTile(row));
+        m_tiledRows.append(QPersistentModelIndex(indexFromItem(inView)));
+    }
+}
+
+void QConnectionListWidget::rowsInView(int* first, int* last) const
+{
+    *first = 0;
+    *last = -1;
+    const int rows = count();
+    const QRect view = viewport()->rect();
+    if (rows == 0 || view.isEmpty())
+        return;
+    // Rows follow each other in this direction: from column to column when
+    // columns wrap, else down or across the one line.
+    const bool horizontal = (flow() == QListView::TopToBottom) == isWrapping();
+    // A row not laid out yet has no place.
+    auto place = [this](int row, bool* laidOut) {
+        const QRect rect = visualRect(model()->index(row, 0));
+        *laidOut = !rect.isEmpty();
+        return rect;
+    };
+    auto before = [&](const QRect& rect) {
+        return horizontal ? rect.right() < view.left() : rect.bottom() < view.top();
+    };
+    auto after = [&](const QRect& rect) {
+        return horizontal ? rect.left() > view.right() : rect.top() > view.bottom();
+    };
+    // Rows are laid out in their order, so those not laid out yet come last.
+    int low = 0;
+    int high = rows;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        bool laidOut = false;
+        const QRect rect = place(middle, &laidOut);
+        if (laidOut && before(rect))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    for (int row = low; row < rows; ++row) {
+        bool laidOut = false;
+        const QRect rect = place(row, &laidOut);
+        if (!laidOut || after(rect))
+            break;
+        if (!rect.intersects(view))
+            continue;
+        if (*last < *first)
+            *first = row;
+        *last = row;
+    }
+}
+
+QConnectionListItemWidget* QConnectionListWidget::makeTile(int row)
+{
+    QConnectionListItemWidget* tile = nullptr;
+    if (row == count() - 1) {
+        tile = new QConnectionListItemWidget(m_kov, this, tileDelay(row));
+        connect(tile, &QConnectionListItemWidget::addItemTriggered, this, &QConnectionListWidget::onAddAddress);
+        return tile;
+    }
+    tile = new QConnectionListItemWidget(m_kov, this, m_book->address(row), tileDelay(row));
+    connect(tile, &QConnectionListItemWidget::configTriggered, this, &QConnectionListWidget::onEditAddress);
+    connect(tile, &QConnectionListItemWidget::deleteTriggered, this, &QConnectionListWidget::onRemoveAddress);
+    connect(tile, &QConnectionListItemWidget::connectTriggered, this, &QConnectionListWidget::onConnect);
+    return tile;
+}
+
+int QConnectionListWidget::tileDelay(int row) const
+{
+    const qint64 turn = qint64(kStaggerMs) * qBound(0, row - m_staggerFirstRow, m_staggerRows);
+    // Long past is all the same: the tile is shown.
+    return int(qMax<qint64>(turn - m_rebuilt.elapsed(), std::numeric_limits<int>::min()));
 }
 
 bool QConnectionListWidget::rightsGranted()

@@ -11,6 +11,7 @@
 #include "QConnectionView.h"
 #include "QIconManager.h"
 #include "QSettingsManager.h"
+#include "QStoredPassword.h"
 #include "TestKov.h"
 #include "TestPixels.h"
 #include "TestUserFolder.h"
@@ -24,6 +25,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QScrollBar>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -33,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -84,11 +88,35 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_settings.setSettingsPath(m_dir.path());
+        startManager();
+    }
+
+    void startManager()
+    {
         m_manager = std::make_unique<QConnectionManager>(nullptr, &m_settings);
         m_kov.parts.connection = m_manager.get();
         m_kov.parts.connectionManager = m_manager.get();
         m_kov.parts.adminManager = &m_admin;
         m_manager->init(&m_kov);
+    }
+
+    // A book of that many local profiles "p0", "p1", ..., stored as the book
+    // stores them and loaded at the manager's start, as a large book is.
+    void startWithStoredBook(int profiles)
+    {
+        m_manager.reset();
+        QStoredPassword passwords;
+        QVariantList list;
+        list.reserve(profiles);
+        for (int i = 0; i < profiles; ++i)
+            list.append(startScreenLocal(QStringLiteral("p%1").arg(i)).toVariant(passwords));
+        QSettings stored(m_dir.path() + "/kov.ini", QSettings::IniFormat);
+        stored.setValue("connectionAddressBook/addressList", list);
+        stored.sync();
+        startManager();
+        // The loaded book writes itself back from the event loop: done before
+        // a screen comes, which waits for its first layout.
+        QTest::qWait(0);
     }
 
     void TearDown() override
@@ -120,6 +148,41 @@ protected:
     QConnectionListItemWidget* tile(int row)
     {
         return qobject_cast<QConnectionListItemWidget*>(list()->itemWidget(list()->item(row)));
+    }
+
+    // Every row under a point of the viewport has its own tile over it,
+    // shown, and no more tiles live than fit the viewport: whole columns of
+    // tiles on either side of the ones in view at most. When `faded`, the
+    // tiles come up (nearly) faded in: the rows after the first screen take
+    // their turn 50 ms after its last one, so at most that much of a fade-in
+    // is left once the first screen has faded in.
+    void checkTilesInView(int profiles, bool faded)
+    {
+        QWidget* viewport = list()->viewport();
+        QSet<int> rows;
+        for (int x = 0; x < viewport->width(); x += 40) {
+            for (int y = 0; y < viewport->height(); y += 40) {
+                if (QListWidgetItem* item = list()->itemAt(x, y))
+                    rows.insert(list()->row(item));
+            }
+        }
+        ASSERT_FALSE(rows.isEmpty());
+        for (int row : rows) {
+            SCOPED_TRACE(row);
+            QConnectionListItemWidget* made = tile(row);
+            ASSERT_NE(nullptr, made);
+            if (row == profiles)
+                EXPECT_TRUE(made->isAddItem());
+            else
+                EXPECT_EQ(QStringLiteral("p%1").arg(row), made->address().id());
+            EXPECT_TRUE(made->isVisible());
+            if (faded)
+                EXPECT_GE(made->alpha(), 0.9);
+            EXPECT_EQ(list()->visualItemRect(list()->item(row)), made->geometry());
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const int fit = (viewport->width() / 310 + 2) * (viewport->height() / 160 + 1);
+        EXPECT_LE(list()->findChildren<QConnectionListItemWidget*>().size(), fit);
     }
 
     QStringList ids()
@@ -478,4 +541,85 @@ TEST_F(StartScreen, TheAddTileReadsAtRestAndWhileHovered)
     }
     m_view.reset();
     m_kov.parts.iconManager = nullptr;
+}
+
+TEST_F(StartScreen, ALargeBookMakesTilesOnlyForTheRowsInView)
+{
+    constexpr int profiles = 100000;
+    startWithStoredBook(profiles);
+    ASSERT_EQ(profiles, book()->count());
+    makeView(QSize(1280, 800));
+    ASSERT_EQ(profiles + 1, list()->count());
+    ASSERT_NO_FATAL_FAILURE(checkTilesInView(profiles, false));
+    EXPECT_EQ("p0", tile(0)->address().id());
+    const auto allFadedIn = [this] {
+        const QList<QConnectionListItemWidget*> tiles = list()->findChildren<QConnectionListItemWidget*>();
+        return std::all_of(tiles.begin(), tiles.end(), [](QConnectionListItemWidget* t) { return t->alpha() == 1.0; });
+    };
+    ASSERT_SOON(allFadedIn(), 10000);
+
+    // Scrolled through, by the bar and by the keys: the tiles follow the rows
+    // in view and those scrolled out go. Rows are shown at once once the
+    // first screen has faded in.
+    QScrollBar* bar = list()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    for (int value : {bar->maximum() / 2, bar->maximum() / 2 + 155, bar->maximum(), 0}) {
+        SCOPED_TRACE(value);
+        bar->setValue(value);
+        QTest::qWait(0);
+        ASSERT_NO_FATAL_FAILURE(checkTilesInView(profiles, true));
+    }
+    // The first key takes the first row, the next ones move from there.
+    QTest::keyClick(list(), Qt::Key_Right);
+    ASSERT_EQ(0, list()->currentRow());
+    QTest::keyClick(list(), Qt::Key_End);
+    ASSERT_SOON(tile(profiles) && tile(profiles)->isVisible(), 10000);
+    ASSERT_NO_FATAL_FAILURE(checkTilesInView(profiles, true));
+    // A far tile connects its own profile.
+    click(tile(profiles - 1), QPoint(50, 50), QPoint(50, 50));
+    EXPECT_EQ(QStringLiteral("p%1").arg(profiles - 1), m_view->pendingAddress().id());
+    QTest::keyClick(list(), Qt::Key_Home);
+    ASSERT_SOON(tile(0) && tile(0)->isVisible(), 10000);
+    ASSERT_NO_FATAL_FAILURE(checkTilesInView(profiles, true));
+}
+
+TEST_F(StartScreen, ATileScrolledOutWhileItsMenuIsOpenStaysUntilTheMenuCloses)
+{
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(book()->add(startScreenLocal(QStringLiteral("p%1").arg(i))));
+    makeView(QSize(1280, 800));
+    QPointer<QConnectionListItemWidget> first = tile(0);
+    ASSERT_FALSE(first.isNull());
+    QScrollBar* bar = list()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    // The list scrolls the tile out of view under its open menu (as a
+    // resize would), the loop runs on, then the entry is chosen.
+    QTimer menuWatch;
+    int ticks = 0;
+    QObject::connect(&menuWatch, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || menu->actions().isEmpty())
+            return;
+        if (++ticks == 1) {
+            bar->setValue(bar->maximum());
+            return;
+        }
+        if (ticks < 5)
+            return;
+        menu->setActiveAction(menu->actions().first());
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    menuWatch.start(20);
+    ModalAnswerer<QConnectionEditWidget> editor([](QConnectionEditWidget* e) {
+        EXPECT_EQ("Editing: Local p0", e->windowTitle());
+        e->reject();
+    });
+    QTest::mousePress(first, Qt::RightButton, Qt::NoModifier, QPoint(40, 40));
+    EXPECT_EQ(1, editor.seen);
+    ASSERT_FALSE(first.isNull());
+    QTest::mouseRelease(first, Qt::RightButton, Qt::NoModifier, QPoint(40, 40));
+    // Out of view, it goes at the next scroll.
+    bar->setValue(bar->maximum() - 1);
+    EXPECT_SOON(first.isNull(), 10000);
+    ASSERT_NO_FATAL_FAILURE(checkTilesInView(40, false));
 }
