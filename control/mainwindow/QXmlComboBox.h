@@ -25,7 +25,10 @@ public:
     // Counting the tree's items depth first, folders included.
     QString objectAt(int n) const;
 
+    // Both follow the texts up to a cap; the popup may be wider, up to the
+    // screen's width.
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     void showPopup() override;
     void hidePopup() override;
 
