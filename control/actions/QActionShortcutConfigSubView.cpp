@@ -9,6 +9,7 @@
 #include "QXmlTreeWidget.h"
 #include "QXmlTreeWidgetItem.h"
 #include "ShortcutKeyText.h"
+#include "TextWidthCap.h"
 
 #include <QAction>
 #include <QDomDocument>
@@ -46,8 +47,10 @@ QActionShortcutConfigSubView::QActionShortcutConfigSubView(QWidget* parent)
 {
     m_tree->setColumnCount(2);
     m_tree->setHeaderLabels({tr("Available actions"), tr("Shortcut")});
-    // The actions' column is as wide as its header and its names need.
+    // The actions' column is as wide as its header and its names need, up
+    // to a cap: a longer name shows its "…" and the shortcuts stay in view.
     m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    TextWidthCap::capSections(m_tree->header(), 2 * m_tree->indentation() + m_tree->iconSize().width());
     m_info->setTextFormat(Qt::RichText);
     m_info->setWordWrap(true);
     m_info->setText(QStringLiteral("<img src=\":/icons/info.png\"> ") +

@@ -1,6 +1,7 @@
 #include "QXmlComboBox.h"
 
 #include "QXmlTreeWidget.h"
+#include "TextWidthCap.h"
 
 #include <QDomDocument>
 #include <QHeaderView>
@@ -64,11 +65,11 @@ bool QXmlComboBox::setContent(QDomElement items, bool showRoot)
     m_signalsOn = false;
     const bool ok = m_tree->setContent(items, showRoot);
     m_tree->expandAll();
-    m_tree->resizeColumnToContents(0);
     // The width the texts need: the column itself may be stretched to the
     // popup's last width.
     const QAbstractItemView* view = m_tree;
     m_popupWidth = std::max(view->sizeHintForColumn(0) + 5, MinimumPopupWidth);
+    updateGeometry();
     m_signalsOn = true;
     return ok;
 }
@@ -101,13 +102,25 @@ int QXmlComboBox::wholeEntriesWidth() const
 
 QSize QXmlComboBox::sizeHint() const
 {
-    return QSize(m_popupWidth, QComboBox::sizeHint().height());
+    // A longer text shows its "…" in the box; the popup shows more.
+    const int room = iconSize().width() + m_tree->indentation();
+    return QSize(std::max(TextWidthCap::capped(this, m_popupWidth, room), MinimumPopupWidth),
+                 QComboBox::sizeHint().height());
+}
+
+QSize QXmlComboBox::minimumSizeHint() const
+{
+    // The box's own least width follows the longest text at its level.
+    const QSize least = QComboBox::minimumSizeHint();
+    return QSize(std::min(least.width(), sizeHint().width()), least.height());
 }
 
 void QXmlComboBox::showPopup()
 {
     setRootModelIndex(QModelIndex());
-    m_tree->setMinimumWidth(m_popupWidth);
+    // The popup's frame comes around the tree; the whole stays on the screen.
+    const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 2;
+    m_tree->setMinimumWidth(std::min(m_popupWidth, TextWidthCap::screenWidth(this) - frame));
     QComboBox::showPopup();
 }
 

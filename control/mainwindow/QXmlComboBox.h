@@ -29,7 +29,10 @@ public:
     // every level, whole with its icon.
     int wholeEntriesWidth() const;
 
+    // Both follow the texts up to a cap; the popup may be wider, up to the
+    // screen's width.
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     void showPopup() override;
     void hidePopup() override;
 

@@ -27,7 +27,8 @@ void QAppLog::bindCoreLog(IfUnknownInterface* coreLog)
 
 bool QAppLog::check(bool ok, QString message)
 {
-    if (!m_log)
+    // A passed check logs nothing: its text is not even converted.
+    if (!m_log || ok)
         return ok;
     return m_log->check(ok, message.toLatin1().constData());
 }
@@ -71,7 +72,9 @@ void QAppLog::write(QString message, QString id, QString address)
 
 void QAppLog::trace(QString message, QString id, QString address)
 {
-    if (!m_log)
+    // Core tests the switch again; this spares the conversion of texts that
+    // may be megabytes long while tracing is off.
+    if (!m_log || !m_log->isTrace())
         return;
     m_log->trace(message.toLatin1().constData(), id.toLatin1().constData(), address.toLatin1().constData());
 }

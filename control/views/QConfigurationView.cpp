@@ -19,6 +19,7 @@
 #include "QXmlTreeWidget.h"
 #include "QXmlTreeWidgetItem.h"
 #include "RetiredViews.h"
+#include "TextWidthCap.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -270,9 +271,10 @@ void QConfigurationView::setConfigurationWidget(const QString& object)
     m_page = page;
     m_configurationWidget->setWidget(page);
 
-    // Folders carry no object: only a named page has a title.
+    // Folders carry no object: only a named page has a title. A camera's
+    // name comes from its server: a long one shows its "…".
     QXmlTreeWidgetItem* item = object.isEmpty() ? nullptr : m_configTreeWidget->itemByObject(object);
-    m_configurationTitle->setText(item ? item->text(0) : QString());
+    m_configurationTitle->setText(item ? TextWidthCap::elided(m_configurationTitle, item->text(0)) : QString());
 
     // A page may be running a dialog of its own when it is replaced (the
     // administrator is logged out as the connection ends): it goes once

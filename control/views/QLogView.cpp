@@ -25,8 +25,8 @@ constexpr int DefaultMaxLines = 500;
 constexpr int LogViewMaxQueuedNotifications = 1000;
 // The line end of every core log line.
 const QString LineEnd = QStringLiteral("\r\n");
-// A line that quotes a stored value of megabytes is shown cut to this many
-// characters; the log file keeps it whole.
+// Core's log cuts long fields itself; a line is shown cut to this many
+// characters all the same.
 constexpr int LogViewLongestLine = 4096;
 
 } // namespace

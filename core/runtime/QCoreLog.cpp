@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QMutexLocker>
-#include <QRegularExpression>
+#include <QStringRef>
 
 #include <cstdio>
 
@@ -19,6 +19,23 @@ constexpr int kAddressWidth = 20;
 QString fromEightBit(const char* text)
 {
     return text ? QString::fromLatin1(text) : QString();
+}
+
+// The field whole up to `maxLength` characters, else its first characters
+// (never half of a surrogate pair) and how long it was.
+QString coreLogCut(const QStringRef& field, int maxLength)
+{
+    if (field.size() <= maxLength)
+        return field.toString();
+    int length = maxLength;
+    if (field.at(length - 1).isHighSurrogate())
+        --length;
+    return field.left(length) + QStringLiteral("... (%1 characters)").arg(field.size());
+}
+
+QString coreLogCut(const QString& field, int maxLength)
+{
+    return coreLogCut(QStringRef(&field), maxLength);
 }
 
 QString formatLine(const QString& text, const QString& id, const QString& address)
@@ -122,9 +139,26 @@ bool QCoreLog::rotate()
     return m_file->open(QIODevice::WriteOnly | QIODevice::Truncate);
 }
 
+void QCoreLog::writeLine(const QString& text, const QString& id, const QString& address)
+{
+    const QString line = formatLine(text, id, address);
+    m_tail.append(line);
+    if (m_tail.size() > m_tailCapacity) {
+        m_tail.removeFirst();
+        ++m_droppedLines;
+    }
+    const QByteArray bytes = line.toLatin1();
+    if (m_file)
+        m_file->write(bytes);
+    if (m_consoleEcho)
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+}
+
 void QCoreLog::add(const QString& message, const QString& id, const QString& address)
 {
-    static const QRegularExpression lineBreak(QStringLiteral("\r{0,1}\n"));
+    // The labels are the same on every line of the message.
+    const QString shownId = coreLogCut(id, kMaxLabelLength);
+    const QString shownAddress = coreLogCut(address, kMaxLabelLength);
     {
         QMutexLocker lock(&m_mutex);
         // The size is tested only before a message, so a file grows past the
@@ -135,18 +169,25 @@ void QCoreLog::add(const QString& message, const QString& id, const QString& add
             m_file.reset();
             return;
         }
-        for (const QString& text : message.split(lineBreak)) {
-            const QString line = formatLine(text, id, address);
-            m_tail.append(line);
-            if (m_tail.size() > m_tailCapacity) {
-                m_tail.removeFirst();
-                ++m_droppedLines;
+        // Every "\n", with one "\r" before it, ends a line; an empty message
+        // or one ending in a line break gives an empty last line. The lines
+        // are taken one by one; past the bound they are only counted, and
+        // the whole message, its count included, fits in the tail.
+        int start = 0;
+        for (int lineNumber = 1;; ++lineNumber) {
+            const int lineBreak = message.indexOf(QLatin1Char('\n'), start);
+            if (lineNumber == kMaxMessageLines && lineBreak >= 0) {
+                const int rest = message.midRef(start).count(QLatin1Char('\n')) + 1;
+                writeLine(QStringLiteral("... (%1 more lines)").arg(rest), shownId, shownAddress);
+                break;
             }
-            const QByteArray bytes = line.toLatin1();
-            if (m_file)
-                m_file->write(bytes);
-            if (m_consoleEcho)
-                std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+            int end = lineBreak < 0 ? message.size() : lineBreak;
+            if (lineBreak >= 0 && end > start && message.at(end - 1) == QLatin1Char('\r'))
+                --end;
+            writeLine(coreLogCut(message.midRef(start, end - start), kMaxTextLength), shownId, shownAddress);
+            if (lineBreak < 0)
+                break;
+            start = lineBreak + 1;
         }
         if (m_file)
             m_file->flush();

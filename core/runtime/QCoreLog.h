@@ -19,6 +19,12 @@ class QFile;
 // for, echoed to standard output. The highest file number present is the
 // newest file. After each message the line notifier is notified once, outside
 // the log's own lock, so a subscriber may read `lines` from its callback.
+//
+// A label or a line's text longer than its bound is cut in the log itself
+// and ends in "... (<length> characters)"; a message of more lines than its
+// bound ends, in its last line, with "... (<count> more lines)". A value of megabytes (a damaged
+// address, a server's text) thus neither pushes the history out of the files
+// at once nor stays in the tail.
 class QCoreLog final : public IfAppLog
 {
     Q_DISABLE_COPY(QCoreLog)
@@ -27,6 +33,11 @@ public:
     static constexpr quint8 kFileCount = 4;
     static constexpr int kTailCapacity = 100;
     static constexpr qint64 kDefaultMaxFileSize = 2097152;
+    // Far beyond any real id, address or line of text.
+    static constexpr int kMaxLabelLength = 256;
+    static constexpr int kMaxTextLength = 2048;
+    // The tail's capacity: a message never pushes its own first lines out.
+    static constexpr int kMaxMessageLines = kTailCapacity;
 
     // An empty `folder` selects `applicationDirectory` + "/logs".
     QCoreLog(bool consoleEcho, const QString& folder, const QString& applicationDirectory);
@@ -59,9 +70,10 @@ public:
     virtual bool _query(const Uuid& id, void** out);
 
 private:
-    // Both with the mutex held.
+    // All with the mutex held.
     bool openFile();
     bool rotate();
+    void writeLine(const QString& text, const QString& id, const QString& address);
     QString fileName(int number) const;
 
     const quint8 m_fileCount = kFileCount;

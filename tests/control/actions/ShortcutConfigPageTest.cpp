@@ -195,6 +195,27 @@ TEST_F(ShortcutConfigPageTest, EachEditorOpensWithItsFirstGroupsActionsShown)
     }
 }
 
+// A camera or layout name as long as the control shows one: the actions'
+// column stops at 40 average characters, the name ends in "…" and the
+// shortcuts' column stays in view.
+TEST_F(ShortcutConfigPageTest, ALongActionNameLeavesTheShortcutsInView)
+{
+    const QString name(256, 'W');
+    m_rig.addProbe(QStringLiteral("Long"), QStringLiteral("Long"), {{"Long.action", name}});
+    QActionShortcutConfigView page(&m_rig.kov, QStringLiteral("ShortcutConfigView"), nullptr, nullptr,
+                                   QVariantHash(), nullptr);
+    page.resize(700, 500);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    auto* shown = qobject_cast<QActionShortcutConfigSubView*>(page.tabs()->widget(0));
+    ASSERT_NE(nullptr, shown);
+    ASSERT_NE(nullptr, row(shown, QStringLiteral("Long"), QStringLiteral("Long.action")));
+    QXmlTreeWidget* actions = tree(shown);
+    QHeaderView* header = actions->header();
+    EXPECT_LE(header->sectionSize(0), 40 * actions->fontMetrics().averageCharWidth() + 100);
+    EXPECT_LE(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, actions->viewport()->width());
+}
+
 TEST_F(ShortcutConfigPageTest, ATakenKeyIsMovedOnlyWhenTheOperatorAgrees)
 {
     QActionShortcuts* set = m_rig.set(InputContextDefault);

@@ -11,6 +11,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDomDocument>
+#include <QHeaderView>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -72,8 +74,7 @@ TEST_F(XmlComboBoxTest, ThePopupIsAtLeast150WideOrAsWideAsItsTexts)
     EXPECT_GE(popup->width(), 150);
     combo.hidePopup();
 
-    const QString longText(80, QLatin1Char('W'));
-    QDomDocument wide = parseItemXml("<item><item text=\"" + longText + "\" object=\"x.y\"/></item>");
+    QDomDocument wide = parseItemXml(R"(<item><item text="Recording server at the north gate" object="x.y"/></item>)");
     ASSERT_TRUE(combo.setContent(wide.documentElement()));
     const int expected = combo.view()->sizeHintForColumn(0) + 5;
     EXPECT_GT(expected, 150);
@@ -83,6 +84,28 @@ TEST_F(XmlComboBoxTest, ThePopupIsAtLeast150WideOrAsWideAsItsTexts)
     EXPECT_FALSE(combo.setContent(refused.documentElement()));
     EXPECT_EQ(combo.count(), 0);
     EXPECT_EQ(combo.sizeHint().width(), 150);
+}
+
+// A name as long as the control shows one (a server's address, a camera's
+// name from its server): the box asks for no more than 40 average characters
+// beside its icon, and its popup stays on the screen with the name cut.
+TEST_F(XmlComboBoxTest, ALongTextIsCutInTheBoxAndInAPopupOnTheScreen)
+{
+    const QString longText(256, QLatin1Char('W'));
+    QDomDocument wide = parseItemXml("<item><item text=\"" + longText + "\" object=\"x.y\"/></item>");
+    ASSERT_TRUE(combo.setContent(wide.documentElement()));
+    const int cap = 40 * combo.fontMetrics().averageCharWidth() + combo.iconSize().width() + tree()->indentation();
+    EXPECT_LE(combo.sizeHint().width(), cap);
+    EXPECT_LE(combo.minimumSizeHint().width(), cap);
+
+    combo.showPopup();
+    QWidget* popup = combo.view()->window();
+    ASSERT_SOON(popup->isVisible(), 5000);
+    EXPECT_TRUE(combo.screen()->availableGeometry().contains(popup->frameGeometry()))
+        << popup->frameGeometry().width() << " wide";
+    // The column is no wider than the list: the name ends in "…".
+    EXPECT_LE(tree()->header()->sectionSize(0), tree()->viewport()->width());
+    combo.hidePopup();
 }
 
 TEST_F(XmlComboBoxTest, ANestedChoiceInThePopupShowsInTheBoxAndTheKeysStepThroughItsLevel)

@@ -92,6 +92,35 @@ TEST(QAppLog, PassesEveryCallOnToCoresLog)
     }
 }
 
+// A value of megabytes that the control writes, or traces, arrives cut in
+// core's log, with its length.
+TEST(QAppLog, LinesOfMegabytesArriveCut)
+{
+    TestCoreApp core;
+    ASSERT_NE(nullptr, core.app()) << core.error().toStdString();
+    IfAppLog* coreLog = core.app()->log();
+    ASSERT_TRUE(waitStarted(coreLog));
+    QAppLog log;
+    log.bindCoreLog(coreLog);
+    log.setTrace(true);
+    const QString huge(10 * 1024 * 1024, 'h');
+    const QString cut = QString(256, 'h') + "... (10485760 characters)";
+    const int since = coreLog->lines(nullptr, 0);
+    log.write("written", "topic", huge);
+    log.trace("traced", "topic", huge);
+    log.setTrace(false);
+    QStringList ours;
+    for (const QString& line : linesSince(coreLog, since)) {
+        if (line.startsWith("topic|"))
+            ours << line;
+    }
+    // Compared line by line: a failure prints only the start of a line.
+    const QStringList expected{"topic|" + cut + "|written", "topic|" + cut + "|traced"};
+    ASSERT_EQ(expected.size(), ours.size());
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(expected.at(i) == ours.at(i)) << ours.at(i).size() << " characters: " << ours.at(i).left(300).toStdString();
+}
+
 TEST(QAppLog, UnboundDropsEverything)
 {
     TestCoreApp core;

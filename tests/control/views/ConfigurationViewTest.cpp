@@ -342,6 +342,34 @@ TEST_F(ConfigurationViewTest, DeviceNoticesRebuildTheListOrTheShownDevicesTree)
     EXPECT_EQ("dev.cams", devices(*view)->currentObject());
 }
 
+// A camera named at length by its server: the page's title ends in "…"
+// and asks for no more than 40 average characters of its face.
+TEST_F(ConfigurationViewTest, ALongCameraNameIsCutInThePagesTitle)
+{
+    ASSERT_TRUE(m_admin.logIn(QString()));
+    QIfPtr<IfDeviceInfo> cameras = device("dev.long");
+    QBitArray bits(1);
+    bits.setBit(0);
+    cameras->setKindText("video", "Cameras");
+    cameras->setKindChannelView("video", "ApplyPage");
+    cameras->setKindChannels("video", bits, 1);
+    const QString name(256, 'W');
+    cameras->setChannelName("video", 0, name);
+    auto view = makeView();
+    view->resize(1280, 800);
+    view->show();
+    devices(*view)->setSelectedObject("dev.long");
+    ASSERT_EQ("dev.long", devices(*view)->currentObject());
+    QTreeWidgetItem* camera = tree(*view)->topLevelItem(0)->child(0);
+    ASSERT_EQ(name, camera->text(0));
+    tree(*view)->setCurrentItem(camera);
+    auto* label = view->findChild<QLabel*>("configurationTitle");
+    ASSERT_TRUE(title(*view).startsWith("WWW"));
+    EXPECT_TRUE(title(*view).endsWith(QChar(0x2026)));
+    EXPECT_LE(label->minimumSizeHint().width(),
+              40 * label->fontMetrics().averageCharWidth() + 2 * label->margin() + label->indent());
+}
+
 TEST_F(ConfigurationViewTest, MetaObjectOrder)
 {
     const QMetaObject& meta = QConfigurationView::staticMetaObject;

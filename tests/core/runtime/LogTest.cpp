@@ -336,3 +336,109 @@ TEST_F(LogTest, EchoWritesTheFileBytesToStandardOutput)
     EXPECT_EQ(coretest::readFile(logFile(1)), coretest::readFile(captured));
     EXPECT_EQ(QStringList({"echo %s %n", "second"}), textsOf(coretest::readFile(captured)));
 }
+
+TEST_F(LogTest, LongFieldsAndLongMessagesAreCutAndSaySo)
+{
+    const QString smiley = QString::fromUtf8("\U0001F600");
+    QStringList hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred << QString("n%1").arg(i);
+    QStringList thousand;
+    for (int i = 0; i < 1000; ++i)
+        thousand << QString("m%1").arg(i);
+    struct Case
+    {
+        const char* what;
+        QString message;
+        QString id;
+        QString address;
+        // The tail's lines as "id|address|text", labels without padding.
+        QStringList expected;
+    };
+    const QString text2048(QCoreLog::kMaxTextLength, 't');
+    const QString label256(QCoreLog::kMaxLabelLength, 'l');
+    const Case cases[] = {
+        {"a text at the bound stays whole", text2048, "i", "a", {"i|a|" + text2048}},
+        {"one character more is cut", text2048 + "u", "i", "a",
+         {"i|a|" + text2048 + "... (2049 characters)"}},
+        {"a pair is never split", QString(QCoreLog::kMaxTextLength - 1, 't') + smiley, "i", "a",
+         {"i|a|" + QString(QCoreLog::kMaxTextLength - 1, 't') + "... (2049 characters)"}},
+        {"each line on its own", "short\r\n" + text2048 + "uu\n", "i", "a",
+         {"i|a|short", "i|a|" + text2048 + "... (2050 characters)", "i|a|"}},
+        {"labels at the bound stay whole", "x", label256, label256, {label256 + "|" + label256 + "|x"}},
+        {"longer labels are cut", "x", label256 + "d", label256 + "dd",
+         {label256 + "... (257 characters)|" + label256 + "... (258 characters)|x"}},
+        {"a hundred lines stay whole", hundred.join("\n"), "i", "a",
+         [&] {
+             QStringList lines;
+             for (const QString& line : hundred)
+                 lines << "i|a|" + line;
+             return lines;
+         }()},
+        {"from the hundred and first on, the rest is counted", hundred.join("\n") + "\n", "i", "a",
+         [&] {
+             QStringList lines;
+             for (const QString& line : hundred.mid(0, 99))
+                 lines << "i|a|" + line;
+             return lines << "i|a|... (2 more lines)";
+         }()},
+        {"a thousand lines", thousand.join("\r\n"), "i", "a",
+         [&] {
+             QStringList lines;
+             for (const QString& line : thousand.mid(0, 99))
+                 lines << "i|a|" + line;
+             return lines << "i|a|... (901 more lines)";
+         }()},
+    };
+    for (const Case& c : cases) {
+        QDir(logsPath()).removeRecursively();
+        QCoreLog log(false, logsPath(), path("app"));
+        log.add(c.message, c.id, c.address);
+        QStringList tail;
+        log.lines(&tail, 0);
+        QStringList found;
+        for (QString line : tail) {
+            line.chop(2);
+            const QStringList fields = line.mid(22).split(" | ");
+            found << fields.value(0).trimmed() + "|" + fields.value(1).trimmed() + "|" + fields.mid(2).join(" | ");
+        }
+        EXPECT_EQ(c.expected, found) << c.what;
+        // The file holds the same lines.
+        EXPECT_EQ(tail.join("").toLatin1(), coretest::readFile(logFile(1))) << c.what;
+    }
+}
+
+TEST_F(LogTest, LinesOfMegabytesKeepTheHistory)
+{
+    QCoreLog log(false, logsPath(), path("app"));
+    for (int i = 0; i < 20; ++i)
+        log.add(QString("history %1").arg(i), "ovraConnection", "127.0.0.1");
+    // As a server address of 10 MB does at every reconnect: in the text, in
+    // the address, in the id.
+    const QString huge(10 * 1024 * 1024, '9');
+    for (int i = 0; i < 50; ++i) {
+        switch (i % 3) {
+        case 0: log.add("Connecting...", "ovraConnection", huge); break;
+        case 1: log.add("Cannot connect to " + huge, "ovraConnection", "host"); break;
+        default: log.add("x", huge, "host"); break;
+        }
+    }
+
+    QStringList kept;
+    for (int number = 1; number <= 4; ++number)
+        kept << textsOf(coretest::readFile(logFile(number)));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(kept.contains(QString("history %1").arg(i))) << i;
+    EXPECT_TRUE(kept.contains("Cannot connect to " + QString(QCoreLog::kMaxTextLength - 18, '9') +
+                              "... (10485778 characters)"));
+
+    QStringList tail;
+    EXPECT_EQ(70, log.lines(&tail, 0));
+    qint64 length = 0;
+    for (const QString& line : tail)
+        length += line.size();
+    // Every line of the tail is at most a few thousand characters.
+    EXPECT_LT(length, 100 * 4000);
+    // The address and the id, cut.
+    EXPECT_TRUE(tail.join("").contains(QString(QCoreLog::kMaxLabelLength, '9') + "... (10485760 characters)"));
+}
