@@ -12,11 +12,11 @@
 #include <QVariantHash>
 
 class GlobalSettingsInterface;
-class QDomDocument;
 class IconManagerInterface;
 class KovInterface;
 class LocalSettingsInterface;
 class QBoxLayout;
+class QDomDocument;
 class QHBoxLayout;
 class QSpinBox;
 class QVBoxLayout;
@@ -49,13 +49,13 @@ public:
     void setObjectId(const QString& objectId) override;
 
     QString taskId() const { return m_taskId; }
+    QString itemId() const { return m_itemId; }
+    QString objectId() const { return m_objectId; }
 
     // A list the scheduler sent (the XML text of one element "item"). One
     // that cannot be read gives an empty document and a line in the log
     // that names the list.
     static QDomDocument readList(KovInterface* kov, const QString& text, const QString& list);
-    QString itemId() const { return m_itemId; }
-    QString objectId() const { return m_objectId; }
 
 protected:
     // Ok runs `save` and Cancel rejects, both as soon as the mouse button

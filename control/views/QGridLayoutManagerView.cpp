@@ -10,9 +10,9 @@
 #include "QWindowManager.h"
 #include "QWindowState.h"
 #include "QXmlAction.h"
+#include "QXmlDocumentReader.h"
 #include "QXmlMenu.h"
 #include "QXmlTreeWidget.h"
-#include "QXmlDocumentReader.h"
 #include "QXmlTreeWidgetItem.h"
 #include "ShownText.h"
 #include "UuidName.h"
@@ -327,12 +327,17 @@ void QGridLayoutManagerView::onItemTextEdited(const QString& object, const QStri
 void QGridLayoutManagerView::refuseName(QChar found)
 {
     // The item shows its former name again before the operator is told.
+    // The box has no parent, like the view's question, so that a view that
+    // goes while it is open takes nothing of it along; nothing of the view
+    // is touched once it is closed.
     refresh(QString(), 0);
     const QString character = QStringLiteral("U+%1").arg(found.unicode(), 4, 16, QLatin1Char('0')).toUpper();
-    QMessageBox::warning(this, tr("Rename"),
-                         tr("The name holds the character %1, which the layout tree cannot store. The element keeps "
-                            "its name.")
-                             .arg(character));
+    QMessageBox box(QMessageBox::Warning, tr("Rename"),
+                    tr("The name holds the character %1, which the layout tree cannot store. The element keeps its "
+                       "name.")
+                        .arg(character),
+                    QMessageBox::Ok, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    box.exec();
 }
 
 void QGridLayoutManagerView::contextMenuForItem(const QString& object)

@@ -1,6 +1,7 @@
 // The layout tree view: where new elements go, selection kept in step with
 // the bound window, the element menu, moving by drop, what a logged-out
-// operator may do, and expansion kept across refreshes and restarts.
+// operator may do, expansion kept across refreshes and restarts, and names
+// the stored tree could not read back refused when typed in place.
 #include "ApplicationFolder.h"
 #include "EditableViewFixture.h"
 #include "ItemXml.h"
