@@ -10,7 +10,12 @@ class QIODevice;
 // Such text is outside input: a document nested deeper than MaxDepth
 // elements is refused before any tree is built, because building, walking,
 // copying or freeing a tree of that depth recurses once per level and would
-// overflow the stack. A refused document reads like an unreadable one.
+// overflow the stack. A document type that declares anything (an internal
+// subset) is refused too: the reader's time grows with the square of its
+// declarations, and nothing the control or its servers write has one. Every
+// other text is read exactly as QDomDocument::setContent reads it, as other
+// clients read the same files with it. A refused document reads like an
+// unreadable one.
 class QXmlDocumentReader
 {
 public:
@@ -18,12 +23,20 @@ public:
     static constexpr int MaxDepth = 256;
 
     // False, with the reason and its line, when the text is not well-formed
-    // XML or nests deeper than MaxDepth; the document is then left empty.
+    // XML as setContent takes it, nests deeper than MaxDepth or declares
+    // anything in its document type; the document is then left empty.
     static bool read(const QString& text, QDomDocument* document, QString* error = nullptr, int* line = nullptr);
     static bool read(const QByteArray& data, QDomDocument* document, QString* error = nullptr,
                      int* line = nullptr);
     // The device's whole remaining content.
     static bool read(QIODevice* device, QDomDocument* document, QString* error = nullptr, int* line = nullptr);
+
+    // Whether a value written into a document (as an attribute or as text)
+    // comes back whole from read. The reader takes U+FFFE and U+FFFF for the
+    // end of the document, so a document holding either cannot be read back;
+    // `found` gets the first of them. Every other character, control
+    // characters and unpaired surrogates among them, reads back as written.
+    static bool readsBack(const QString& value, QChar* found = nullptr);
 
 private:
     QXmlDocumentReader() = delete;

@@ -10,7 +10,6 @@
 #include "QSchedulerItemConfigView.h"
 #include "QSetTaskItemDialog.h"
 #include "QViewManager.h"
-#include "QXmlDocumentReader.h"
 #include "QXmlTreeWidget.h"
 
 #include <QDomDocument>
@@ -47,13 +46,6 @@ qint64 taskNumber(const QString& id)
     bool ok = false;
     const qint64 number = id.section(QLatin1Char('.'), -1, -1).toLongLong(&ok, 10);
     return ok && number < std::numeric_limits<qint64>::max() / 2 ? number : 0;
-}
-
-QDomElement parseItems(const QString& text)
-{
-    QDomDocument document;
-    QXmlDocumentReader::read(text, &document);
-    return document.documentElement();
 }
 
 // The page's boxes have no parent and stay on top of everything.
@@ -367,9 +359,9 @@ void QSchedulerConfigView::loadTasks()
     }
     QSchedulerCommand<IfGetFactoryList> factories(m_kov, "GetFactoryList");
     if (factories.run(m_proxy.get(), this)) {
-        m_factoryEvents = parseItems(factories.response().events);
-        m_factoryConditions = parseItems(factories.response().conditions);
-        m_factoryActions = parseItems(factories.response().actions);
+        m_factoryEvents = parseItems(factories.response().events, "events offered");
+        m_factoryConditions = parseItems(factories.response().conditions, "conditions offered");
+        m_factoryActions = parseItems(factories.response().actions, "actions offered");
     }
 }
 
@@ -475,6 +467,11 @@ bool QSchedulerConfigView::ensureTaskDisabled(int row)
     return setTask(row, info);
 }
 
+QDomElement QSchedulerConfigView::parseItems(const QString& text, const char* list) const
+{
+    return QSchedulerItemConfigView::readList(m_kov, text, QLatin1String(list)).documentElement();
+}
+
 void QSchedulerConfigView::rowSelected(int row)
 {
     if (!validRow(row))
@@ -484,9 +481,9 @@ void QSchedulerConfigView::rowSelected(int row)
     command.request().id = m_tasks.at(row).id;
     if (!command.run(m_proxy.get(), this))
         return;
-    m_taskEvents = parseItems(command.response().events);
-    m_taskConditions = parseItems(command.response().conditions);
-    m_taskActions = parseItems(command.response().actions);
+    m_taskEvents = parseItems(command.response().events, "the task's events");
+    m_taskConditions = parseItems(command.response().conditions, "the task's conditions");
+    m_taskActions = parseItems(command.response().actions, "the task's actions");
     tabChanged(m_form.tabWidget->currentIndex());
 }
 

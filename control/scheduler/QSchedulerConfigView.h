@@ -75,6 +75,9 @@ private:
                           void (QSchedulerConfigView::*modify)(), void (QSchedulerConfigView::*remove)());
 
     void loadTasks();
+    // A list the scheduler sent; one that cannot be read is shown empty and
+    // logged under the name `list`.
+    QDomElement parseItems(const QString& text, const char* list) const;
     // The id the next new task gets: one more than the greatest number of
     // the ids listed or used so far, past any id already listed.
     QString nextTaskId() const;

@@ -1,5 +1,6 @@
 #include "QSchedulerItemConfigView.h"
 
+#include "AppLogInterface.h"
 #include "CoreObject.h"
 #include "GlobalSettingsInterface.h"
 #include "KovInterface.h"
@@ -73,13 +74,31 @@ QXmlComboBox* QSchedulerItemConfigView::makeChooser(const char* name)
     return chooser;
 }
 
-void QSchedulerItemConfigView::fillChooser(QXmlComboBox* chooser, const QString& choices, const QString& selected)
+void QSchedulerItemConfigView::fillChooser(QXmlComboBox* chooser, const QString& choices,
+                                           const QString& selected) const
 {
-    QDomDocument document;
-    if (!QXmlDocumentReader::read(choices, &document))
+    const QDomDocument document =
+        readList(m_kov, choices, QStringLiteral("choices of %1").arg(QLatin1String(metaObject()->className())));
+    if (document.documentElement().isNull())
         return;
     chooser->setContent(document.documentElement(), true);
     chooser->setSelectedObject(selected);
+}
+
+QDomDocument QSchedulerItemConfigView::readList(KovInterface* kov, const QString& text, const QString& list)
+{
+    QDomDocument document;
+    QString error;
+    int line = 0;
+    if (QXmlDocumentReader::read(text, &document, &error, &line))
+        return document;
+    if (AppLogInterface* log = kov ? kov->appLog() : nullptr) {
+        log->write(QStringLiteral("The scheduler's list of %1 cannot be read (%2, line %3); it is shown empty.")
+                       .arg(list, error.isEmpty() ? QStringLiteral("no element") : error)
+                       .arg(line),
+                   QStringLiteral("Scheduler"));
+    }
+    return document;
 }
 
 QString QSchedulerItemConfigView::text(const char* source) const

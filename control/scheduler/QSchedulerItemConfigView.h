@@ -16,6 +16,7 @@ class IconManagerInterface;
 class KovInterface;
 class LocalSettingsInterface;
 class QBoxLayout;
+class QDomDocument;
 class QHBoxLayout;
 class QSpinBox;
 class QVBoxLayout;
@@ -51,6 +52,11 @@ public:
     QString itemId() const { return m_itemId; }
     QString objectId() const { return m_objectId; }
 
+    // A list the scheduler sent (the XML text of one element "item"). One
+    // that cannot be read gives an empty document and a line in the log
+    // that names the list.
+    static QDomDocument readList(KovInterface* kov, const QString& text, const QString& list);
+
 protected:
     // Ok runs `save` and Cancel rejects, both as soon as the mouse button
     // goes down on them.
@@ -67,8 +73,9 @@ protected:
     // A chooser named `name` that shows its root item and the control's icons.
     QXmlComboBox* makeChooser(const char* name);
     // Fills `chooser` from a choice list (the XML text of one element
-    // "item"), its root shown, then selects `selected`.
-    static void fillChooser(QXmlComboBox* chooser, const QString& choices, const QString& selected);
+    // "item"), its root shown, then selects `selected`. A list that cannot
+    // be read leaves the chooser empty.
+    void fillChooser(QXmlComboBox* chooser, const QString& choices, const QString& selected) const;
     // A row of a label named `labelName` and `widget`, which takes the
     // row's spare width.
     QHBoxLayout* makeRow(const char* label, const char* labelName, QWidget* widget);

@@ -20,6 +20,11 @@
 #include "QXmlDocumentReader.h"
 #include "SettingsManagerInterface.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <memory>
 #include <utility>
 
@@ -150,7 +155,8 @@ void QGridLayoutManager::appendTree(QDomNode& parent)
 QString QGridLayoutManager::addGroup(const QString& uuid, const QString& text, const QString& parentGroup)
 {
     QDomElement parent = targetGroup(parentGroup);
-    if (parent.isNull() || uuid.isEmpty() || text.isEmpty() || !fitsBelow(parent, 1))
+    if (parent.isNull() || uuid.isEmpty() || text.isEmpty() || !fitsBelow(parent, 1)
+        || !takesName(text, QStringLiteral("the group was not added")))
         return QString();
     const QString id = LayoutManagerGroupPrefix + uuid;
     QDomElement item = m_treeDoc.createElement(LayoutManagerItem);
@@ -176,6 +182,8 @@ QString QGridLayoutManager::addLayout(const QString& uuid, const QString& type, 
         log(QStringLiteral("A layout with the id '%1' cannot be stored; it was not added.").arg(id));
         return QString();
     }
+    if (!takesName(text, QStringLiteral("the layout was not added")))
+        return QString();
     QDomElement item = m_treeDoc.createElement(LayoutManagerItem);
     item.setAttribute(LayoutManagerText, text);
     item.setAttribute(LayoutManagerObject, id);
@@ -217,7 +225,8 @@ QList<QPair<QString, int>> QGridLayoutManager::groupLayouts(const QString& group
 void QGridLayoutManager::setElementText(const QString& element, const QString& text)
 {
     QDomElement e = findElement(element);
-    if (e.isNull() || e.attribute(LayoutManagerText) == text)
+    if (e.isNull() || e.attribute(LayoutManagerText) == text
+        || !takesName(text, QStringLiteral("the element was not renamed")))
         return;
     e.setAttribute(LayoutManagerText, text);
     saveTree();
@@ -355,6 +364,7 @@ void QGridLayoutManager::resetTree()
 void QGridLayoutManager::loadTree()
 {
     resetTree();
+    m_unreadableTreeStored = false;
     if (!hasServer())
         return;
     const std::unique_ptr<GlobalSettingsInterface> group(m_kov->settingsManager()->globalSettings(TreeGroup));
@@ -373,7 +383,9 @@ void QGridLayoutManager::loadTree()
             m_loadingTree = false;
         } else {
             // Kept as stored until the operator changes the tree: nothing
-            // stored is overwritten by a mere connect.
+            // stored is overwritten by a mere connect, and a change is
+            // written only once the file was copied aside.
+            m_unreadableTreeStored = true;
             log(QStringLiteral("The stored layout tree (%1.ini, key %2) cannot be read (%3, line %4); an empty tree "
                                "is shown.")
                     .arg(TreeGroup, TreeKey, error.isEmpty() ? QStringLiteral("no element") : error)
@@ -388,6 +400,11 @@ void QGridLayoutManager::saveTree()
 {
     if (!hasServer())
         return;
+    if (m_unreadableTreeStored) {
+        if (!keepUnreadableTree())
+            return;
+        m_unreadableTreeStored = false;
+    }
     const QString text = m_treeDoc.toString(1);
     const std::unique_ptr<GlobalSettingsInterface> group(m_kov->settingsManager()->globalSettings(TreeGroup));
     group->validate();
@@ -403,6 +420,48 @@ bool QGridLayoutManager::fitsBelow(const QDomNode& parent, int levels)
         return true;
     log(QStringLiteral("The layout tree may not nest deeper than %1 levels; the change was refused.")
             .arg(QXmlDocumentReader::MaxDepth));
+    return false;
+}
+
+bool QGridLayoutManager::takesName(const QString& text, const QString& notDone)
+{
+    QChar found;
+    if (QXmlDocumentReader::readsBack(text, &found))
+        return true;
+    const QString character = QStringLiteral("U+%1").arg(found.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    log(QStringLiteral("A name holding the character %1 cannot be stored in the layout tree; %2.")
+            .arg(character, notDone));
+    return false;
+}
+
+bool QGridLayoutManager::keepUnreadableTree()
+{
+    // Beside the file, so that it is written wherever the tree is; hidden,
+    // so that the settings-file synchronisation, which takes only the files
+    // that are not hidden, neither uploads it nor deletes it as a file the
+    // server does not know.
+    const QFileInfo stored(m_kov->settings()->filePath(TreeGroup));
+    if (!stored.exists())
+        return true;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString copy;
+    for (int n = 1; n <= 100; ++n) {
+        copy = stored.dir().filePath(QStringLiteral(".%1.unreadable-%2%3")
+                                         .arg(stored.fileName(), stamp,
+                                              n == 1 ? QString() : QStringLiteral("-%1").arg(n)));
+        if (QFileInfo::exists(copy))
+            continue;
+        if (QFile::copy(stored.filePath(), copy)) {
+            log(QStringLiteral("The stored layout tree that could not be read was copied to %1 before the changed "
+                               "tree was stored.")
+                    .arg(QDir::toNativeSeparators(copy)));
+            return true;
+        }
+        break;
+    }
+    log(QStringLiteral("The stored layout tree that could not be read cannot be copied to %1; the changed tree is "
+                       "not stored.")
+            .arg(QDir::toNativeSeparators(copy)));
     return false;
 }
 

@@ -17,7 +17,10 @@ class KovInterface;
 // the operator's tree of layout groups and layouts, stored per server as item
 // XML in the group "layoutManager" (key "xml"), with the settings object of
 // every layout. The tree is written at once after every change; the layouts
-// save themselves. Reachable from the ActiveX container. GUI thread only.
+// save themselves. A stored tree that cannot be read is shown empty and kept
+// as stored; before the first change is written over it, the file is copied
+// aside. Names the tree could not read back are refused where they enter.
+// Reachable from the ActiveX container. GUI thread only.
 class QGridLayoutManager : public QObject, public GridLayoutManagerInterface
 {
     Q_OBJECT
@@ -81,6 +84,12 @@ private:
     // Whether an element of that many levels fits below the parent: a tree
     // deeper than a stored tree may be would not be read back.
     bool fitsBelow(const QDomNode& parent, int levels);
+    // Whether the tree, once stored, reads the name back; logs the refusal
+    // with what was not done.
+    bool takesName(const QString& text, const QString& notDone);
+    // Copies the stored tree's file, as it lies on disk, to a hidden file
+    // beside it; false when the copy cannot be made.
+    bool keepUnreadableTree();
     void createLayoutsBelow(const QDomElement& element);
     void fillNewLayout(QGridLayoutSettings* layout);
     void disableLayoutsOf(const QDomElement& element);
@@ -106,4 +115,6 @@ private:
     QHash<QString, QGridLayoutSettings*> m_layoutObjects;
     // While the stored tree's layouts are made: no signal per layout.
     bool m_loadingTree = false;
+    // The stored tree could not be read and has not been written over yet.
+    bool m_unreadableTreeStored = false;
 };

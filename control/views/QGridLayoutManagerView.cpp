@@ -10,6 +10,7 @@
 #include "QWindowManager.h"
 #include "QWindowState.h"
 #include "QXmlAction.h"
+#include "QXmlDocumentReader.h"
 #include "QXmlMenu.h"
 #include "QXmlTreeWidget.h"
 #include "QXmlTreeWidgetItem.h"
@@ -22,6 +23,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QToolButton>
@@ -311,9 +313,31 @@ void QGridLayoutManagerView::onItemTextEdited(const QString& object, const QStri
     if (!layouts)
         return;
     // The change refills the tree, which deletes the very item whose edit is
-    // being reported: it is stored once the tree has finished with the item.
+    // being reported: it is stored, or refused, once the tree has finished
+    // with the item.
+    QChar found;
+    if (!QXmlDocumentReader::readsBack(text, &found)) {
+        QMetaObject::invokeMethod(this, [this, found] { refuseName(found); }, Qt::QueuedConnection);
+        return;
+    }
     QMetaObject::invokeMethod(
         this, [layouts, object, text] { layouts->setElementText(object, text); }, Qt::QueuedConnection);
+}
+
+void QGridLayoutManagerView::refuseName(QChar found)
+{
+    // The item shows its former name again before the operator is told.
+    // The box has no parent, like the view's question, so that a view that
+    // goes while it is open takes nothing of it along; nothing of the view
+    // is touched once it is closed.
+    refresh(QString(), 0);
+    const QString character = QStringLiteral("U+%1").arg(found.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    QMessageBox box(QMessageBox::Warning, tr("Rename"),
+                    tr("The name holds the character %1, which the layout tree cannot store. The element keeps its "
+                       "name.")
+                        .arg(character),
+                    QMessageBox::Ok, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    box.exec();
 }
 
 void QGridLayoutManagerView::contextMenuForItem(const QString& object)

@@ -1,11 +1,19 @@
-// XML from files and servers: read into a document only when well-formed and
-// nested no deeper than the bound, whatever form the text comes in.
+// XML from files and servers: read into a document exactly as setContent
+// reads it, unless nested deeper than the bound or declaring anything in its
+// document type, whatever form the text comes in; what the control and core
+// write comes back whole, and one element's many attributes cost no square.
 #include "QXmlDocumentReader.h"
 
 #include <QBuffer>
 #include <QDomDocument>
+#include <QElapsedTimer>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -13,6 +21,43 @@ QString xmlDocumentReaderTestNested(int depth)
 {
     return QString("<item>").repeated(depth) + QString("</item>").repeated(depth);
 }
+
+// The document type of a tree, declaring `count` entities.
+QString xmlDocumentReaderTestDeclaring(int count)
+{
+    QString text = "<!DOCTYPE item [\n";
+    for (int i = 0; i < count; ++i)
+        text += QString("<!ENTITY e%1 \"value %1\">\n").arg(i);
+    return text + "]>\n<item/>";
+}
+
+enum class XmlDocumentReaderTestForm
+{
+    Text,
+    Bytes,
+    Device,
+};
+
+// Reads the text in one of the forms callers hand in; bytes are UTF-8.
+bool xmlDocumentReaderTestRead(XmlDocumentReaderTestForm form, const QString& text, QDomDocument* document,
+                               QString* error = nullptr, int* line = nullptr)
+{
+    QByteArray bytes = text.toUtf8();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    switch (form) {
+    case XmlDocumentReaderTestForm::Text:
+        return QXmlDocumentReader::read(text, document, error, line);
+    case XmlDocumentReaderTestForm::Bytes:
+        return QXmlDocumentReader::read(bytes, document, error, line);
+    case XmlDocumentReaderTestForm::Device:
+        break;
+    }
+    return QXmlDocumentReader::read(&buffer, document, error, line);
+}
+
+const XmlDocumentReaderTestForm xmlDocumentReaderTestForms[] = {
+    XmlDocumentReaderTestForm::Text, XmlDocumentReaderTestForm::Bytes, XmlDocumentReaderTestForm::Device};
 
 } // namespace
 
@@ -33,27 +78,36 @@ TEST(XmlDocumentReader, TakesTextUpToTheBoundAndRefusesDeeperOrBrokenText)
         {"deep on a later line", "<a>\n\n" + xmlDocumentReaderTestNested(bound) + "</a>", false, 3},
         {"not closed", "<item><item></item>", false, 1},
         {"empty", QString(), false, 0},
+        // Levels only look like tags in comments, CDATA sections,
+        // instructions and quoted values: none of them counts.
+        {"tags that are no tags",
+         "<item a='>' b=\"/>\">" + QString("<!--") + QString("<a>").repeated(bound) +
+             "--><![CDATA[" + QString("<a>").repeated(bound) + "]]><?p " + QString("<a>").repeated(bound) +
+             "?></item>",
+         true, 0},
+        // The XML declaration's values are quoted: a "?>" in one does not
+        // end it, and what follows its true end is counted.
+        {"levels after a declaration whose value holds ?> and <!--",
+         "<?xml version=\"1.0\" encoding=\"?><!--\"?>\n" + xmlDocumentReaderTestNested(bound + 1) + "<!-- -->",
+         false, 2},
+        {"a document type with declarations", "<?xml version=\"1.0\"?>\n" + xmlDocumentReaderTestDeclaring(1), false,
+         2},
+        {"an empty internal subset", "<!DOCTYPE item []><item/>", false, 1},
+        {"30,000 declarations", xmlDocumentReaderTestDeclaring(30000), false, 1},
+        // The reader stops at U+FFFF: what follows is never read.
+        {"levels after U+FFFF", "<item/>" + QString(QChar(0xFFFF)) + xmlDocumentReaderTestNested(bound + 1), true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // Text, bytes and a device read alike.
-        for (int form = 0; form < 3; ++form) {
-            SCOPED_TRACE(form);
+        for (const XmlDocumentReaderTestForm form : xmlDocumentReaderTestForms) {
+            SCOPED_TRACE(int(form));
             QDomDocument document;
             document.setContent(QStringLiteral("<old/>"));
             QString error;
             int line = -1;
-            bool read = false;
-            QByteArray bytes = c.text.toUtf8();
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::ReadOnly);
-            if (form == 0)
-                read = QXmlDocumentReader::read(c.text, &document, &error, &line);
-            else if (form == 1)
-                read = QXmlDocumentReader::read(bytes, &document, &error, &line);
-            else
-                read = QXmlDocumentReader::read(&buffer, &document, &error, &line);
-            EXPECT_EQ(c.accepted, read);
+            const bool read = xmlDocumentReaderTestRead(form, c.text, &document, &error, &line);
+            EXPECT_EQ(c.accepted, read) << qPrintable(error);
             if (c.accepted) {
                 EXPECT_EQ(QString("item"), document.documentElement().tagName());
                 continue;
@@ -65,6 +119,183 @@ TEST(XmlDocumentReader, TakesTextUpToTheBoundAndRefusesDeeperOrBrokenText)
             }
         }
     }
+}
+
+// Documents that setContent reads on its own, though XML 1.0 refuses them:
+// other clients read the same files with setContent, so they are read here
+// too, to the same document.
+TEST(XmlDocumentReader, ReadsWhatSetContentReads)
+{
+    struct Case
+    {
+        QString name;
+        QString text;
+    };
+    QList<Case> cases = {
+        {"an undeclared entity", "<item>&nbsp;</item>"},
+        {"undeclared namespace prefixes", "<x:item y:text=\"1\"><z:item/></x:item>"},
+        {"a repeated attribute", "<item text=\"1\" text=\"2\"/>"},
+        {"a reference to U+0001", "<item text=\"&#1;\">&#1;</item>"},
+        {"version 1.1", "<?xml version=\"1.1\"?><item/>"},
+        {"a bare document type", "<!DOCTYPE item>\n<item/>"},
+        {"an external document type", "<!DOCTYPE item SYSTEM \"x>[y\"><item/>"},
+        {"a declaration whose encoding holds ?>", "<?xml version=\"1.0\" encoding=\"?>\"?><item/>"},
+    };
+    // Every control character, raw in a value and in text, as QDom writes it.
+    for (ushort u = 0x01; u <= 0x1F; ++u) {
+        const QString c(QChar{u});
+        cases.append({QString("U+%1").arg(u, 4, 16, QLatin1Char('0')), "<item text=\"a" + c + "b\">" + c + "</item>"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QDomDocument expected;
+        ASSERT_TRUE(expected.setContent(c.text)) << "setContent reads it";
+        for (const XmlDocumentReaderTestForm form : xmlDocumentReaderTestForms) {
+            SCOPED_TRACE(int(form));
+            QDomDocument document;
+            QString error;
+            ASSERT_TRUE(xmlDocumentReaderTestRead(form, c.text, &document, &error)) << qPrintable(error);
+            EXPECT_EQ(expected.toString(1), document.toString(1));
+        }
+    }
+}
+
+// The trees the control writes (the layout tree, indented) and the lists
+// core writes (an element saved on its own, not indented) come back whole
+// whatever names they hold, nested as deep as the control lets them.
+TEST(XmlDocumentReader, WhatTheControlAndCoreWriteComesBackWhole)
+{
+    QStringList names = {"&", "<", ">", "]]>", "-->", "?>", "\"'", "a\tb\nc\r\nd\re", "<!DOCTYPE x [",
+                         QString::fromUtf8("caf\u00e9 \u6771\U0001F600"), QString(QChar(0xD800)) + "lone",
+                         "lone" + QString(QChar(0xDC00)), QString(QChar(0xFEFF)), QString(QChar(0xFFFD)),
+                         QString(QChar(0)), QString("x").repeated(100000)};
+    for (ushort u = 0x01; u <= 0x1F; ++u)
+        names.append(QString("Door") + QChar{u} + "1");
+
+    // The layout tree: items in items down to the bound, each with a name.
+    QDomDocument tree;
+    QDomElement parent = tree.createElement("item");
+    tree.appendChild(parent);
+    for (int level = 2; level <= QXmlDocumentReader::MaxDepth; ++level) {
+        QDomElement child = tree.createElement("item");
+        child.setAttribute("text", names.at(level % names.size()));
+        parent.appendChild(child);
+        parent = child;
+    }
+    for (const QString& name : names) {
+        QDomElement layout = tree.createElement("item");
+        layout.setAttribute("text", name);
+        tree.documentElement().appendChild(layout);
+    }
+    // A list as core writes it: an element of a document, saved alone.
+    QDomDocument owner;
+    QDomElement list = owner.createElement("item");
+    for (const QString& name : names) {
+        QDomElement entry = owner.createElement("item");
+        entry.setAttribute("text", name);
+        entry.appendChild(owner.createTextNode(name));
+        list.appendChild(entry);
+    }
+    auto saved = [](const QDomElement& element) {
+        QString text;
+        QTextStream stream(&text, QIODevice::WriteOnly);
+        element.save(stream, 0);
+        stream.flush();
+        return text;
+    };
+
+    const struct
+    {
+        const char* name;
+        QString text;
+        // The document read, written again the same way.
+        std::function<QString(const QDomDocument&)> again;
+    } written[] = {
+        {"the layout tree", tree.toString(1), [](const QDomDocument& read) { return read.toString(1); }},
+        {"a list of core", saved(list), [&](const QDomDocument& read) { return saved(read.documentElement()); }},
+    };
+    for (const auto& w : written) {
+        SCOPED_TRACE(w.name);
+        for (const XmlDocumentReaderTestForm form : xmlDocumentReaderTestForms) {
+            SCOPED_TRACE(int(form));
+            QDomDocument document;
+            QString error;
+            ASSERT_TRUE(xmlDocumentReaderTestRead(form, w.text, &document, &error)) << qPrintable(error);
+            // Bytes are UTF-8, which holds no unpaired surrogate.
+            const QByteArray bytes = w.text.toUtf8();
+            const QString expected =
+                form == XmlDocumentReaderTestForm::Text ? w.text : QString::fromUtf8(bytes.constData(), bytes.size());
+            EXPECT_TRUE(w.again(document) == expected);
+        }
+    }
+}
+
+// Every UTF-16 unit as part of a value: readsBack says whether the value
+// comes back whole through QDom and the reader, and names the unit it stops
+// at.
+TEST(XmlDocumentReader, ReadsBackTellsWhichValuesComeBackWhole)
+{
+    int refused = 0;
+    for (uint u = 0; u <= 0xFFFF; ++u) {
+        const QString value = QString("a") + QChar(ushort(u)) + "b";
+        QDomDocument written;
+        QDomElement item = written.createElement("item");
+        item.setAttribute("text", value);
+        written.appendChild(item);
+        QDomDocument read;
+        const bool back = QXmlDocumentReader::read(written.toString(1), &read)
+                          && read.documentElement().attribute("text") == value;
+        QChar found;
+        const bool said = QXmlDocumentReader::readsBack(value, &found);
+        ASSERT_EQ(back, said) << std::hex << u;
+        if (!said) {
+            EXPECT_EQ(u, found.unicode());
+            ++refused;
+        }
+    }
+    EXPECT_EQ(2, refused) << "U+FFFE and U+FFFF";
+    EXPECT_TRUE(QXmlDocumentReader::readsBack(QString::fromUtf8("\U0001FFFE")));
+}
+
+// One element with ten times the attributes takes the depth pass about ten
+// times as long, never the square: an element that many attributes, with
+// levels below it one deeper than the bound, is refused by the pass alone.
+// (Once the pass is taken, setContent's own time goes mostly to the memory
+// allocator, which is no part of this reader.) The best of several turns of
+// each is compared, so that a busy machine's pauses do not count.
+TEST(XmlDocumentReader, ManyAttributesOfOneElementCostTimeInProportion)
+{
+    auto element = [](int count) {
+        QString text = "<item";
+        for (int i = 0; i < count; ++i)
+            text += QString(" a%1=\"%1\"").arg(i);
+        return text;
+    };
+    const int counts[] = {3000, 30000};
+    qint64 best[2] = {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()};
+    for (int k = 0; k < 2; ++k) {
+        // Read whole when nothing else is wrong with it.
+        QDomDocument document;
+        ASSERT_TRUE(QXmlDocumentReader::read(element(counts[k]) + "/>", &document));
+        EXPECT_EQ(counts[k], document.documentElement().attributes().count());
+    }
+    const QString deep[2] = {element(counts[0]) + ">" + xmlDocumentReaderTestNested(QXmlDocumentReader::MaxDepth) +
+                                 "</item>",
+                             element(counts[1]) + ">" + xmlDocumentReaderTestNested(QXmlDocumentReader::MaxDepth) +
+                                 "</item>"};
+    for (int turn = 0; turn < 9; ++turn) {
+        for (int k = 0; k < 2; ++k) {
+            QDomDocument document;
+            QString error;
+            QElapsedTimer timer;
+            timer.start();
+            const bool read = QXmlDocumentReader::read(deep[k], &document, &error);
+            best[k] = std::min(best[k], timer.nsecsElapsed());
+            ASSERT_FALSE(read);
+            ASSERT_TRUE(error.contains(QString::number(QXmlDocumentReader::MaxDepth))) << qPrintable(error);
+        }
+    }
+    EXPECT_LE(best[1], 30 * best[0]) << best[0] / 1000 << " us against " << best[1] / 1000 << " us";
 }
 
 TEST(XmlDocumentReader, AnUnreadableDeviceIsRefused)

@@ -10,9 +10,12 @@
 #include "QXmlComboBox.h"
 #include "SchedulerFixture.h"
 #include "SchedulerItemConfigInterface.h"
+#include "TestKov.h"
+#include "TestWait.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
 #include <QFileDialog>
@@ -364,6 +367,59 @@ TEST_F(SchedulerItemDialogs, ControlActionDialogsSaveAndShowAgain)
          {{"mediaSource", {sound}}}},
     };
     runCases(cases);
+}
+
+// A camera that its server names with a control character is offered like
+// any other, under that name: core writes the list with QDom, which keeps the
+// character as it is.
+TEST_F(SchedulerItemDialogs, ACameraNamedWithAControlCharacterIsOffered)
+{
+    ASSERT_TRUE(makeTask("task.001", "Gate", false));
+    const QString itemId = addItem("VideoNoSignalEvent", false);
+    ASSERT_FALSE(itemId.isEmpty());
+    m_sim->renameCamera(0, "Door\x1b"
+                           "1");
+    const QString door = QString("Door") + QChar(0x1B) + "1";
+    m_kov.testLog.clear();
+    std::unique_ptr<Dialog> dialog;
+    // Core takes the new name when its notice arrives.
+    ASSERT_SOON(([&] {
+                    dialog = open("VideoNoSignalConfig", itemId);
+                    auto* box = dialog ? dialog->findChild<QXmlComboBox*>("comboBox") : nullptr;
+                    for (int n = 0; box && n < 20; ++n) {
+                        if (box->objectAt(n).startsWith("video.")) {
+                            box->setSelectedObject(box->objectAt(n));
+                            return box->currentText().contains(door);
+                        }
+                    }
+                    return false;
+                }()),
+                10000);
+    EXPECT_EQ(0, m_kov.testLog.count("cannot be read"));
+}
+
+// A list the scheduler sends that cannot be read is shown empty, and the log
+// says which list it was and why.
+TEST(SchedulerItemDialogTest, AListThatCannotBeReadIsLogged)
+{
+    TestKov kov;
+    const struct
+    {
+        const char* name;
+        QString text;
+        bool read;
+    } cases[] = {
+        {"a control character", QString("<item><item text=\"Door") + QChar(0x1B) + "1\"/></item>", true},
+        {"U+FFFF", QString("<item><item text=\"Door") + QChar(0xFFFF) + "1\"/></item>", false},
+        {"declarations", "<!DOCTYPE item [<!ENTITY e \"x\">]><item/>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kov.testLog.clear();
+        const QDomDocument document = Dialog::readList(&kov, c.text, "outputs");
+        EXPECT_EQ(c.read, !document.documentElement().isNull());
+        EXPECT_EQ(c.read ? 0 : 1, kov.testLog.count("The scheduler's list of outputs cannot be read ("));
+    }
 }
 
 // A stored mask bit of a window the channel does not have is not shown and

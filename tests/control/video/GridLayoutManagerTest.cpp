@@ -1,12 +1,17 @@
 // The operator's tree of layout groups and layouts: adding, refusing, moving,
-// listing and deleting elements, what is written when, and what comes back
-// after a reconnect.
+// listing and deleting elements, what is written when, what comes back
+// after a reconnect, and a stored tree that cannot be read kept aside before
+// it is written over.
 #include "GlobalSettingsInterface.h"
 #include "LayoutFixture.h"
 #include "QGridLayoutSettings.h"
+#include "QSettingsFileList.h"
 #include "QXmlDocumentReader.h"
 
+#include <QDir>
 #include <QDomDocument>
+#include <QFile>
+#include <QSettings>
 #include <QSignalSpy>
 
 #include <memory>
@@ -419,4 +424,129 @@ TEST_F(GridLayoutManager, AMoveThatWouldNestTooDeepIsRefused)
     EXPECT_EQ(QStringList{"layout.a"}, children(parent));
     m_manager->relocateElements("layout.b", "layout.a");
     EXPECT_EQ((QStringList{"layout.a", "layout.b"}), children(parent));
+}
+
+// Names as the operator types or pastes them: each is added as a group, as a
+// layout in it and as the new name of a third element, and comes back whole
+// after a reconnect, stored as QDom writes it (other clients read the tree
+// with QDom). The two characters the reader takes for the end of its input
+// are refused where they enter, and the tree stays readable.
+TEST_F(GridLayoutManager, NamesComeBackAfterAReconnectOrAreRefusedWhereTheyEnter)
+{
+    struct Row
+    {
+        QString name;
+        bool taken;
+    };
+    QList<Row> rows;
+    for (ushort u = 0x01; u <= 0x1F; ++u)
+        rows.append({QString("Door") + QChar{u} + "1", true});
+    for (const char* name : {"&", "<", "]]>", "a\tb", "a\nb", "a\r\nb"})
+        rows.append({QString::fromLatin1(name), true});
+    rows.append({QString("Door") + QChar(0xFFFE) + "1", false});
+    rows.append({QString("Door") + QChar(0xFFFF) + "1", false});
+
+    for (int i = 0; i < rows.size(); ++i) {
+        const Row& row = rows.at(i);
+        SCOPED_TRACE(i);
+        ASSERT_EQ(QString("layout.r%1").arg(i), m_manager->addLayout(QString("r%1").arg(i), "layout.grid2x2c4", "R", 5, ""));
+        m_kov.testLog.clear();
+        const QString group = m_manager->addGroup(QString("g%1").arg(i), row.name, "");
+        const QString layout =
+            m_manager->addLayout(QString("l%1").arg(i), "layout.grid2x2c4", row.name, 5, row.taken ? group : "");
+        m_manager->setElementText(QString("layout.r%1").arg(i), row.name);
+        if (row.taken) {
+            EXPECT_EQ(QString("layoutGroup.g%1").arg(i), group);
+            EXPECT_EQ(QString("layout.l%1").arg(i), layout);
+            EXPECT_TRUE(m_kov.testLog.lines().isEmpty());
+        } else {
+            EXPECT_TRUE(group.isEmpty());
+            EXPECT_TRUE(layout.isEmpty());
+            EXPECT_EQ(QString("R"), m_manager->elementText(QString("layout.r%1").arg(i)));
+            const QString character = row.name.contains(QChar(0xFFFE)) ? "U+FFFE" : "U+FFFF";
+            EXPECT_EQ(1, m_kov.testLog.count(character + " cannot be stored in the layout tree; the group was not added"));
+            EXPECT_EQ(1, m_kov.testLog.count(character + " cannot be stored in the layout tree; the layout was not added"));
+            EXPECT_EQ(1, m_kov.testLog.count(character + " cannot be stored in the layout tree; the element was not renamed"));
+        }
+    }
+
+    reconnect();
+    for (int i = 0; i < rows.size(); ++i) {
+        const Row& row = rows.at(i);
+        SCOPED_TRACE(i);
+        const QString stored = row.taken ? row.name : QString("R");
+        EXPECT_TRUE(m_manager->elementText(QString("layout.r%1").arg(i)) == stored);
+        EXPECT_EQ(row.taken, m_manager->isRegistered(QString("layoutGroup.g%1").arg(i)));
+        if (row.taken) {
+            EXPECT_TRUE(m_manager->elementText(QString("layoutGroup.g%1").arg(i)) == row.name);
+            EXPECT_TRUE(m_manager->elementText(QString("layout.l%1").arg(i)) == row.name);
+            EXPECT_EQ((Pairs{{QString("layout.l%1").arg(i), 5}}), m_manager->groupLayouts(QString("layoutGroup.g%1").arg(i)));
+        }
+    }
+    // No new escaping: a control character lies in the stored text as QDom
+    // wrote it.
+    const QString stored = QSettings(serverFile("layoutManager"), QSettings::IniFormat).value("layoutManager/xml").toString();
+    EXPECT_TRUE(stored.contains(QString("Door") + QChar(0x1B) + "1"));
+}
+
+// The profile folder's files whose names start with the tree file's hidden
+// copies.
+static QStringList layoutManagerTestCopies(const QString& folder)
+{
+    return QDir(folder).entryList({".layoutManager.ini.*"}, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// A stored tree this reader refuses (here one that declares entities, as a
+// hand-edited file might) is kept as stored by a connect. Before the first
+// change is written over it, the file as it lies on disk is copied to a
+// hidden file beside it, which the settings-file synchronisation neither
+// uploads nor deletes, and the log names the copy; later changes copy
+// nothing more. A tree refused again later gets a copy of its own.
+TEST_F(GridLayoutManager, AnUnreadableStoredTreeIsCopiedAsItLiesOnDiskBeforeItIsWrittenOver)
+{
+    const QString folder = path() + "/" + Profile;
+    const QString declaring = "<!DOCTYPE item [<!ENTITY lobby \"Lobby\">]>\n"
+                              "<item object=\"layoutGroup.root\" text=\"Layouts\" icon=\"folder\">\n"
+                              " <item object=\"layout.lobby\" text=\"&lobby;\" type=\"layout.grid2x2c4\"/>\n"
+                              "</item>\n";
+    QList<QByteArray> kept;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NO_FATAL_FAILURE(storeTree(declaring + QString(round, QLatin1Char(' '))));
+        QFile file(serverFile("layoutManager"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        kept.append(file.readAll());
+        file.close();
+
+        m_kov.testLog.clear();
+        m_manager->onLoadSettings();
+        ASSERT_EQ(1, m_kov.testLog.lines().size());
+        EXPECT_TRUE(m_kov.testLog.lines().at(0).message.contains("cannot be read (a document type with declarations"))
+            << qPrintable(m_kov.testLog.lines().at(0).message);
+        EXPECT_FALSE(m_manager->isRegistered("layout.lobby"));
+        EXPECT_EQ(round, layoutManagerTestCopies(folder).size()) << "a connect copies nothing";
+
+        m_kov.testLog.clear();
+        ASSERT_EQ(QString("layoutGroup.n%1").arg(round), m_manager->addGroup(QString("n%1").arg(round), "New", ""));
+        const QStringList copies = layoutManagerTestCopies(folder);
+        ASSERT_EQ(round + 1, copies.size());
+        for (int k = 0; k <= round; ++k) {
+            QFile copy(folder + "/" + copies.at(k));
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(copy.readAll() == kept.at(k)) << "byte for byte: " << qPrintable(copies.at(k));
+        }
+        const QString copied = folder + "/" + copies.at(round);
+        EXPECT_EQ(1, m_kov.testLog.count(QDir::toNativeSeparators(copied))) << qPrintable(m_kov.testLog.messages().join('\n'));
+        EXPECT_TRUE(diskText("layoutManager").contains(QString("layoutGroup.n%1").arg(round)));
+
+        // The next change copies nothing more.
+        m_manager->setElementText(QString("layoutGroup.n%1").arg(round), "Renamed");
+        EXPECT_EQ(round + 1, layoutManagerTestCopies(folder).size());
+        EXPECT_TRUE(diskText("layoutManager").contains("Renamed"));
+    }
+    // Never among the profile's synchronised files.
+    const QSettingsFileList synchronised(QDir(folder), QDir(path() + "/core"));
+    for (const QSettingsFileList::Entry& entry : synchronised.entries())
+        EXPECT_FALSE(entry.fileName.contains("unreadable")) << qPrintable(entry.fileName);
+    EXPECT_NE(nullptr, synchronised.find("layoutManager"));
 }

@@ -1,6 +1,7 @@
 // The layout tree view: where new elements go, selection kept in step with
 // the bound window, the element menu, moving by drop, what a logged-out
-// operator may do, and expansion kept across refreshes and restarts.
+// operator may do, expansion kept across refreshes and restarts, and names
+// the stored tree could not read back refused when typed in place.
 #include "ApplicationFolder.h"
 #include "EditableViewFixture.h"
 #include "ItemXml.h"
@@ -269,6 +270,47 @@ TEST_F(LayoutManagerViewTest, ANewLayoutIsShownAndNamedInPlace)
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_TRUE(stored.readAll().contains("Lobby"));
     EXPECT_EQ(window("window1")->view(), added) << "renaming keeps what the window shows";
+}
+
+// A name typed in place that the stored tree could not read back is refused
+// with a message naming the character: the element keeps its name and the
+// stored tree is not written. A control character is taken like any other.
+TEST_F(LayoutManagerViewTest, ANameTheTreeCannotStoreIsRefusedWithAMessage)
+{
+    buildTree();
+    logIn(true);
+    makeLayoutView();
+    QFile stored(m_dir.filePath("c1/layoutManager.ini"));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray before = stored.readAll();
+    stored.close();
+
+    auto rename = [this](const QString& name) {
+        tree()->editItem(tree()->itemByObject("layout.c"), 0);
+        QLineEdit* editor = tree()->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(name);
+        QTest::keyClick(editor, Qt::Key_Return);
+    };
+    QString told;
+    {
+        ModalDriver<QMessageBox> answer([&told](QMessageBox* box) {
+            told = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        ASSERT_NO_FATAL_FAILURE(rename(QString("Door") + QChar(0xFFFE) + "1"));
+        ASSERT_SOON(answer.seen == 1, 5000);
+    }
+    EXPECT_TRUE(told.contains("U+FFFE")) << qPrintable(told);
+    EXPECT_EQ(QString("C"), m_layouts->elementText("layout.c"));
+    EXPECT_EQ(QString("C"), tree()->itemByObject("layout.c")->text(0));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll() == before) << "nothing written";
+    stored.close();
+
+    const QString door = QString("Door") + QChar(0x1B) + "1";
+    ASSERT_NO_FATAL_FAILURE(rename(door));
+    ASSERT_SOON(m_layouts->elementText("layout.c") == door, 5000);
 }
 
 TEST_F(LayoutManagerViewTest, TheTreeAndTheBoundWindowFollowEachOther)
