@@ -4,6 +4,7 @@
 #include "GlobalSettingsInterface.h"
 #include "KovInterface.h"
 #include "LocalSettingsInterface.h"
+#include "LoopGuard.h"
 #include "QAdminManager.h"
 #include "QControlDialog.h"
 #include "QPanelItemTabWidget.h"
@@ -174,7 +175,8 @@ void QMainViewPanelItem::addView(const QString& type, const QString& title, cons
 bool QMainViewPanelItem::addNewView()
 {
     QControlDialog dialog(m_kov, this, PanelDialogMode);
-    if (dialog.exec() != QDialog::Accepted)
+    const LoopGuard loop(this, &dialog);
+    if (dialog.exec() != QDialog::Accepted || !loop.ownerAlive())
         return false;
     const QString type = dialog.type();
     if (type.isEmpty())
@@ -194,7 +196,7 @@ void QMainViewPanelItem::onCloseButton()
         emit removeRequested(m_viewName);
         return;
     }
-    if (!confirmQuestion(panelItemText("Remove tab"), panelItemText("Are you sure you want to remove current tab?")))
+    if (!confirmQuestion(this, panelItemText("Remove tab"), panelItemText("Are you sure you want to remove current tab?")))
         return;
     QWidget* view = m_tabWidget->currentWidget();
     if (!view)
