@@ -3,6 +3,7 @@
 #include "ActionManagerInterface.h"
 #include "ActionShortcutsInterface.h"
 #include "KovInterface.h"
+#include "LoopGuard.h"
 #include "QActionShortcutDialog.h"
 #include "QActionShortcutManager.h"
 #include "QXmlComboBox.h"
@@ -148,11 +149,14 @@ void QActionShortcutConfigSubView::assignSequence(QTreeWidgetItem* item, int col
     // keys): nothing of the item is used after the dialog.
     const QString object = xmlItem->object();
     int key = 0;
+    // The dialogs have no parent, yet they are this page's.
+    const LoopGuard loop(this);
     {
         QActionShortcutDialog dialog(m_root, nullptr);
         dialog.setWindowTitle(xmlItem->text(0));
         dialog.setWindowIcon(xmlItem->icon(0));
-        if (dialog.exec() != QDialog::Accepted)
+        const LoopGuard capture(this, &dialog);
+        if (dialog.exec() != QDialog::Accepted || !loop.ownerAlive())
             return;
         key = dialog.capturedKey();
     }
@@ -172,7 +176,8 @@ void QActionShortcutConfigSubView::assignSequence(QTreeWidgetItem* item, int col
                            "replaced.")
                             .arg(holder),
                         QMessageBox::Ok | QMessageBox::Cancel, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
-        if (box.exec() != QMessageBox::Ok)
+        const LoopGuard asked(this, &box);
+        if (box.exec() != QMessageBox::Ok || !loop.ownerAlive())
             return;
         set = shortcuts();
         if (!set)

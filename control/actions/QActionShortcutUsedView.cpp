@@ -4,6 +4,7 @@
 #include "IconManagerInterface.h"
 #include "InputDeviceContextInterface.h"
 #include "KovInterface.h"
+#include "LoopGuard.h"
 #include "QActionManager.h"
 #include "QActionShortcutManager.h"
 #include "ShortcutKeyText.h"
@@ -115,7 +116,8 @@ void QActionShortcutUsedView::deleteShortcut(QTreeWidgetItem* item)
     const int key = code.isValid() ? code.toInt() : shortcutKeyFromText(item->text(0));
     QMessageBox box(QMessageBox::Question, tr("Remove shortcut"), tr("Do you really want to remove this shortcut?"),
                     QMessageBox::Yes | QMessageBox::No, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
-    if (box.exec() != QMessageBox::Yes)
+    const LoopGuard loop(this, &box);
+    if (box.exec() != QMessageBox::Yes || !loop.ownerAlive())
         return;
     if (ActionShortcutsInterface* set = shortcuts())
         set->removeShortcut(key);

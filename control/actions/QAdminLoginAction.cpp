@@ -3,6 +3,7 @@
 #include "AdminManagerInterface.h"
 #include "AppActionSupport.h"
 #include "KovInterface.h"
+#include "LoopGuard.h"
 #include "QAdminLoginDialog.h"
 #include "QAdminManager.h"
 
@@ -40,6 +41,7 @@ void QAdminLoginAction::loginAdmin()
         admin->logOut();
     } else if (admin->isEnabled()) {
         QAdminLoginDialog dialog(m_kov, nullptr);
+        const LoopGuard loop(this, &dialog);
         dialog.exec();
     } else {
         admin->logIn(QString());

@@ -53,7 +53,7 @@ void QConnectionAction::toggleConnection(KovInterface* kov)
     if (!connection)
         return;
     if (connection->isConnected()) {
-        if (confirmQuestion(tr("KOV"), tr("Are you sure you want do disconnect?")))
+        if (confirmQuestion(connection, tr("KOV"), tr("Are you sure you want do disconnect?")))
             connection->disconnect();
         return;
     }

@@ -20,7 +20,7 @@ QKovExitAppAction::QKovExitAppAction(KovInterface* kov, const QString& id, const
 
 void QKovExitAppAction::exitApp()
 {
-    if (!confirmQuestion(tr("KOV"), tr("Close the application?")))
+    if (!confirmQuestion(this, tr("KOV"), tr("Close the application?")))
         return;
     // Only the control's own root can close the application.
     if (auto* root = dynamic_cast<QKov*>(m_kov))

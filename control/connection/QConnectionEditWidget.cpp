@@ -1,5 +1,6 @@
 #include "QConnectionEditWidget.h"
 
+#include "LoopGuard.h"
 #include "ShownText.h"
 
 #include <QCheckBox>
@@ -246,8 +247,9 @@ void QConnectionEditWidget::editCancelled()
 
 void QConnectionEditWidget::chooseImagePath()
 {
+    const LoopGuard loop(this);
     const QString path =
         QFileDialog::getOpenFileName(this, tr("Choose image"), QString(), tr("Images (*.png *.gif *.jpg *.bmp)"));
-    if (!path.isEmpty())
+    if (!path.isEmpty() && loop.ownerAlive())
         m_imageLineEdit->setText(path);
 }

@@ -3,6 +3,7 @@
 #include "AdminManagerInterface.h"
 #include "IconManagerInterface.h"
 #include "KovInterface.h"
+#include "LoopGuard.h"
 #include "QConnectionListWidget.h"
 #include "ShownText.h"
 
@@ -145,7 +146,8 @@ void QConnectionListItemWidget::showContextMenu()
     IconManagerInterface* icons = m_kov ? m_kov->iconManager() : nullptr;
     QAction* edit = menu.addAction(icons ? icons->icon(QStringLiteral("config"), 0) : QIcon(),
                                    tr("Edit properties ..."));
-    if (menu.exec(QCursor::pos()) != edit)
+    const LoopGuard loop(this, &menu);
+    if (menu.exec(QCursor::pos()) != edit || !loop.ownerAlive())
         return;
     AdminManagerInterface* admin = m_kov ? m_kov->adminManager() : nullptr;
     if (admin && admin->requestLogin(parentWidget()))

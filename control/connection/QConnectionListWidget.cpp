@@ -2,6 +2,7 @@
 
 #include "AdminManagerInterface.h"
 #include "KovInterface.h"
+#include "LoopGuard.h"
 #include "QConnectionAddressBook.h"
 #include "QConnectionEditWidget.h"
 #include "QConnectionListItemDelegate.h"
@@ -220,7 +221,8 @@ void QConnectionListWidget::onAddAddress()
     QConnectionEditWidget editor(this);
     editor.setEditMode(true);
     editor.setAddress(profile);
-    if (editor.exec() != QDialog::Accepted)
+    const LoopGuard loop(this, &editor);
+    if (editor.exec() != QDialog::Accepted || !loop.ownerAlive())
         return;
     const QConnectionAddress added = editor.address();
     if (m_book->add(added))
@@ -239,7 +241,8 @@ void QConnectionListWidget::onEditAddress(QConnectionAddress address)
     QConnectionEditWidget editor(this);
     editor.setEditMode(true);
     editor.setAddress(address);
-    if (editor.exec() != QDialog::Accepted)
+    const LoopGuard loop(this, &editor);
+    if (editor.exec() != QDialog::Accepted || !loop.ownerAlive())
         return;
     const int index = m_book->indexOf(address.id());
     if (index < 0)
@@ -257,12 +260,21 @@ void QConnectionListWidget::onRemoveAddress(QConnectionAddress address)
     QMessageBox box(QMessageBox::Question, tr("KOV"), tr("Are you sure you want to remove this item ?"),
                     QMessageBox::Ok | QMessageBox::Cancel);
     box.setDefaultButton(static_cast<QPushButton*>(nullptr));
-    if (box.exec() != QMessageBox::Ok)
+    const LoopGuard loop(this, &box);
+    if (box.exec() != QMessageBox::Ok || !loop.ownerAlive())
         return;
     // The book may have changed while the question was open.
     const int index = m_book->indexOf(address.id());
     if (index >= 0 && m_book->remove(index))
         emit contentChanged();
+}
+
+void QConnectionListWidget::startDrag(Qt::DropActions supportedActions)
+{
+    // The list's own drag of a profile: the start screen waits for it, and
+    // cancels it when the host lets the screen go.
+    const LoopGuard loop(this);
+    QListWidget::startDrag(supportedActions);
 }
 
 void QConnectionListWidget::mousePressEvent(QMouseEvent* event)

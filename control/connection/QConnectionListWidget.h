@@ -44,6 +44,7 @@ public slots:
     void onRemoveAddress(QConnectionAddress address);
 
 protected:
+    void startDrag(Qt::DropActions supportedActions) override;
     void mousePressEvent(QMouseEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void updateGeometries() override;

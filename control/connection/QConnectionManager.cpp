@@ -5,6 +5,7 @@
 #include "IfApp.h"
 #include "IfConnectionManager.h"
 #include "KovInterface.h"
+#include "LoopGuard.h"
 #include "QCoreConnectCall.h"
 #include "QConnectionAddressBook.h"
 #include "QConnectionLoginErrorDialog.h"
@@ -238,7 +239,10 @@ int QConnectionManager::askAfterLoginError()
     int answer = 0;
     {
         QConnectionLoginErrorDialog dialog(nullptr);
+        const LoopGuard loop(this, &dialog);
         answer = dialog.exec();
+        if (!loop.ownerAlive())
+            return Stale;
     }
     // The dialog's own event loop may have ended the connection meanwhile
     // (an immediate disconnection): then its answer is for nothing.

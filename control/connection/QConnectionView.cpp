@@ -3,11 +3,13 @@
 #include "AdminManagerInterface.h"
 #include "DealerDataInterface.h"
 #include "KovInterface.h"
+#include "LoopGuard.h"
 #include "QConnectionEditWidget.h"
 #include "QConnectionListWidget.h"
 #include "QConnectionManager.h"
 #include "QDealerData.h"
 #include "QKov.h"
+#include "RetiredViews.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -147,6 +149,13 @@ void QConnectionView::buildForm()
     m_list->setGeometry(90, 90, 256, 192);
 }
 
+bool QConnectionView::event(QEvent* event)
+{
+    if (RetiredViews::holdDeferredDelete(this, event))
+        return true;
+    return QViewWidget::event(event);
+}
+
 void QConnectionView::timerEvent(QTimerEvent* event)
 {
     Q_UNUSED(event)
@@ -206,7 +215,8 @@ void QConnectionView::connectAddress(const QConnectionAddress& address)
     QConnectionEditWidget editor(this);
     editor.setEditMode(false);
     editor.setAddress(address);
-    if (editor.exec() == QDialog::Accepted)
+    const LoopGuard loop(this, &editor);
+    if (editor.exec() == QDialog::Accepted && loop.ownerAlive())
         queueConnect(editor.address());
 }
 
@@ -240,6 +250,7 @@ void QConnectionView::exit()
         return;
     QMessageBox box(QMessageBox::Question, tr("KOV"), tr("Close the application?"),
                     QMessageBox::Ok | QMessageBox::Cancel, nullptr, Qt::WindowStaysOnTopHint);
-    if (box.exec() == QMessageBox::Ok)
+    const LoopGuard loop(this, &box);
+    if (box.exec() == QMessageBox::Ok && loop.ownerAlive())
         root->closeApplication();
 }

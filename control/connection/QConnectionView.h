@@ -12,7 +12,9 @@ class QToolButton;
 // list. A click on a profile connects it, after completing it in the editor
 // when connection data is missing; a profile just added is connected at once
 // and marked as new. The connection is always started from the event loop,
-// since the state change may make the host delete this view.
+// since the state change may make the host delete this view. A host that
+// deletes it later while its editor, question or drag runs has it go once
+// that loop has returned.
 class QConnectionView : public QViewWidget
 {
     Q_OBJECT
@@ -32,6 +34,7 @@ public slots:
     void updateLayout();
 
 protected:
+    bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

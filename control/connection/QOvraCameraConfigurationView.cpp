@@ -7,6 +7,7 @@
 #include "IfVideoChannel.h"
 #include "KovInterface.h"
 #include "LocalSettingsInterface.h"
+#include "LoopGuard.h"
 #include "QCmdDialog.h"
 #include "QSetPresetNameDialog.h"
 #include "QViewManager.h"
@@ -429,7 +430,8 @@ void QOvraCameraConfigurationView::sendPresetName(int preset, const QString& nam
 void QOvraCameraConfigurationView::addPreset()
 {
     QSetPresetNameDialog dialog;
-    if (dialog.exec() != QDialog::Accepted)
+    const LoopGuard loop(this, &dialog);
+    if (dialog.exec() != QDialog::Accepted || !loop.ownerAlive())
         return;
     const int preset = dialog.preset();
     if (preset == -1) {
@@ -451,7 +453,8 @@ void QOvraCameraConfigurationView::editPreset(int row)
     dialog.setEditMode();
     dialog.setPreset(numberItem->data(Qt::DisplayRole).toInt());
     dialog.setName(nameItem->text());
-    if (dialog.exec() != QDialog::Accepted)
+    const LoopGuard loop(this, &dialog);
+    if (dialog.exec() != QDialog::Accepted || !loop.ownerAlive())
         return;
     if (!channelAttached()) {
         QMessageBox::warning(this, tr("Error"), tr("Unable to edit preset!"), QMessageBox::Ok);

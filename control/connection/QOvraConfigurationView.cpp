@@ -8,6 +8,7 @@
 #include "IfOvraMessages.h"
 #include "KovInterface.h"
 #include "LocalSettingsInterface.h"
+#include "LoopGuard.h"
 #include "QCmdDialog.h"
 #include "QServerInfoView.h"
 
@@ -166,16 +167,18 @@ void QOvraConfigurationView::setServers()
                         ? m_root->cmdLine()->value(QStringLiteral("maxOvraServerCount"), kDefaultMaxServers).toInt()
                         : kDefaultMaxServers;
     bool ok = false;
+    const LoopGuard loop(this);
     const int count = QInputDialog::getInt(this, tr("Ovrascope servers"), tr("Number of servers : "), m_rows.size(),
                                            0, max, 1, &ok);
-    if (!ok)
+    if (!ok || !loop.ownerAlive())
         return;
     while (m_rows.size() < count)
         appendRow();
     while (m_rows.size() > count)
         delete m_rows.takeLast();
     applyChanges();
-    restartPoll();
+    if (loop.ownerAlive())
+        restartPoll();
 }
 
 int QOvraConfigurationView::firstBadPort() const
@@ -200,6 +203,7 @@ void QOvraConfigurationView::applyChanges()
     // other port without a word; the operator mends it first.
     const int bad = firstBadPort();
     if (bad >= 0) {
+        const LoopGuard loop(this);
         QMessageBox::critical(this, tr("Error"), tr("Incorrect port of server %1 !").arg(bad + 1), QMessageBox::Ok);
         return;
     }

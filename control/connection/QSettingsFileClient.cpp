@@ -8,6 +8,7 @@
 #include "IfObjectProxy.h"
 #include "IfSettingsManager.h"
 #include "KovInterface.h"
+#include "LoopGuard.h"
 #include "QAppLog.h"
 #include "QKovTaskScheduler.h"
 #include "QSettingsFileBlock.h"
@@ -162,9 +163,11 @@ QSettingsFileClient::Next QSettingsFileClient::errorBox(const QString& message, 
     QPointer<QSettingsFileClient> self(this);
     QMessageBox box(QMessageBox::Warning, tr("Error!"), message,
                     QMessageBox::Retry | QMessageBox::Ignore | QMessageBox::Cancel);
+    const LoopGuard loop(this, &box);
     const int answer = box.exec();
-    // The box's event loop may have ended the connection and this client.
-    if (!self)
+    // The box's event loop may have ended the connection and this client,
+    // or the control.
+    if (!loop.ownerAlive())
         return Next::Stop;
 
     if (answer == QMessageBox::Ignore) {

@@ -3,6 +3,7 @@
 #include "CoreObject.h"
 #include "IfObjectProxy.h"
 #include "KovInterface.h"
+#include "LoopGuard.h"
 #include "OkCancelRow.h"
 #include "OvraCameraLayouts.h"
 #include "OvraServerList.h"
@@ -133,11 +134,16 @@ void QToolboxAddServerDialog::onOkClicked()
         QMessageBox::critical(this, tr("Error"), tr("Incorrect address, port, login or password !"), QMessageBox::Ok);
         return;
     }
+    // The dialog may be let go while the command waits (its toolbox goes).
+    const LoopGuard loop(this);
     m_addedIndex = addOvraServer(m_root, this, m_addedIndex, m_address->text(), m_port->text().toInt(),
                                  m_login->text(), m_password->text());
+    if (!loop.ownerAlive())
+        return;
     if (m_addedIndex == -1) {
         QMessageBox::critical(this, tr("Error"), tr("Adding new server failed !"), QMessageBox::Ok);
-        reject();
+        if (loop.ownerAlive())
+            reject();
         return;
     }
     m_info->setText(tr("Connecting to %1. Please wait ...").arg(m_address->text()));
@@ -164,18 +170,23 @@ void runServerWizard(KovInterface* root, QWidget* parent)
 {
     for (;;) {
         QString added;
+        QObject* owner = parent ? static_cast<QObject*>(parent) : dynamic_cast<QObject*>(root);
         {
             QToolboxAddServerDialog dialog(root, parent);
+            const LoopGuard loop(owner, &dialog);
             dialog.exec();
+            if (!loop.ownerAlive())
+                return;
             added = dialog.serverId();
         }
         if (added.isEmpty())
             return;
         // The parent may go while the question runs, and the question with it.
         QPointer<QMessageBox> question(makeAnotherServerQuestion(parent));
+        const LoopGuard loop(owner, question);
         const int answer = question->exec();
         delete question;
-        if (answer != QMessageBox::Yes)
+        if (answer != QMessageBox::Yes || !loop.ownerAlive())
             return;
     }
 }

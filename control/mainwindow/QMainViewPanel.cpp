@@ -5,6 +5,7 @@
 #include "GlobalSettingsInterface.h"
 #include "KovInterface.h"
 #include "LocalSettingsInterface.h"
+#include "LoopGuard.h"
 #include "QAdminManager.h"
 #include "QIconManager.h"
 #include "QMainViewPanelItem.h"
@@ -399,8 +400,13 @@ void QMainViewPanel::removeView(const QString& uuid)
     if (!found)
         return;
     m_busy = true;
-    if (confirmQuestion(mainViewPanelText("Remove view"),
-                        mainViewPanelText("Are you sure you want to remove this view?"))) {
+    const LoopGuard loop(this);
+    const bool remove = confirmQuestion(this, mainViewPanelText("Remove view"),
+                                        mainViewPanelText("Are you sure you want to remove this view?"));
+    // A panel that went meanwhile is left as it is.
+    if (!loop.ownerAlive())
+        return;
+    if (remove) {
         connect(found, &QObject::destroyed, this, QOverload<>::of(&QMainViewPanel::save));
         found->deleteLater();
     }

@@ -4,6 +4,7 @@
 #include "GlobalSettingsInterface.h"
 #include "KovInterface.h"
 #include "LocalSettingsInterface.h"
+#include "LoopGuard.h"
 #include "QAdminManager.h"
 #include "QControlDialog.h"
 #include "QPanelItemTabWidget.h"
@@ -188,7 +189,8 @@ bool QMainViewPanelItem::addNewView()
     if (refusedAtBound())
         return false;
     QControlDialog dialog(m_kov, this, PanelDialogMode);
-    if (dialog.exec() != QDialog::Accepted)
+    const LoopGuard loop(this, &dialog);
+    if (dialog.exec() != QDialog::Accepted || !loop.ownerAlive())
         return false;
     const QString type = dialog.type();
     // The stored lists may have been read again while the dialog ran.
@@ -209,7 +211,7 @@ void QMainViewPanelItem::onCloseButton()
         emit removeRequested(m_viewName);
         return;
     }
-    if (!confirmQuestion(panelItemText("Remove tab"), panelItemText("Are you sure you want to remove current tab?")))
+    if (!confirmQuestion(this, panelItemText("Remove tab"), panelItemText("Are you sure you want to remove current tab?")))
         return;
     QWidget* view = m_tabWidget->currentWidget();
     if (!view)

@@ -3,6 +3,7 @@
 #include "DealerDataInterface.h"
 #include "IconManagerInterface.h"
 #include "KovInterface.h"
+#include "LoopGuard.h"
 #include "MainMenuInterface.h"
 #include "QAboutDialog.h"
 #include "QAdminLoginAction.h"
@@ -105,13 +106,16 @@ void QMainViewToolBar::showMenu()
 {
     QMenu menu;
     fillMenu(&menu);
+    const LoopGuard loop(this, &menu);
     menu.exec(QCursor::pos());
-    update();
+    if (loop.ownerAlive())
+        update();
 }
 
 void QMainViewToolBar::about()
 {
     QAboutDialog box(m_kov, this);
+    const LoopGuard loop(this, &box);
     box.exec();
 }
 

@@ -5,6 +5,7 @@
 #include "IconManagerInterface.h"
 #include "KovInterface.h"
 #include "LocalSettingsInterface.h"
+#include "LoopGuard.h"
 #include "QAdminManager.h"
 #include "QControlDialog.h"
 #include "QKov.h"
@@ -322,7 +323,8 @@ void QMainViewWidget::prepareNewTab()
     if (refusedAtBound())
         return;
     QControlDialog dialog(m_kov, this, 0);
-    if (dialog.exec() != QDialog::Accepted)
+    const LoopGuard loop(this, &dialog);
+    if (dialog.exec() != QDialog::Accepted || !loop.ownerAlive())
         return;
     const QString type = dialog.type();
     QVariantHash context = dialog.contextValues();
@@ -350,13 +352,20 @@ void QMainViewWidget::removeCurrentTab()
     if (tabBar()->count() <= 1) {
         QMessageBox box(QMessageBox::Critical, title(), tr("Can't remove the last tab!"), QMessageBox::Ok, this,
                         Qt::Dialog | Qt::WindowStaysOnTopHint);
+        const LoopGuard loop(this, &box);
         box.exec();
         return;
     }
     QMessageBox question(QMessageBox::Question, title(), tr("Are you sure you want to delete the current tab?"),
                          QMessageBox::Ok | QMessageBox::Cancel, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
     const int index = tabBar()->currentIndex();
-    if (question.exec() == QMessageBox::Ok && index != -1) {
+    // The box has no parent, yet it is this view's: it is rejected when the
+    // view goes, and then nothing of the view is touched.
+    const LoopGuard loop(this, &question);
+    const int answer = question.exec();
+    if (!loop.ownerAlive())
+        return;
+    if (answer == QMessageBox::Ok && index != -1) {
         const QString id = tabValue(tabBar(), index, IdKey).toString();
         // The page's view saves into its groups as it goes: it goes first.
         QWidget* page = m_pages->widget(index);
@@ -380,9 +389,10 @@ void QMainViewWidget::editTabName()
     if (index == -1)
         return;
     bool ok = false;
+    const LoopGuard loop(this);
     const QString text = QInputDialog::getText(this, title(), tr("Enter new name :"), QLineEdit::Normal,
                                                tabBar()->tabText(index), &ok);
-    if (!ok)
+    if (!ok || !loop.ownerAlive())
         return;
     // A label the operator left as the tab showed it stays whole.
     const QString label = ShownText::kept(tabValue(tabBar(), index, LabelKey).toString(), text);
@@ -457,6 +467,7 @@ void QMainViewWidget::contextMenuEvent(QContextMenuEvent* event)
     menu.addAction(m_addAction);
     menu.addAction(m_removeAction);
     menu.addSeparator();
+    const LoopGuard loop(this, &menu);
     menu.exec(event->globalPos());
 }
 

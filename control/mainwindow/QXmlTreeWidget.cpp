@@ -1,6 +1,7 @@
 #include "QXmlTreeWidget.h"
 
 #include "IconManagerInterface.h"
+#include "LoopGuard.h"
 #include "QXmlTreeWidgetItem.h"
 #include "ShownText.h"
 
@@ -220,8 +221,13 @@ void QXmlTreeWidget::mousePressEvent(QMouseEvent* event)
 {
     QTreeWidget::mousePressEvent(event);
     if (event->button() == Qt::RightButton) {
-        if (QXmlTreeWidgetItem* item = xmlItemAt(event->pos()))
+        if (QXmlTreeWidgetItem* item = xmlItemAt(event->pos())) {
+            // The receiver runs a menu, whose loop may see this tree go.
+            const LoopGuard loop(this);
             emit itemRightClicked(item->object());
+            if (!loop.ownerAlive())
+                return;
+        }
     }
     placeToolButton(event->pos());
 }
@@ -348,6 +354,7 @@ void QXmlTreeWidget::startDrag(Qt::DropActions supportedActions)
     drag->setMimeData(data);
     drag->setPixmap(currentItem()->icon(0).pixmap(16, 16, QIcon::Normal, QIcon::Off));
     drag->setHotSpot(QPoint(8, 8));
+    const LoopGuard loop(this, drag);
     drag->exec(supportedActions, Qt::CopyAction);
     if (drag)
         drag->deleteLater();

@@ -1,31 +1,11 @@
 #include "RetiredViews.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QDrag>
-#include <QThread>
+#include "LoopGuard.h"
+
+#include <QEvent>
 #include <QWidget>
 
-namespace {
-
-// The drags of the control belong to the application object while they run.
-bool retiredViewsDragRunning()
-{
-    return QCoreApplication::instance() &&
-           QCoreApplication::instance()->findChild<QDrag*>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
-}
-
-bool retiredViewsLoopOpen()
-{
-    return QApplication::activePopupWidget() || QApplication::activeModalWidget() || retiredViewsDragRunning();
-}
-
-int retiredViewsLoopLevel()
-{
-    return QThread::currentThread()->loopLevel();
-}
-
-} // namespace
+#include <algorithm>
 
 RetiredViews::RetiredViews(QObject* parent)
     : QObject(parent)
@@ -34,51 +14,61 @@ RetiredViews::RetiredViews(QObject* parent)
     connect(&m_poll, &QTimer::timeout, this, &RetiredViews::poll);
 }
 
-RetiredViews::~RetiredViews() = default;
+RetiredViews::~RetiredViews()
+{
+    // Their owner goes, and with it what they use: no loop of theirs can
+    // still run here (the control waits for its loops before it goes).
+    for (const Retired& retired : qAsConst(m_retired))
+        delete retired.view;
+}
 
 void RetiredViews::retire(QWidget* view)
 {
     if (!view)
         return;
     view->hide();
-    if (!retiredViewsLoopOpen()) {
-        view->deleteLater();
-        return;
-    }
-    // Every pop-up and drag belongs to the screen that is going; a dialog
-    // only when it is the view's own.
-    for (int i = 0; i < 16; ++i) {
-        QWidget* popup = QApplication::activePopupWidget();
-        if (!popup)
-            break;
-        popup->close();
-    }
-    QDrag::cancel();
-    for (QDialog* dialog : view->findChildren<QDialog*>())
-        if (dialog->isVisible())
-            dialog->reject();
-    m_waiting.append(Waiting{QPointer<QWidget>(view), retiredViewsLoopLevel()});
-    m_poll.start();
+    LoopGuard::endWithin(view);
+    m_retired.append(Retired{QPointer<QWidget>(view), false});
+    poll();
+    if (waiting() > 0)
+        m_poll.start();
 }
 
 int RetiredViews::waiting() const
 {
-    return m_waiting.size();
+    return int(std::count_if(m_retired.begin(), m_retired.end(),
+                             [](const Retired& retired) { return retired.view && !retired.deleting; }));
 }
 
 void RetiredViews::poll()
 {
-    const int level = retiredViewsLoopLevel();
-    const bool open = retiredViewsLoopOpen();
-    for (int i = m_waiting.size(); i-- > 0;) {
-        const Waiting& waiting = m_waiting.at(i);
-        if (!waiting.view) {
-            m_waiting.removeAt(i);
-        } else if (level < waiting.loopLevel && !open) {
-            waiting.view->deleteLater();
-            m_waiting.removeAt(i);
+    for (int i = m_retired.size(); i-- > 0;) {
+        Retired& retired = m_retired[i];
+        if (!retired.view) {
+            m_retired.removeAt(i);
+        } else if (!retired.deleting) {
+            // A loop the window's code opened since is ended too.
+            LoopGuard::endWithin(retired.view);
+            if (!LoopGuard::heldWithin(retired.view)) {
+                retired.view->deleteLater();
+                retired.deleting = true;
+            }
         }
     }
-    if (m_waiting.isEmpty())
+    if (waiting() == 0)
         m_poll.stop();
+}
+
+bool RetiredViews::holdDeferredDelete(QWidget* window, QEvent* event, bool everyLoop)
+{
+    if (!window || event->type() != QEvent::DeferredDelete)
+        return false;
+    if (!(everyLoop ? LoopGuard::anyHeld() : LoopGuard::heldWithin(window)))
+        return false;
+    window->hide();
+    if (everyLoop)
+        LoopGuard::endAll();
+    LoopGuard::endWithin(window);
+    QTimer::singleShot(PollMs, window, [window] { window->deleteLater(); });
+    return true;
 }

@@ -1,8 +1,11 @@
 #include "KOVViewerControl.h"
 
+#include "LoopGuard.h"
 #include "QKov.h"
 #include "QMainApplicationView.h"
+#include "RetiredViews.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QResizeEvent>
 
@@ -26,6 +29,25 @@ KOVViewerControl::~KOVViewerControl()
     m_mainView = nullptr;
     m_root->connection()->disconnectImmediately();
     delete m_root;
+}
+
+bool KOVViewerControl::event(QEvent* event)
+{
+    // Deleted later by its container, perhaps from inside one of its own
+    // loops: it goes once they have returned.
+    if (RetiredViews::holdDeferredDelete(this, event, true))
+        return true;
+    return QWidget::event(event);
+}
+
+void KOVViewerControl::closeEvent(QCloseEvent* event)
+{
+    // Each loop returns as soon as the stack unwinds to it, and its code
+    // touches nothing more. A drag's icon window, left open, would keep the
+    // container's application from ending with its last window.
+    LoopGuard::endAll();
+    LoopGuard::endWithin(this);
+    QWidget::closeEvent(event);
 }
 
 void KOVViewerControl::resizeEvent(QResizeEvent* event)

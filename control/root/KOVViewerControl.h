@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QCloseEvent;
+class QEvent;
 class QKov;
 class QMainApplicationView;
 class QResizeEvent;
@@ -10,6 +12,12 @@ class QResizeEvent;
 // builds the managers and loads core, and tears it down again. One control
 // has one root for its whole life. The control's published interface also
 // carries the members it inherits from the widget.
+//
+// Its end comes from the container, which closes it and deletes it later:
+// closing ends the control's own menus, dialogs and drags, and the delete
+// waits until their loops have returned. The control takes the loops of its
+// whole library as its own (one control per process: the root sets the
+// application's identity, style and translations for the process too).
 class KOVViewerControl : public QWidget
 {
     Q_OBJECT
@@ -29,6 +37,8 @@ public slots:
     QKov* app();
 
 protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

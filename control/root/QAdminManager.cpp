@@ -2,6 +2,7 @@
 
 #include "KovInterface.h"
 #include "LocalSettingsInterface.h"
+#include "LoopGuard.h"
 #include "QAdminLoginDialog.h"
 #include "SettingsManagerInterface.h"
 
@@ -101,7 +102,10 @@ bool QAdminManager::requestLogin(QWidget* parent)
         return false;
     if (m_enabled) {
         QAdminLoginDialog dialog(m_root, parent);
-        return dialog.exec() == QDialog::Accepted;
+        // The code that asks touches its window next: a window that went
+        // meanwhile gets no rights.
+        const LoopGuard loop(parent ? static_cast<QObject*>(parent) : this, &dialog);
+        return dialog.exec() == QDialog::Accepted && loop.ownerAlive();
     }
     return logIn(QString());
 }

@@ -1,6 +1,7 @@
 #include "QCmdDialog.h"
 
 #include "IfCmd.h"
+#include "LoopGuard.h"
 #include "QCoreCallbackDirect.h"
 #include "QIfPtr.h"
 
@@ -62,6 +63,9 @@ bool QCmdDialog::execCmd(IfCmd* cmd)
     cmd->incRef();
     m_cmd = cmd;
     waitCmd(cmd, kQuietWaitMsecs);
+    // The window waiting for the command may go while the box is open: it
+    // rejects the box, and no warning follows for it.
+    const LoopGuard loop(parentWidget() ? static_cast<QObject*>(parentWidget()) : this, this);
     if (cmd->isPending()) {
         m_pollTimerId = startTimer(kPollMsecs);
         setValue(0);
@@ -77,6 +81,9 @@ bool QCmdDialog::execCmd(IfCmd* cmd)
     const bool succeeded = cmd->isSucceeded();
     m_cmd = nullptr;
     cmd->decRef();
+    // A window that went meanwhile hears of no result: its code returns.
+    if (!loop.ownerAlive())
+        return false;
     if (succeeded)
         return true;
     warn();
@@ -136,5 +143,6 @@ void QCmdDialog::timerEvent(QTimerEvent* event)
 
 void QCmdDialog::warn()
 {
+    const LoopGuard loop(parentWidget() ? static_cast<QObject*>(parentWidget()) : this);
     QMessageBox::warning(this, tr("Warning!"), tr("Unable to apply changes!"), QMessageBox::Ok);
 }

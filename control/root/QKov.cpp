@@ -6,6 +6,7 @@
 #include "IfAppLog.h"
 #include "KovRegistrations.h"
 #include "LocalSettingsFile.h"
+#include "LoopGuard.h"
 #include "QAudioPlayer.h"
 #include "QLogView.h"
 #include "QPtzControlView.h"
@@ -13,6 +14,7 @@
 #include "QSchedulerGuiActions.h"
 #include "QToolboxAddServerDialog.h"
 #include "QToolboxView.h"
+#include "RetiredViews.h"
 #include "SettingsManagerInterface.h"
 
 #include <QApplication>
@@ -51,6 +53,7 @@ QKov::QKov(QObject* application)
     , m_message(this, this)
     , m_input(this)
     , m_current(this, this)
+    , m_retiredWindows(new RetiredViews())
 {
     registerControlResources();
     m_cmdLine.load(QCoreApplication::arguments());
@@ -73,10 +76,11 @@ QKov::~QKov()
         m_application->removeEventFilter(this);
     // Normally gone with the connection; their settings handles belong to
     // groups of the settings manager: a root deleted while still connected
-    // lets them go first.
-    delete m_toolbox;
-    m_toolbox = nullptr;
-    deletePtzControlView();
+    // lets them go first. No loop of theirs runs any more: the control goes
+    // only once its loops have returned.
+    retireConnectedWindows(true);
+    delete m_retiredWindows;
+    m_retiredWindows = nullptr;
     delete m_audio;
     m_audio = nullptr;
     delete m_ptz;
@@ -221,12 +225,9 @@ bool QKov::eventFilter(QObject* watched, QEvent* event)
 
 void QKov::onConnectionStateChanged(bool connected)
 {
-    delete m_toolbox;
-    m_toolbox = nullptr;
-    if (!connected) {
-        deletePtzControlView();
+    retireConnectedWindows(!connected);
+    if (!connected)
         return;
-    }
     m_toolbox = new QToolboxView(this, QString(), m_settings.localSettings(QStringLiteral("Toolbox")),
                                  m_settings.globalSettings(QStringLiteral("Toolbox")), QVariantHash(), nullptr);
     if (!m_ptzControl) {
@@ -238,20 +239,26 @@ void QKov::onConnectionStateChanged(bool connected)
         QTimer::singleShot(500, this, &QKov::showServerWizard);
 }
 
-void QKov::deletePtzControlView()
+void QKov::retireConnectedWindows(bool ptzControl)
 {
-    // Cleared first: the window's teardown may reach back for the root's view.
-    QPtzControlView* panel = m_ptzControl;
-    m_ptzControl = nullptr;
-    delete panel;
+    // Cleared first: a window's teardown may reach back for the root's one.
+    QWidget* toolbox = m_toolbox;
+    m_toolbox = nullptr;
+    QWidget* panel = ptzControl ? m_ptzControl : nullptr;
+    if (ptzControl)
+        m_ptzControl = nullptr;
+    m_retiredWindows->retire(toolbox);
+    m_retiredWindows->retire(panel);
 }
 
 void QKov::showServerWizard()
 {
     if (!m_connection.isConnected())
         return;
+    const LoopGuard loop(this);
     runServerWizard(this, nullptr);
-    m_admin.logOut();
+    if (loop.ownerAlive())
+        m_admin.logOut();
 }
 
 IfApp* QKov::app()

@@ -36,6 +36,7 @@ class QPtzControlView;
 class QSchedulerGuiActions;
 class QToolboxView;
 class QWidget;
+class RetiredViews;
 
 // The application root of the control: it owns the core loader and the
 // control's managers, sets the application's identity, icon search path and
@@ -165,7 +166,9 @@ private:
     // critical message.
     bool loadCore();
     void setUp(const QString& settingsPath);
-    void deletePtzControlView();
+    // The toolbox and PTZ windows go the retired way: a menu, dialog or drag
+    // of theirs may be running when the connection changes.
+    void retireConnectedWindows(bool ptzControl);
 
     QObject* m_application;
 
@@ -207,6 +210,8 @@ private:
     QToolboxView* m_toolbox = nullptr;
     // The PTZ control window, while connected.
     QPtzControlView* m_ptzControl = nullptr;
+    // Both windows once let go, until their own loops have returned.
+    RetiredViews* m_retiredWindows;
     // The key half of the event filter.
     ShortcutKeyFilter m_keyFilter{this};
     bool m_filtering = false;

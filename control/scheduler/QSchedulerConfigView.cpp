@@ -5,6 +5,7 @@
 #include "ItemXml.h"
 #include "KovInterface.h"
 #include "LocalSettingsInterface.h"
+#include "LoopGuard.h"
 #include "QIconManager.h"
 #include "QSchedulerCommand.h"
 #include "QSchedulerItemConfigView.h"
@@ -48,16 +49,20 @@ qint64 taskNumber(const QString& id)
     return ok && number < std::numeric_limits<qint64>::max() / 2 ? number : 0;
 }
 
-// The page's boxes have no parent and stay on top of everything.
-int askBox(QMessageBox::Icon icon, const QString& title, const QString& text, QMessageBox::StandardButtons buttons)
+// The page's boxes have no parent and stay on top of everything; a page
+// that goes while one is open gets no answer (NoButton).
+int askBox(QObject* page, QMessageBox::Icon icon, const QString& title, const QString& text,
+           QMessageBox::StandardButtons buttons)
 {
     QMessageBox box(icon, title, text, buttons, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
-    return box.exec();
+    const LoopGuard loop(page, &box);
+    const int answer = box.exec();
+    return loop.ownerAlive() ? answer : int(QMessageBox::NoButton);
 }
 
-bool askYes(const QString& title, const QString& text)
+bool askYes(QObject* page, const QString& title, const QString& text)
 {
-    return askBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return askBox(page, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 template <class IfAdd, QString IfAdd::Response::*Id>
@@ -391,7 +396,8 @@ bool QSchedulerConfigView::setTask(int row, const QTaskItem& info)
 void QSchedulerConfigView::addNewTask()
 {
     QSetTaskItemDialog dialog;
-    if (dialog.exec() != QDialog::Accepted)
+    const LoopGuard loop(this, &dialog);
+    if (dialog.exec() != QDialog::Accepted || !loop.ownerAlive())
         return;
     QTaskItem info;
     info.id = nextTaskId();
@@ -412,14 +418,15 @@ void QSchedulerConfigView::editTask()
 {
     const int row = m_form.taskWidget->currentRow();
     if (m_form.taskWidget->selectedItems().isEmpty() || !validRow(row)) {
-        askBox(QMessageBox::Warning, tr("No item selected!"), tr("Select task item which you want to edit!"),
+        askBox(this, QMessageBox::Warning, tr("No item selected!"), tr("Select task item which you want to edit!"),
                QMessageBox::Ok);
         return;
     }
     QSetTaskItemDialog dialog;
     dialog.setName(m_tasks.at(row).name);
     dialog.setTaskEnabled(m_tasks.at(row).status);
-    if (dialog.exec() != QDialog::Accepted)
+    const LoopGuard loop(this, &dialog);
+    if (dialog.exec() != QDialog::Accepted || !loop.ownerAlive())
         return;
     QTaskItem info = m_tasks.at(row);
     info.name = dialog.name();
@@ -433,7 +440,7 @@ void QSchedulerConfigView::removeTask()
     const int row = m_form.taskWidget->currentRow();
     if (!validRow(row))
         return;
-    if (!askYes(tr("Remove task"), tr("Are you sure you want to remove task: %1?").arg(m_tasks.at(row).name)))
+    if (!askYes(this, tr("Remove task"), tr("Are you sure you want to remove task: %1?").arg(m_tasks.at(row).name)))
         return;
     m_form.taskName->clear();
     QSchedulerCommand<IfDelTaskItem> command(m_kov, "DelTaskItem");
@@ -459,7 +466,7 @@ bool QSchedulerConfigView::ensureTaskDisabled(int row)
 {
     if (!m_tasks.at(row).status)
         return true;
-    if (!askYes(tr("Task is not disabled!"),
+    if (!askYes(this, tr("Task is not disabled!"),
                 tr("Task can be modified only when it is disabled!\nDo you want to diasble task?")))
         return false;
     QTaskItem info = m_tasks.at(row);
@@ -555,7 +562,7 @@ void QSchedulerConfigView::addItem(const Family& family, const QString& type)
 {
     const int row = m_form.taskWidget->currentRow();
     if (!validRow(row)) {
-        askBox(QMessageBox::Warning, tr("No item selected!"), tr(family.noRowText), QMessageBox::Ok);
+        askBox(this, QMessageBox::Warning, tr("No item selected!"), tr(family.noRowText), QMessageBox::Ok);
         return;
     }
     if (!ensureTaskDisabled(row))
@@ -589,7 +596,7 @@ void QSchedulerConfigView::removeItem(const Family& family)
     const QString itemId = familyTree(family)->currentObject();
     if (!validRow(row) || itemId.isEmpty() || !ensureTaskDisabled(row))
         return;
-    if (!askYes(tr(family.removeTitle), tr(family.removeText)))
+    if (!askYes(this, tr(family.removeTitle), tr(family.removeText)))
         return;
     if (family.del(m_kov, m_proxy.get(), this, family.delCommand, m_tasks.at(row).id, itemId))
         refreshTask();
@@ -604,7 +611,6 @@ bool QSchedulerConfigView::openItemDialog(const QString& configName, const QStri
     // The dialog is the page's child: a page replaced while the dialog runs
     // (the configuration view replaces it when the administrator logs out)
     // has it rejected and goes once the dialog's loop has returned.
-    QPointer<QSchedulerConfigView> page(this);
     QPointer<QWidget> view(views->createView(this, configName, nullptr, nullptr, QVariantHash()));
     auto* dialog = qobject_cast<QSchedulerItemConfigView*>(view.data());
     if (!dialog) {
@@ -616,8 +622,9 @@ bool QSchedulerConfigView::openItemDialog(const QString& configName, const QStri
     item->setItemId(itemId);
     item->setObjectId(m_objectId);
     item->loadConfig();
+    const LoopGuard loop(this, dialog);
     dialog->exec();
-    if (!page)
+    if (!loop.ownerAlive())
         return false;
     delete view.data();
     // A page taken off the screen while its dialog ran (the connection

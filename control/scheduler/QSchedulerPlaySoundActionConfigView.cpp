@@ -1,6 +1,7 @@
 #include "QSchedulerPlaySoundActionConfigView.h"
 
 #include "IfSchedulerGuiCommands.h"
+#include "LoopGuard.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -61,8 +62,9 @@ void QSchedulerPlaySoundActionConfigView::configureAction()
 // A cancelled file dialog leaves the typed path as it is.
 void QSchedulerPlaySoundActionConfigView::getFilePath()
 {
+    const LoopGuard loop(this);
     const QString path =
         QFileDialog::getOpenFileName(this, text("Play Sound"), QDir::homePath(), text("Sound files (*.wav)"));
-    if (!path.isEmpty())
+    if (!path.isEmpty() && loop.ownerAlive())
         m_form.mediaSourceEdit->setText(path);
 }

@@ -6,6 +6,7 @@
 #include "KovCoreAccess.h"
 #include "KovInterface.h"
 #include "LocalSettingsInterface.h"
+#include "LoopGuard.h"
 #include "QAdminManager.h"
 #include "QCoreCallback.h"
 #include "QGridLayoutManager.h"
@@ -344,7 +345,8 @@ void QGridLayoutView::removeView(int item)
     QMessageBox question(QMessageBox::Question, tr("KOV"), tr("Are you sure you want to remove this item?"),
                          QMessageBox::Ok | QMessageBox::Cancel);
     question.setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
-    if (question.exec() != QMessageBox::Ok)
+    const LoopGuard loop(this, &question);
+    if (question.exec() != QMessageBox::Ok || !loop.ownerAlive())
         return;
     // The window may have switched to another layout meanwhile: the answer
     // was about this one.
@@ -485,15 +487,15 @@ void QGridLayoutView::contextMenuEvent(QContextMenuEvent* event)
         return;
     // The view may show another layout by the time the menu closes, and the
     // choices belong to this one.
-    QPointer<QGridLayoutView> self(this);
     QPointer<QGridLayoutSettings> layout = m_layoutSettings;
     connect(this, &QObject::destroyed, &menu, &QMenu::close);
     if (layout)
         connect(layout, &QObject::destroyed, &menu, &QMenu::close);
     if (auto* display = dynamic_cast<QObject*>(m_display))
         connect(display, &QObject::destroyed, &menu, &QMenu::close);
+    const LoopGuard loop(this, &menu);
     menu.exec(event->globalPos());
-    if (self && layout && layout == m_layoutSettings)
+    if (loop.ownerAlive() && layout && layout == m_layoutSettings)
         layout->setContext(area, properties->contextValues());
 }
 

@@ -5,6 +5,7 @@
 #include "GridLayoutSettingsInterface.h"
 #include "IconManagerInterface.h"
 #include "KovInterface.h"
+#include "LoopGuard.h"
 #include "QActionVideoButton.h"
 #include "IfTaskScheduler.h"
 #include "QCoreTask.h"
@@ -307,6 +308,8 @@ void QVideoLayerActions::moveButton(const QPoint& cell)
     drag->setMimeData(data);
     drag->setPixmap(button->icon().pixmap(QSize(24, 24), QIcon::Normal, QIcon::Off));
     drag->setHotSpot(QPoint(12, 12));
+    // The widget's window waits for the drag, and cancels it when it goes.
+    const LoopGuard loop(m_widget, drag);
     const Qt::DropAction result = unlocked(lock, [&] { return execDrag(drag); });
     if (drag)
         drag->deleteLater();
@@ -485,8 +488,10 @@ QMenu* QVideoLayerActions::buttonMenu(const QPoint& cell)
 void QVideoLayerActions::showMenu(const QPoint& cell)
 {
     std::unique_ptr<QMenu> menu(buttonMenu(cell));
-    if (menu)
-        menu->exec(QCursor::pos());
+    if (!menu)
+        return;
+    const LoopGuard loop(m_widget, menu.get());
+    menu->exec(QCursor::pos());
 }
 
 bool QVideoLayerActions::confirmRemoval()
@@ -494,7 +499,8 @@ bool QVideoLayerActions::confirmRemoval()
     QMessageBox box(QMessageBox::Question, tr("Remove action"), tr("Do you really want to delete this action?"),
                     QMessageBox::Ok | QMessageBox::Cancel);
     box.setWindowFlags(box.windowFlags() | Qt::Dialog | Qt::WindowStaysOnTopHint);
-    return box.exec() == QMessageBox::Ok;
+    const LoopGuard loop(m_widget, &box);
+    return box.exec() == QMessageBox::Ok && loop.ownerAlive();
 }
 
 void QVideoLayerActions::clear()

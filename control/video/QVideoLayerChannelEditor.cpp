@@ -8,6 +8,7 @@
 #include "IfVideoStream.h"
 #include "KovInterface.h"
 #include "IfTaskScheduler.h"
+#include "LoopGuard.h"
 #include "QCoreCallback.h"
 #include "QIfPtr.h"
 #include "QVideoRectAnimator.h"
@@ -160,6 +161,8 @@ void QVideoLayerChannelEditor::startDrag(int item)
     // application meanwhile.
     QPointer<QDrag> drag = new QDrag(QCoreApplication::instance());
     drag->setMimeData(data);
+    // The widget's window waits for the drag, and cancels it when it goes.
+    const LoopGuard loop(m_widget, drag);
     drag->exec(Qt::CopyAction | Qt::MoveAction);
     if (drag)
         drag->deleteLater();

@@ -1,4 +1,5 @@
 #include "QBrowserFavoritesDialog.h"
+#include "LoopGuard.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -148,12 +149,18 @@ QString QBrowserFavoritesDialog::askText(const QString& label)
 
 void QBrowserFavoritesDialog::showError(const QString& text)
 {
+    const LoopGuard loop(this);
     QMessageBox::critical(this, tr("Bookmark manager"), text, QMessageBox::Ok);
 }
 
 void QBrowserFavoritesDialog::addNewFavorite()
 {
+    // The browser view, and this dialog with it, may go while a prompt is
+    // open: then nothing more is asked or told.
+    const LoopGuard loop(this);
     const QString name = askText(tr("Enter bookmark name: "));
+    if (!loop.ownerAlive())
+        return;
     if (name.isEmpty()) {
         showError(tr("This field should not be empty !"));
         return;
@@ -163,6 +170,8 @@ void QBrowserFavoritesDialog::addNewFavorite()
         return;
     }
     const QString url = askText(tr("Enter URL: "));
+    if (!loop.ownerAlive())
+        return;
     if (url.isEmpty()) {
         showError(tr("This field should not be empty !"));
         return;
@@ -182,7 +191,8 @@ void QBrowserFavoritesDialog::removeSelectedItems()
     QMessageBox question(QMessageBox::Question, tr("Bookmark manager"),
                          tr("Are you sure you want to remove this bookmark?"),
                          QMessageBox::Ok | QMessageBox::Cancel, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
-    if (question.exec() != QMessageBox::Ok)
+    const LoopGuard loop(this, &question);
+    if (question.exec() != QMessageBox::Ok || !loop.ownerAlive())
         return;
     const int row = m_favoritesTableWidget->currentRow();
     QTableWidgetItem* nameItem = row >= 0 ? m_favoritesTableWidget->item(row, 0) : nullptr;

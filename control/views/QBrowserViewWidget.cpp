@@ -3,6 +3,7 @@
 #include "GlobalSettingsInterface.h"
 #include "KovInterface.h"
 #include "LocalSettingsInterface.h"
+#include "LoopGuard.h"
 #include "QAdminManager.h"
 #include "QBrowserControlLibrary.h"
 #include "QBrowserFavoritesAction.h"
@@ -335,6 +336,7 @@ void QBrowserViewWidget::showConfigMenu()
     hide->setCheckable(true);
     hide->setChecked(m_hideButtonsOnLogout);
     connect(hide, &QAction::triggered, this, &QBrowserViewWidget::toggleHidingButtonsOnLogout);
+    const LoopGuard loop(this, &menu);
     menu.exec(QCursor::pos());
 }
 
@@ -444,8 +446,11 @@ void QBrowserViewWidget::addToFavorites()
     const QString title = readControl("LocationName");
     const QString url = readControl("LocationURL");
     bool confirmed = false;
+    const LoopGuard loop(this);
     QString name = QInputDialog::getText(this, tr("Web browser"), tr("Enter name of your bookmark:"),
                                          QLineEdit::Normal, title, &confirmed);
+    if (!loop.ownerAlive())
+        return;
     if (!confirmed)
         name.clear();
     if (addToFavorites(name, url) || !confirmed)
@@ -473,7 +478,8 @@ void QBrowserViewWidget::manageFavorites()
         return;
     QBrowserFavoritesDialog dialog(this, Qt::WindowFlags());
     dialog.setFavorites(m_favorites);
-    if (dialog.exec() != QDialog::Accepted || !dialog.isModified())
+    const LoopGuard loop(this, &dialog);
+    if (dialog.exec() != QDialog::Accepted || !loop.ownerAlive() || !dialog.isModified())
         return;
     changeFavorites(QBrowserFavoritesChange::between(m_favorites, dialog.favorites()));
 }

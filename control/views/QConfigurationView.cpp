@@ -7,6 +7,7 @@
 #include "ItemXml.h"
 #include "KovCoreAccess.h"
 #include "KovInterface.h"
+#include "LoopGuard.h"
 #include "NotifyData.h"
 #include "QAdminLoginDialog.h"
 #include "QAdminManager.h"
@@ -336,6 +337,7 @@ void QConfigurationView::adminLogin()
     if (admin->isEnabled()) {
         // An accepted login unlocks the view through loginChanged.
         QAdminLoginDialog dialog(m_kov, nullptr);
+        const LoopGuard loop(this, &dialog);
         dialog.exec();
         return;
     }

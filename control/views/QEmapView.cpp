@@ -9,6 +9,7 @@
 #include "IconManagerInterface.h"
 #include "KovInterface.h"
 #include "LocalSettingsInterface.h"
+#include "LoopGuard.h"
 #include "ObjectIdPrefix.h"
 #include "QActionToolButton.h"
 #include "QAdminManager.h"
@@ -182,9 +183,10 @@ void QEmapView::load(GlobalSettingsInterface* settings)
 
 void QEmapView::setBackground()
 {
+    const LoopGuard loop(this);
     const QString path = QFileDialog::getOpenFileName(this, tr("Open Image"), applicationFolder(),
                                                       tr("Image Files (*.png *.jpg *.bmp)"));
-    if (path.isEmpty())
+    if (path.isEmpty() || !loop.ownerAlive())
         return;
     setBackgroundImage(path);
     setModified();
@@ -244,7 +246,8 @@ void QEmapView::closeSubWindow()
     QMessageBox question(QMessageBox::Question, tr("KOV"), tr("Are you sure you want to remove this item?"),
                          QMessageBox::Ok | QMessageBox::Cancel, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
     QPointer<QMdiSubWindow> guard(subWindow);
-    if (question.exec() != QMessageBox::Ok || !guard || !m_items.contains(subWindow))
+    const LoopGuard loop(this, &question);
+    if (question.exec() != QMessageBox::Ok || !loop.ownerAlive() || !guard || !m_items.contains(subWindow))
         return;
     const QString uuid = m_items.take(subWindow).uuid;
     // The embedded view goes at once: what it writes into its settings as it

@@ -4,6 +4,7 @@
 #include "IconManagerInterface.h"
 #include "KovInterface.h"
 #include "LocalSettingsInterface.h"
+#include "LoopGuard.h"
 #include "QAdminManager.h"
 #include "QGetIconDialog.h"
 #include "QGridLayoutManager.h"
@@ -287,8 +288,9 @@ void QGridLayoutManagerView::addNewElement()
 
     QXmlMenu menu(m_kov, this);
     menu.setContent(menuRoot);
+    const LoopGuard loop(this, &menu);
     auto* chosen = qobject_cast<QXmlAction*>(menu.exec(QCursor::pos()));
-    if (!chosen)
+    if (!chosen || !loop.ownerAlive())
         return;
     const QString id = makeUuidName(QStringLiteral("id"));
     const QString text = chosen->text();
@@ -357,8 +359,9 @@ void QGridLayoutManagerView::contextMenuForItem(const QString& object)
         menu.addSeparator();
         remove = menu.addAction(icon("delete"), tr("Delete"));
     }
+    const LoopGuard loop(this, &menu);
     QAction* chosen = menu.exec(QCursor::pos());
-    if (!chosen)
+    if (!chosen || !loop.ownerAlive())
         return;
     if (chosen == displayTime)
         editDisplayTime(object);
@@ -374,17 +377,19 @@ void QGridLayoutManagerView::editDisplayTime(const QString& object)
     if (!layouts)
         return;
     bool ok = false;
+    const LoopGuard loop(this);
     const int value = QInputDialog::getInt(
         this, tr("Layout display time"), tr("Enter number of seconds this layout should be displayed when its group is active:"),
         layouts->elementTime(object), 0, INT_MAX, 1, &ok);
-    if (ok)
+    if (ok && loop.ownerAlive())
         layouts->setElementTime(object, value);
 }
 
 void QGridLayoutManagerView::changeElementIcon(const QString& object)
 {
     QGetIconDialog dialog(m_kov ? m_kov->iconManager() : nullptr, this, QString());
-    if (dialog.exec() != QDialog::Accepted)
+    const LoopGuard loop(this, &dialog);
+    if (dialog.exec() != QDialog::Accepted || !loop.ownerAlive())
         return;
     if (QGridLayoutManager* layouts = m_kov ? m_kov->layouts() : nullptr)
         layouts->changeIcon(object, dialog.selectedIcon());
@@ -396,7 +401,7 @@ void QGridLayoutManagerView::removeCurrentElement()
     const QString current = m_tree->currentObject();
     if (!layouts || current.isEmpty() || current == layouts->rootGroup())
         return;
-    if (!confirmQuestion(tr("Remove element"), tr("Do you really want to remove this element?")))
+    if (!confirmQuestion(this, tr("Remove element"), tr("Do you really want to remove this element?")))
         return;
     layouts->deleteElement(current);
     setWindowView(QString());
@@ -413,8 +418,9 @@ void QGridLayoutManagerView::showLayoutOnMonitor(const QString& layout)
         const QIcon icon = icons ? icons->icon(windows->icon(window), 0) : QIcon();
         menu.addAction(icon, ShownText::cut(windows->title(window)))->setData(window);
     }
+    const LoopGuard loop(this, &menu);
     QAction* chosen = menu.exec(QCursor::pos());
-    if (chosen)
+    if (chosen && loop.ownerAlive())
         windows->windowState(chosen->data().toString())->setView(layout);
 }
 

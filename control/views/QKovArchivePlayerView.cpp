@@ -5,6 +5,7 @@
 #include "IconManagerInterface.h"
 #include "IfApp.h"
 #include "KovInterface.h"
+#include "LoopGuard.h"
 #include "MSecsTime.h"
 #include "QArchMapBarWidget.h"
 #include "QArchMapFullWidget.h"
@@ -242,7 +243,8 @@ void QKovArchivePlayerView::showCalendar()
     QArchiveCalendarDialog dialog;
     dialog.setModal(true);
     dialog.setRange(player->minTime(), player->maxTime());
-    if (dialog.exec() != QDialog::Accepted)
+    const LoopGuard loop(this, &dialog);
+    if (dialog.exec() != QDialog::Accepted || !loop.ownerAlive())
         return;
     const qint64 begin = dialog.beginTime();
     const qint64 end = dialog.endTime();

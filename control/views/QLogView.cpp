@@ -6,6 +6,7 @@
 #include "IfAppLog.h"
 #include "KovInterface.h"
 #include "LocalSettingsInterface.h"
+#include "LoopGuard.h"
 #include "QCallback.h"
 #include "ShownText.h"
 
@@ -115,9 +116,10 @@ void QLogView::onCallback()
 void QLogView::setFilter()
 {
     bool ok = false;
+    const LoopGuard loop(this);
     const QString text = QInputDialog::getText(this, tr("Filter with text"), tr("Filter:"), QLineEdit::Normal,
                                                m_filter, &ok);
-    if (ok)
+    if (ok && loop.ownerAlive())
         m_filter = text;
 }
 
@@ -135,6 +137,9 @@ void QLogView::contextMenuEvent(QContextMenuEvent* event)
     menu->setParent(nullptr, Qt::Popup);
     menu->addAction(tr("Filter text"), this, &QLogView::setFilter);
     menu->addAction(tr("Refresh log"), this, &QLogView::refresh);
-    menu->exec(event->globalPos());
+    {
+        const LoopGuard loop(this, menu);
+        menu->exec(event->globalPos());
+    }
     delete menu;
 }

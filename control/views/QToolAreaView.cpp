@@ -6,6 +6,7 @@
 #include "GlobalSettingsInterface.h"
 #include "IconManagerInterface.h"
 #include "KovInterface.h"
+#include "LoopGuard.h"
 #include "QActionToolButton.h"
 #include "QAdminManager.h"
 #include "QWidgetActionShell.h"
@@ -175,13 +176,15 @@ void QToolAreaView::displayObjectContextMenu(QWidget* object, QPoint pos)
                                      tr("Remove this action"));
 
     QPointer<QWidget> guard(object);
+    const LoopGuard loop(this, &menu);
     QAction* chosen = menu.exec(pos);
-    if (!chosen || !guard || !m_placedObjects.contains(object))
+    if (!chosen || !loop.ownerAlive() || !guard || !m_placedObjects.contains(object))
         return;
     if (chosen == remove) {
         QMessageBox question(QMessageBox::Question, tr("Remove action"), tr("Do you really want to delete this action?"),
                              QMessageBox::Ok | QMessageBox::Cancel, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
-        if (question.exec() != QMessageBox::Ok || !guard)
+        const LoopGuard asked(this, &question);
+        if (question.exec() != QMessageBox::Ok || !asked.ownerAlive() || !guard)
             return;
         removeObject(object);
         setModified();
@@ -494,9 +497,11 @@ void QToolAreaView::startObjectDrag(QWidget* widget)
     m_pressedObject = nullptr;
     widget->hide();
     QPointer<QWidget> guard(widget);
+    // The drag belongs to this view: it is cancelled when the view goes.
+    const LoopGuard loop(this, drag);
     const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction);
     // A load meanwhile may have taken the object away.
-    if (!guard || !m_placedObjects.contains(widget))
+    if (!loop.ownerAlive() || !guard || !m_placedObjects.contains(widget))
         return;
     if (result != Qt::IgnoreAction) {
         removeObject(widget);

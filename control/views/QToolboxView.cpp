@@ -9,6 +9,7 @@
 #include "KovCoreAccess.h"
 #include "KovInterface.h"
 #include "LocalSettingsInterface.h"
+#include "LoopGuard.h"
 #include "NotifyData.h"
 #include "OvraServerList.h"
 #include "PluginManagerInterface.h"
@@ -324,14 +325,19 @@ void QToolboxView::contextMenuForItem(const QString& object)
     QMenu menu(this);
     QAction* changeIcon =
         menu.addAction(icons ? icons->icon(QStringLiteral("icon"), 0) : QIcon(), tr("Change icon..."));
-    if (menu.exec(QCursor::pos()) == changeIcon)
+    const LoopGuard loop(this, &menu);
+    if (menu.exec(QCursor::pos()) == changeIcon && loop.ownerAlive())
         changeItemIcon(object);
 }
 
 void QToolboxView::changeItemIcon(const QString& object)
 {
     QGetIconDialog dialog(m_kov ? m_kov->iconManager() : nullptr, this, object);
-    if (dialog.exec() == QDialog::Accepted) {
+    const LoopGuard loop(this, &dialog);
+    const int result = dialog.exec();
+    if (!loop.ownerAlive())
+        return;
+    if (result == QDialog::Accepted) {
         if (QGridLayoutManager* layouts = m_kov ? m_kov->layouts() : nullptr)
             layouts->changeIcon(object, dialog.selectedIcon());
     }
@@ -357,7 +363,10 @@ void QToolboxView::onLoginChanged(bool enabled)
 void QToolboxView::addServer()
 {
     QToolboxAddServerDialog dialog(m_kov, nullptr);
-    if (dialog.exec() != QDialog::Accepted)
+    // The dialog has no parent, yet it is the toolbox's: it is rejected when
+    // the toolbox goes.
+    const LoopGuard loop(this, &dialog);
+    if (dialog.exec() != QDialog::Accepted || !loop.ownerAlive())
         return;
     const QString id = dialog.serverId();
     if (!id.isEmpty())
@@ -369,9 +378,11 @@ void QToolboxView::delServer()
     const QString server = m_devicesBox->currentObject();
     if (server.isEmpty())
         return;
+    const LoopGuard loop(this);
     if (QMessageBox::question(this, tr("Remove server"), tr("Are you sure you want to remove this server ?"),
-                              QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton) != QMessageBox::Ok)
+                              QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton) != QMessageBox::Ok
+        || !loop.ownerAlive())
         return;
-    if (removeOvraServerById(m_kov, this, server) == -1)
+    if (removeOvraServerById(m_kov, this, server) == -1 && loop.ownerAlive())
         QMessageBox::critical(this, tr("Error"), tr("Can't remove this server !"), QMessageBox::Ok);
 }

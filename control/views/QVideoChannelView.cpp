@@ -5,6 +5,7 @@
 #include "IfObjectManager.h"
 #include "IfVideoChannel.h"
 #include "KovInterface.h"
+#include "LoopGuard.h"
 #include "QCallback.h"
 #include "QCurrentItem.h"
 #include "QVideoChannelViewProcess.h"
@@ -14,7 +15,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPen>
-#include <QPointer>
 
 namespace {
 
@@ -240,10 +240,10 @@ void QVideoChannelView::contextMenuEvent(QContextMenuEvent* event)
         menu.addAction(m_streamActions[size_t(i)]);
     // The menu's own event loop may see this view go (the connection ends):
     // the menu closes with it, and nothing of it is touched afterwards.
-    QPointer<QVideoChannelView> self(this);
     connect(this, &QObject::destroyed, &menu, &QMenu::close);
+    const LoopGuard loop(this, &menu);
     QAction* chosen = menu.exec(event->globalPos());
-    if (!self)
+    if (!loop.ownerAlive())
         return;
     for (int i = 0; i < count; ++i) {
         if (chosen == m_streamActions[size_t(i)] && m_stream != i)

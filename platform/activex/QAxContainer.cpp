@@ -87,8 +87,10 @@ void QAxContainer::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
     if (!event->isAccepted() || !m_control)
         return;
-    // Later, not at once: the close may come from inside the control, whose
-    // code is still running.
+    // The control is told first, so that it ends what it has open (its
+    // menus, dialogs and drags), then deleted later, not at once: the close
+    // may come from inside the control, whose code is still running.
+    m_control->close();
     m_control->hide();
     m_control->deleteLater();
     m_control.clear();

@@ -14,9 +14,10 @@ class QAxCommand;
 class QCloseEvent;
 
 // The container a host embeds a control in: it creates one control through
-// the class registry, lets it fill the container and deletes it when the
-// container is closed. Calls reach the control's published members by name,
-// and those of every object the control hands out (QAxDynamicCall).
+// the class registry, lets it fill the container, and closes it and deletes
+// it later when the container is closed. Calls reach the control's published
+// members by name, and those of every object the control hands out
+// (QAxDynamicCall).
 class KOVAX_EXPORT QAxContainer : public QWidget
 {
     Q_OBJECT

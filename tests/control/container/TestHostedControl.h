@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class KovHostWindow;
@@ -15,7 +16,8 @@ class QAxClassRegistry;
 class TestHostedControl
 {
 public:
-    TestHostedControl();
+    // `prepare` may write into the folder's home before the control starts.
+    explicit TestHostedControl(const std::function<void(const TestAppFolder&)>& prepare = {});
     ~TestHostedControl();
 
     QString error() const { return m_error; }

@@ -7,16 +7,25 @@
 #include "ModalDriver.h"
 #include "QAdminManager.h"
 #include "QConfigurationView.h"
+#include "QGetIconDialog.h"
+#include "QGridLayoutManagerView.h"
 #include "QConnectionManager.h"
 #include "QGridLayoutView.h"
 #include "QKov.h"
 #include "QMainLiveView.h"
 #include "QMainViewWidget.h"
+#include "QPluginManager.h"
+#include "QPtzControlView.h"
+#include "QQuickAccessManager.h"
 #include "QSchedulerConfigView.h"
 #include "QSchedulerItemConfigView.h"
 #include "QSetTaskItemDialog.h"
+#include "QToolAreaView.h"
+#include "QToolboxAddServerDialog.h"
+#include "QToolboxView.h"
 #include "QVideoChannelView.h"
 #include "QVideoLayerActions.h"
+#include "QXmlComboBox.h"
 #include "QViewManager.h"
 #include "QXmlTreeWidget.h"
 #include "QXmlTreeWidgetItem.h"
@@ -27,6 +36,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -35,6 +45,7 @@
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 #include <QToolButton>
 
 #include <functional>
@@ -54,10 +65,52 @@ struct LoopRow
     std::function<void(NestedLoopEnd&, const std::function<void()>& inside)> run;
 };
 
+// A window that goes with the connection while code of its own runs a loop:
+// the toolbox, the PTZ window, the main view's tool area.
+struct WindowRow
+{
+    const char* name;
+    // The window whose code runs the loop, found once connected with the
+    // administrator logged in.
+    std::function<QWidget*(NestedLoopEnd&)> window;
+    // Starts the loop; `inside` is posted to run within it. Returns when the
+    // loop has ended.
+    std::function<void(NestedLoopEnd&, QWidget* window, const std::function<void()>& inside)> run;
+};
+
+// Should a loop not end by itself, Escape ends a menu or a drag and the
+// dialogs are rejected; the test fails then.
+class LoopRescue
+{
+public:
+    explicit LoopRescue(QWidget* host)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(15000);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, host] {
+            needed = true;
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+            QTest::keyClick(host, Qt::Key_Escape);
+        });
+    }
+
+    void start() { m_timer.start(); }
+    void stop() { m_timer.stop(); }
+
+    bool needed = false;
+
+private:
+    QTimer m_timer;
+};
+
 class NestedLoopEnd : public ControlOnSim
 {
 public:
     void runRow(const LoopRow& row);
+    void runWindowRow(const WindowRow& row);
 
     void sendMouse(QWidget* target, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons)
     {
@@ -79,6 +132,13 @@ public:
     // `inside` runs within the drag, or with `drop` in the dialog that the
     // drop on the task's events opens.
     void dragSchedulerEvent(const std::function<void()>& inside, bool drop);
+    // Drags the first button placed on a tool area, with the button held
+    // throughout; `inside` runs within the drag.
+    void dragPlacedButton(QToolAreaView* area, const std::function<void()>& inside);
+    QToolboxView* toolbox() const { return qobject_cast<QToolboxView*>(m_kov->toolboxWindow()); }
+    // Right-clicks the first item of a tree that names an object, once the
+    // tree shows one; `inside` runs within the loop the click starts.
+    void rightClickFirstItem(QXmlTreeWidget* tree, const std::function<void()>& inside);
 };
 
 QSchedulerConfigView* NestedLoopEnd::openSchedulerWithATask()
@@ -141,18 +201,7 @@ void NestedLoopEnd::runRow(const LoopRow& row)
     bool ranInside = false;
     bool ended = false;
     QString hostedInside;
-    // Should the loop not end by itself, Escape ends a menu or a drag; the
-    // test fails then.
-    bool neededEscape = false;
-    QTimer rescue;
-    rescue.setSingleShot(true);
-    rescue.setInterval(15000);
-    QObject::connect(&rescue, &QTimer::timeout, [&] {
-        neededEscape = true;
-        if (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-        QTest::keyClick(m_host.get(), Qt::Key_Escape);
-    });
+    LoopRescue rescue(m_host.get());
     row.run(*this, [&] {
         ranInside = QThread::currentThread()->loopLevel() > outerLevel;
         rescue.start();
@@ -164,11 +213,79 @@ void NestedLoopEnd::runRow(const LoopRow& row)
     rescue.stop();
     EXPECT_TRUE(ranInside) << "the connection ended inside the loop";
     EXPECT_TRUE(ended);
-    EXPECT_FALSE(neededEscape) << "the loop ended with the connection";
+    EXPECT_FALSE(rescue.needed) << "the loop ended with the connection";
     EXPECT_EQ(hostedInside, "QConnectionEndView");
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     expectTheClosingScreenAndTheEnd();
     EXPECT_SOON(main.isNull() && view.isNull(), 10000);
+}
+
+void NestedLoopEnd::runWindowRow(const WindowRow& row)
+{
+    ASSERT_TRUE(connectAndShowTheCameras());
+    ASSERT_TRUE(m_kov->admin()->logIn(QString()));
+    QPointer<QWidget> window = row.window(*this);
+    ASSERT_FALSE(window.isNull());
+
+    const int outerLevel = QThread::currentThread()->loopLevel();
+    bool ranInside = false;
+    bool returned = false;
+    bool goneInside = false;
+    QObject watch;
+    QObject::connect(window, &QObject::destroyed, &watch, [&] { goneInside = !returned; });
+    LoopRescue rescue(m_host.get());
+    row.run(*this, window, [&] {
+        ranInside = QThread::currentThread()->loopLevel() > outerLevel;
+        rescue.start();
+        m_kov->connection()->disconnect();
+    });
+    returned = true;
+    rescue.stop();
+    EXPECT_TRUE(ranInside) << "the connection ended inside the loop";
+    EXPECT_FALSE(rescue.needed) << "the loop ended with the connection";
+    EXPECT_FALSE(goneInside) << "the window went under its own loop";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    expectTheClosingScreenAndTheEnd();
+    EXPECT_SOON(window.isNull(), 10000);
+}
+
+void NestedLoopEnd::dragPlacedButton(QToolAreaView* area, const std::function<void()>& inside)
+{
+    QToolButton* button = nullptr;
+    for (QToolButton* placed : area->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (placed->isVisible()) {
+            button = placed;
+            break;
+        }
+    }
+    ASSERT_NE(button, nullptr);
+    const QPoint from = button->rect().center();
+    sendMouse(button, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    QTimer::singleShot(0, inside);
+    // The button stays held: nothing but the window's end stops the drag.
+    sendMouse(area, QEvent::MouseMove, button->mapTo(area, from) + QPoint(30, 0), Qt::LeftButton);
+}
+
+void NestedLoopEnd::rightClickFirstItem(QXmlTreeWidget* tree, const std::function<void()>& inside)
+{
+    QXmlTreeWidgetItem* item = nullptr;
+    ASSERT_TRUE(KOV_WAIT_FOR(
+        [&] {
+            item = nullptr;
+            for (QTreeWidgetItemIterator it(tree); *it && !item; ++it) {
+                auto* named = dynamic_cast<QXmlTreeWidgetItem*>(*it);
+                if (named && !named->object().isEmpty())
+                    item = named;
+            }
+            return item != nullptr;
+        }(),
+        10000));
+    tree->scrollToItem(item);
+    const QPoint at = tree->visualItemRect(item).center();
+    QTimer::singleShot(0, inside);
+    QMouseEvent press(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &press);
 }
 
 void NestedLoopEnd::dragSchedulerEvent(const std::function<void()>& inside, bool drop)
@@ -291,6 +408,142 @@ TEST_F(NestedLoopEnd, SchedulerTreeDrag)
 TEST_F(NestedLoopEnd, SchedulerTreeDropDialog)
 {
     runRow(kLoopRows[5]);
+}
+
+// The toolbox, shown on the page of the given index.
+QToolboxView* shownToolbox(NestedLoopEnd& test, int page)
+{
+    QToolboxView* toolbox = test.toolbox();
+    if (!toolbox)
+        return nullptr;
+    toolbox->show();
+    toolbox->findChild<QTabWidget*>("tabWidget")->setCurrentIndex(page);
+    return QTest::qWaitForWindowExposed(toolbox) ? toolbox : nullptr;
+}
+
+const WindowRow kWindowRows[] = {
+    // The menu of a device's item.
+    {"ToolboxMenu", [](NestedLoopEnd& test) -> QWidget* { return shownToolbox(test, 1); },
+     [](NestedLoopEnd& test, QWidget* toolbox, const std::function<void()>& inside) {
+         test.rightClickFirstItem(toolbox->findChild<QXmlTreeWidget*>("devicesWidget"), inside);
+     }},
+    {"ToolboxIconDialog", [](NestedLoopEnd& test) -> QWidget* { return shownToolbox(test, 1); },
+     [](NestedLoopEnd&, QWidget* toolbox, const std::function<void()>& inside) {
+         ModalDriver<QGetIconDialog> dialog([&](QGetIconDialog*) { inside(); });
+         QMetaObject::invokeMethod(toolbox, "changeItemIcon", Q_ARG(QString, ControlOnSim::camera(0)));
+         EXPECT_EQ(dialog.seen, 1);
+     }},
+    {"RemoveServerQuestion", [](NestedLoopEnd& test) -> QWidget* { return shownToolbox(test, 1); },
+     [](NestedLoopEnd&, QWidget* toolbox, const std::function<void()>& inside) {
+         ASSERT_FALSE(toolbox->findChild<QXmlComboBox*>("devicesBox")->currentObject().isEmpty());
+         ModalDriver<QMessageBox> question([&](QMessageBox*) { inside(); });
+         toolbox->findChild<QToolButton*>("delServer")->click();
+         EXPECT_EQ(question.seen, 1);
+     }},
+    // A server is added, the connection ends while the dialog waits for it,
+    // and then the dialog is accepted.
+    {"AddServerAcceptedAfterTheEnd", [](NestedLoopEnd& test) -> QWidget* { return shownToolbox(test, 1); },
+     [](NestedLoopEnd&, QWidget* toolbox, const std::function<void()>& inside) {
+         bool added = false;
+         ModalDriver<QToolboxAddServerDialog> dialog([&](QToolboxAddServerDialog* shown) {
+             const QPointer<QToolboxAddServerDialog> guard(shown);
+             shown->findChild<QLineEdit*>("address")->setText("127.0.0.1");
+             shown->findChild<QLineEdit*>("port")->setText("1");
+             shown->findChild<QLineEdit*>("login")->setText("op");
+             shown->findChild<QLineEdit*>("password")->setText("pw");
+             shown->findChild<QPushButton*>("okButton")->click();
+             added = guard && !shown->serverId().isEmpty();
+             inside();
+             if (guard)
+                 shown->accept();
+         });
+         toolbox->findChild<QToolButton*>("addServer")->click();
+         EXPECT_EQ(dialog.seen, 1);
+         EXPECT_TRUE(added) << "the dialog added a server before the connection ended";
+     }},
+    // The menu of the root group in the toolbox's layout manager.
+    {"LayoutManagerMenu", [](NestedLoopEnd& test) -> QWidget* { return shownToolbox(test, 0); },
+     [](NestedLoopEnd& test, QWidget* toolbox, const std::function<void()>& inside) {
+         auto* layouts = toolbox->findChild<QGridLayoutManagerView*>();
+         ASSERT_NE(layouts, nullptr);
+         test.rightClickFirstItem(layouts->findChild<QXmlTreeWidget*>(), inside);
+     }},
+    // A button of the header's toolbar, dragged.
+    {"HeaderToolbarDrag",
+     [](NestedLoopEnd& test) -> QWidget* {
+         auto* area = test.mainView()->findChild<QToolAreaView*>("UsrToolBar");
+         return area && area->placeAction(QRect(0, 0, 1, 1), "PtzMove.left", Qt::ToolButtonIconOnly) ? area : nullptr;
+     },
+     [](NestedLoopEnd& test, QWidget* area, const std::function<void()>& inside) {
+         test.dragPlacedButton(qobject_cast<QToolAreaView*>(area), inside);
+     }},
+    // A button of the PTZ window, dragged.
+    {"PtzWindowDrag",
+     [](NestedLoopEnd& test) -> QWidget* {
+         QPtzControlView* ptz = test.m_kov->ptzControlView();
+         if (!ptz)
+             return nullptr;
+         ptz->show();
+         return QTest::qWaitForWindowExposed(ptz) ? ptz : nullptr;
+     },
+     [](NestedLoopEnd& test, QWidget* ptz, const std::function<void()>& inside) {
+         test.dragPlacedButton(qobject_cast<QToolAreaView*>(ptz), inside);
+     }},
+};
+
+TEST_F(NestedLoopEnd, ToolboxMenu)
+{
+    runWindowRow(kWindowRows[0]);
+}
+
+TEST_F(NestedLoopEnd, ToolboxIconDialog)
+{
+    runWindowRow(kWindowRows[1]);
+}
+
+TEST_F(NestedLoopEnd, RemoveServerQuestion)
+{
+    runWindowRow(kWindowRows[2]);
+}
+
+TEST_F(NestedLoopEnd, AddServerAcceptedAfterTheEnd)
+{
+    runWindowRow(kWindowRows[3]);
+}
+
+TEST_F(NestedLoopEnd, LayoutManagerMenu)
+{
+    runWindowRow(kWindowRows[4]);
+}
+
+TEST_F(NestedLoopEnd, HeaderToolbarDrag)
+{
+    runWindowRow(kWindowRows[5]);
+}
+
+TEST_F(NestedLoopEnd, PtzWindowDrag)
+{
+    runWindowRow(kWindowRows[6]);
+}
+
+// The connection ends at the outermost loop while the quick access list, a
+// window of the root, is open: no loop of the main view runs, and the view
+// goes at once.
+TEST_F(NestedLoopEnd, CompleterListOpen)
+{
+    ASSERT_TRUE(connectAndShowTheCameras());
+    QPointer<QMainViewWidget> main = mainView();
+    auto* quickAccess = qobject_cast<QQuickAccessManager*>(m_kov->plugins()->object("QuickAccessManager"));
+    ASSERT_NE(quickAccess, nullptr);
+    quickAccess->edit("layouts");
+    ASSERT_SOON(QApplication::activePopupWidget() != nullptr, 10000);
+
+    m_kov->connection()->disconnect();
+    expectTheClosingScreenAndTheEnd();
+    // However long the list stays open.
+    EXPECT_SOON(main.isNull(), 10000);
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
 }
 
 } // namespace
