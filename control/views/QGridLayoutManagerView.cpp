@@ -339,6 +339,9 @@ void QGridLayoutManagerView::refuseName(QChar found)
                        "name.")
                         .arg(character),
                     QMessageBox::Ok, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    // Still the view's loop: a view retired meanwhile waits for it, and the
+    // control's end closes it.
+    const LoopGuard loop(this, &box);
     box.exec();
 }
 
