@@ -13,6 +13,7 @@
 #include "QSchedulerGuiActions.h"
 #include "QToolboxAddServerDialog.h"
 #include "QToolboxView.h"
+#include "SettingsFileCheck.h"
 #include "SettingsManagerInterface.h"
 
 #include <QApplication>
@@ -69,6 +70,7 @@ QKov::QKov(QObject* application)
 
 QKov::~QKov()
 {
+    SettingsFileCheck::setLog(SettingsFileCheck::Log());
     if (m_filtering && m_application)
         m_application->removeEventFilter(this);
     // Normally gone with the connection; their settings handles belong to
@@ -131,6 +133,9 @@ bool QKov::loadCore()
     IfApp* loaded = m_coreLoader.app();
     m_app = loaded && loaded->query(IfApp::IID, &out) ? static_cast<IfApp*>(out) : nullptr;
     m_log.bindCoreLog(m_app ? m_app->log() : nullptr);
+    // The control's settings files report refused values to the log, those
+    // checked before core was loaded (the option file) included.
+    SettingsFileCheck::setLog([this](const QString& line) { m_log.write(line, QStringLiteral("Settings")); });
     if (m_cmdLine.options().contains(QStringLiteral("guitrace")))
         m_log.setTrace(true);
     return true;
