@@ -79,15 +79,34 @@ struct SettingsFileCheckState
     QHash<QString, SettingsFileCheckStamp> sound;
     // Files that could not be mended in place, and the copies Qt reads.
     QHash<QString, SettingsFileCheckMended> mended;
-    std::unique_ptr<QTemporaryDir> privateFolder;
     SettingsFileCheck::Log log;
     QStringList held;
 };
 
+// Never destroyed: a settings object kept in a static goes after every
+// static of this file would have gone, and checks its file as it goes.
 SettingsFileCheckState& settingsFileCheckState()
 {
-    static SettingsFileCheckState state;
-    return state;
+    static auto* const state = new SettingsFileCheckState;
+    return *state;
+}
+
+// The folder of this process's mended copies, removed at its exit; null
+// once it went, and when it cannot be made.
+QTemporaryDir* settingsFileCheckPrivateFolder()
+{
+    static bool gone = false;
+    struct Holder
+    {
+        std::unique_ptr<QTemporaryDir> folder;
+        ~Holder() { gone = true; }
+    };
+    static Holder holder;
+    if (gone)
+        return nullptr;
+    if (!holder.folder)
+        holder.folder = std::make_unique<QTemporaryDir>();
+    return holder.folder->isValid() ? holder.folder.get() : nullptr;
 }
 
 // Writes the file whole, as QSettings does: into a new file beside it that
@@ -128,15 +147,14 @@ QString settingsFileCheckKeep(const QString& path, const QByteArray& text, QStri
 
 // A mended copy in this process's own folder, for a file that cannot be
 // changed. Empty when it cannot be written.
-QString settingsFileCheckPrivateCopy(SettingsFileCheckState& state, const QString& path, const QByteArray& text)
+QString settingsFileCheckPrivateCopy(const QString& path, const QByteArray& text)
 {
-    if (!state.privateFolder)
-        state.privateFolder = std::make_unique<QTemporaryDir>();
-    if (!state.privateFolder->isValid())
+    QTemporaryDir* folder = settingsFileCheckPrivateFolder();
+    if (!folder)
         return QString();
     const QByteArray digest = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     const QString copy =
-        state.privateFolder->filePath(QStringLiteral("%1-%2").arg(QString::fromLatin1(digest), QFileInfo(path).fileName()));
+        folder->filePath(QStringLiteral("%1-%2").arg(QString::fromLatin1(digest), QFileInfo(path).fileName()));
     QString failure;
     return settingsFileCheckWrite(copy, text, QFileDevice::ReadOwner | QFileDevice::WriteOwner, &failure) ? copy
                                                                                                          : QString();
@@ -218,7 +236,7 @@ QString settingsFileCheckAdmit(SettingsFileCheckState& state, const QString& pat
                       + QStringLiteral("; the file cannot be mended (%1), so it is read without the value and what "
                                        "changes in it is not kept.")
                             .arg(failure));
-    const QString copy = settingsFileCheckPrivateCopy(state, file, mendedText);
+    const QString copy = settingsFileCheckPrivateCopy(file, mendedText);
     if (copy.isEmpty()) {
         // Not even a copy can be made: Qt is given a file that holds nothing.
         return QStringLiteral("/dev/null");

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -163,4 +164,21 @@ TEST_F(SettingsFileCheckTest, LinesBeforeTheLogIsSetAreGivenToIt)
     ASSERT_EQ(1, m_lines.size());
     EXPECT_TRUE(m_lines.first().contains("[KOV] x")) << qPrintable(m_lines.first());
     SettingsFileCheck::setLog(SettingsFileCheck::Log());
+}
+
+// A settings object kept in a static goes at the program's exit, after the
+// statics the check itself made later, and checks its file as it goes.
+TEST_F(SettingsFileCheckTest, ASettingsObjectThatGoesAtTheProgramsExitIsCheckedWithoutFault)
+{
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    const QString file = path("exit.ini");
+    put(file, "[s]\nk=1\n");
+    EXPECT_EXIT(
+        {
+            static std::unique_ptr<QCheckedSettings> kept;
+            kept = std::make_unique<QCheckedSettings>(file);
+            kept->setValue("s/k", 2);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
