@@ -1,9 +1,8 @@
 #include "QSettingsGroup.h"
 
+#include "QCheckedSettings.h"
 #include "QSettingsGlobal.h"
 #include "QSettingsLoadScope.h"
-
-#include "QCheckedSettings.h"
 
 #include <QPointer>
 #include <QRegularExpression>
