@@ -1,8 +1,7 @@
 #include "QCmdLine.h"
 
 #include "ApplicationFolder.h"
-
-#include <QSettings>
+#include "QCheckedSettings.h"
 
 void QCmdLine::load(const QStringList& arguments)
 {
@@ -23,7 +22,7 @@ QVariant QCmdLine::value(const QString& name, const QVariant& defaultValue) cons
 void QCmdLine::readOptionFile()
 {
     // A missing file or group lists no keys.
-    QSettings file(applicationFolder() + QStringLiteral("/kov.ini"), QSettings::IniFormat);
+    QCheckedSettings file(applicationFolder() + QStringLiteral("/kov.ini"));
     file.beginGroup(QStringLiteral("KOV"));
     const QStringList keys = file.childKeys();
     for (const QString& key : keys)

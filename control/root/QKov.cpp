@@ -15,6 +15,7 @@
 #include "QToolboxAddServerDialog.h"
 #include "QToolboxView.h"
 #include "RetiredViews.h"
+#include "SettingsFileCheck.h"
 #include "SettingsManagerInterface.h"
 
 #include <QApplication>
@@ -72,6 +73,7 @@ QKov::QKov(QObject* application)
 
 QKov::~QKov()
 {
+    SettingsFileCheck::setLog(SettingsFileCheck::Log());
     if (m_filtering && m_application)
         m_application->removeEventFilter(this);
     // Normally gone with the connection; their settings handles belong to
@@ -135,6 +137,9 @@ bool QKov::loadCore()
     IfApp* loaded = m_coreLoader.app();
     m_app = loaded && loaded->query(IfApp::IID, &out) ? static_cast<IfApp*>(out) : nullptr;
     m_log.bindCoreLog(m_app ? m_app->log() : nullptr);
+    // The control's settings files report refused values to the log, those
+    // checked before core was loaded (the option file) included.
+    SettingsFileCheck::setLog([this](const QString& line) { m_log.write(line, QStringLiteral("Settings")); });
     if (m_cmdLine.options().contains(QStringLiteral("guitrace")))
         m_log.setTrace(true);
     return true;

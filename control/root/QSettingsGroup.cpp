@@ -1,20 +1,22 @@
 #include "QSettingsGroup.h"
 
+#include "QCheckedSettings.h"
 #include "QSettingsGlobal.h"
 #include "QSettingsLoadScope.h"
 
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSettings>
 
 #include <algorithm>
 #include <vector>
 
 namespace {
 
-std::unique_ptr<QSettings> openFile(const QString& filePath)
+// Files from the management server may hold anything: Qt reads them only
+// once they have passed the stored-value check.
+std::unique_ptr<QCheckedSettings> openFile(const QString& filePath)
 {
-    auto settings = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+    auto settings = std::make_unique<QCheckedSettings>(filePath);
     settings->setFallbacksEnabled(false);
     return settings;
 }
@@ -177,7 +179,7 @@ void QSettingsGroup::forEachUser(void (QSettingsGlobal::*operation)(), bool desc
 
 void QSettingsGroup::removeFromFile()
 {
-    QSettings* file = this->file();
+    QCheckedSettings* file = this->file();
     if (!file)
         return;
     // Written at once like a released lock's changes, or when a load ends.
@@ -203,7 +205,7 @@ void QSettingsGroup::removeFromFile()
 
 void QSettingsGroup::sync(bool descendants)
 {
-    if (QSettings* settings = file())
+    if (QCheckedSettings* settings = file())
         settings->sync();
     if (!descendants)
         return;
@@ -237,7 +239,7 @@ void QSettingsGroup::removeChildGroup(QSettingsGroup* parent, QSettingsGroup* ch
     }
 }
 
-QSettings* QSettingsGroup::file() const
+QCheckedSettings* QSettingsGroup::file() const
 {
     if (m_filePath.isEmpty())
         return nullptr;

@@ -10,7 +10,7 @@
 #include <list>
 #include <memory>
 
-class QSettings;
+class QCheckedSettings;
 class QSettingsGlobal;
 
 // One group of a server's settings, shared by every handle on it: the group's
@@ -77,14 +77,14 @@ public:
 private:
     // The reader of the group's file, kept by the top group; null for the
     // placeholder.
-    QSettings* file() const;
+    QCheckedSettings* file() const;
     // The handle operation on every user, then on the children's when asked.
     void forEachUser(void (QSettingsGlobal::*operation)(), bool descendants);
 
     const QString m_name;
     const QString m_filePath;
     // Only the top group's; the groups below it use it too.
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<QCheckedSettings> m_settings;
     QSettingsGroup* const m_parent;
     QSettingsGroupMap m_children;
     QSettingsGlobal* m_lockOwner = nullptr;

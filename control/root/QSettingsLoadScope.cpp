@@ -14,7 +14,11 @@ struct SettingsLoadScopeState
     int depth = 0;
     // One group per file held back: groups of one file share its contents,
     // so one sync writes what all of them were given. A group that goes
-    // before the load ends writes its file as it goes.
+    // before the load ends is not synced here, and ~QSettingsGroup writes
+    // nothing: what it was given waits in the file's reader (the top
+    // group's) for Qt's own update request, posted with the change, for the
+    // file's next sync, or for the top group to go, whose reader writes what
+    // is pending as it goes.
     QHash<QString, QPointer<QSettingsGroup>> held;
 };
 

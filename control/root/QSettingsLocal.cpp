@@ -3,7 +3,7 @@
 #include "LocalSettingsFile.h"
 
 QSettingsLocal::QSettingsLocal(const QString& group, QObject* parent)
-    : QSettings(localSettingsFile(), QSettings::IniFormat, parent)
+    : QCheckedSettings(localSettingsFile(), SettingsFileCheck::Log(), parent)
 {
     setFallbacksEnabled(false);
     if (!group.isEmpty())

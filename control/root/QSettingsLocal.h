@@ -1,12 +1,12 @@
 #pragma once
 
 #include "LocalSettingsInterface.h"
-
-#include <QSettings>
+#include "QCheckedSettings.h"
 
 // One group of this machine's settings file (INI, no fallbacks), open for the
-// object's life. Local settings never refuse a write.
-class QSettingsLocal : public QSettings, public LocalSettingsInterface
+// object's life, read by Qt only once it passed the stored-value check.
+// Local settings never refuse a write.
+class QSettingsLocal : public QCheckedSettings, public LocalSettingsInterface
 {
     Q_OBJECT
     Q_INTERFACES(SettingsInterface LocalSettingsInterface)

@@ -26,6 +26,7 @@
 #include "QSchedulerItemFactory.h"
 #include "QVideoChannel.h"
 #include "QueryAnswer.h"
+#include "SettingsFileCheck.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,6 +54,10 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
     , m_arguments(arguments)
 {
     QCoreClock::init();
+    // Settings files checked without a log of their own (core.ini, read just
+    // below) report refused values to core's log.
+    SettingsFileCheck::setLog(
+        [this](const QString& line) { m_log.add(line, QStringLiteral("settings"), QStringLiteral("Core")); });
     mallopt(M_MMAP_THRESHOLD, kQAppMmapThreshold);
     initPixkernLibrary();
     m_cmdLine = std::make_unique<QCoreCmdLine>(appDir, arguments);
@@ -87,6 +92,7 @@ QApp::QApp(const QString& appDir, const QStringList& arguments, int flags)
 
 QApp::~QApp()
 {
+    SettingsFileCheck::setLog(SettingsFileCheck::Log());
     if (m_taskScheduler && m_taskScheduler->isRunning())
         stopTaskScheduler();
     // Normally gone with the stop sequence already.

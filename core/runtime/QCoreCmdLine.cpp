@@ -1,8 +1,7 @@
 #include "QCoreCmdLine.h"
 
+#include "QCheckedSettings.h"
 #include "QueryAnswer.h"
-
-#include <QSettings>
 
 namespace {
 
@@ -63,7 +62,7 @@ const wchar_t* QCoreCmdLine::value(const wchar_t* name)
 void QCoreCmdLine::readIniFile()
 {
     // A missing or unreadable file simply lists no keys.
-    QSettings file(m_applicationDirectory + "/core.ini", QSettings::IniFormat);
+    QCheckedSettings file(m_applicationDirectory + "/core.ini");
     file.beginGroup(QStringLiteral("CORE"));
     for (const QString& key : file.childKeys())
         store(key, file.value(key));

@@ -10,7 +10,7 @@
 
 QCoreSettings::QCoreSettings(QCoreSettingsManager* manager, const QString& profile, const QString& fileName,
                              const QString& group)
-    : QSettings(fileName, QSettings::IniFormat)
+    : QCheckedSettings(fileName, [manager](const QString& line) { manager->addLog(line); })
     , m_profile(profile)
     , m_fileName(fileName)
     , m_group(group)
@@ -77,7 +77,7 @@ void QCoreSettings::removeChild(const QString& name)
     const QString below = full + QLatin1Char('.');
     // A second view of the same file, at its top level, where every dotted
     // group is a section of its own.
-    QSettings file(m_fileName, QSettings::IniFormat);
+    QCheckedSettings file(m_fileName, [this](const QString& line) { m_manager->addLog(line); });
     file.setFallbacksEnabled(false);
     for (const QString& section : file.childGroups()) {
         if (section != full && !section.startsWith(below))

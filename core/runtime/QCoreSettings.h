@@ -1,18 +1,20 @@
 #pragma once
 
 #include "IfSettings.h"
+#include "QCheckedSettings.h"
 #include "QCoreRefCounted.h"
 
-#include <QSettings>
 #include <QString>
 
 class QCoreSettingsManager;
 
 // One settings group over one INI file, counted; made only by the settings
-// manager and by openChild. Releasing the last reference writes pending
-// changes to the file. One object is used by one thread at a time; separate
-// objects over the same file may be used from different threads.
-class QCoreSettings final : public QSettings, public QCoreRefCounted<IfSettings>
+// manager and by openChild. Qt reads the file only once it passed the
+// stored-value check, whose lines go to the manager's log. Releasing the last
+// reference writes pending changes to the file. One object is used by one
+// thread at a time; separate objects over the same file may be used from
+// different threads.
+class QCoreSettings final : public QCheckedSettings, public QCoreRefCounted<IfSettings>
 {
 public:
     QCoreSettings(QCoreSettingsManager* manager, const QString& profile, const QString& fileName,

@@ -67,6 +67,12 @@ bool QCoreSettingsManager::isCurrentProfile(const QString& profile)
     return !m_profile.isNull() && m_profile == profile;
 }
 
+void QCoreSettingsManager::addLog(const QString& text)
+{
+    if (m_log)
+        m_log->add(text, QStringLiteral("settings"), QStringLiteral("Core"));
+}
+
 QString QCoreSettingsManager::basePath()
 {
     QMutexLocker lock(&m_mutex);
@@ -136,8 +142,7 @@ bool QCoreSettingsManager::open(Family family, const QString& group, IfSettings*
             fileName = folder + filePart + QLatin1String(".ini");
     }
     if (!refusal.isEmpty()) {
-        if (m_log)
-            m_log->add(refusal, QStringLiteral("settings"), QStringLiteral("Core"));
+        addLog(refusal);
         return false;
     }
     auto* settings = new QCoreSettings(this, profile, fileName, group);

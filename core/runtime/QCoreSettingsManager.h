@@ -27,6 +27,8 @@ public:
     void setProfile(const QString& connectionId);
     void clearProfile();
     bool isCurrentProfile(const QString& profile);
+    // A line of the settings, to the log given at construction.
+    void addLog(const QString& text);
 
     // IfSettingsManager
     bool query(const Uuid& id, void** out) override { return _query(id, out); }

@@ -3,8 +3,11 @@
 // of the storing setters, and a reader in another thread.
 #include "GlobalSettingsInterface.h"
 #include "LayoutFixture.h"
+#include "NestedSettingsValue.h"
 #include "QGridData.h"
 #include "QGridLayoutSettings.h"
+#include "SettingsFileCheck.h"
+#include "VariantStreamCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -344,6 +347,68 @@ TEST_F(GridLayoutSettings, EachStoredValueOutOfRangeGetsOneLineNamingItsKeyAndFi
             EXPECT_TRUE(lines.at(i).contains(serverFile(group))) << lines.at(i).toStdString();
         }
     }
+}
+
+// A layout's file, which every client receives from the management server,
+// holding a value nested deeper than Qt's reader survives: the layout loads
+// without it, the log names the file and the key, and the layout's other
+// keys are read and written back as they were. A value nested to the bound
+// is read as any other.
+TEST_F(GridLayoutSettings, AValueNestedTooDeepIsLeftOutAndTheOtherKeysStay)
+{
+    QStringList lines;
+    SettingsFileCheck::setLog([&lines](const QString& line) { lines << line; });
+    auto* source = new QGridLayoutSettings(&m_kov, "layout.source", "layout.grid2x2c4", m_manager.get());
+    source->setView(0, "video.a");
+    source->setView(1, "video.b");
+    source->setStream(1, 2);
+    source->setContext(2, {{"window", "w1"}});
+    source->setValue(3, "k", 5);
+    source->setParam("p", "v");
+    ASSERT_TRUE(source->globalSettings()->save());
+    const QString stored = diskText("layout_source");
+
+    const int bound = VariantStreamCheck::MaxDepth;
+    for (const int depth : {bound, bound + 1, 30000}) {
+        SCOPED_TRACE(depth);
+        const bool refused = depth > bound;
+        const QString group = QString("layout_deep%1").arg(depth);
+        QStringList fileLines = QString(stored).replace("[layout_source]", "[" + group + "]").split('\n');
+        for (QString& line : fileLines) {
+            if (line.startsWith("view_0="))
+                line = "view_0=" + QString::fromLatin1(nestedSettingsValue(depth));
+        }
+        writeFile(group, fileLines.join('\n'));
+        lines.clear();
+
+        QGridLayoutSettings* layout = m_manager->layout(QString("layout.deep%1").arg(depth));
+        ASSERT_NE(nullptr, layout);
+        EXPECT_EQ(4, layout->areaCount());
+        EXPECT_EQ(QString(), layout->view(0));
+        EXPECT_EQ(QString("video.b"), layout->view(1));
+        EXPECT_EQ(2, layout->stream(1));
+        EXPECT_EQ(QVariant("w1"), layout->context(2).value("window"));
+        EXPECT_EQ(QVariant(5), layout->value(3, "k"));
+        EXPECT_EQ(QVariant("v"), layout->param("p"));
+        if (refused) {
+            EXPECT_EQ(1, lines.size()) << qPrintable(lines.join('\n'));
+            EXPECT_TRUE(lines.join('\n').contains(serverFile(group))) << qPrintable(lines.join('\n'));
+            EXPECT_TRUE(lines.join('\n').contains("view_0")) << qPrintable(lines.join('\n'));
+        } else {
+            EXPECT_TRUE(lines.isEmpty()) << qPrintable(lines.join('\n'));
+        }
+
+        layout->setView(3, "video.c");
+        ASSERT_TRUE(layout->globalSettings()->save());
+        const QStringList after = diskText(group).split('\n');
+        EXPECT_TRUE(after.contains("view_3=video.c"));
+        for (const QString& line : qAsConst(fileLines)) {
+            if (!line.startsWith("view_0=") && !line.startsWith("view_3=")) {
+                EXPECT_TRUE(after.contains(line)) << qPrintable(line);
+            }
+        }
+    }
+    SettingsFileCheck::setLog(SettingsFileCheck::Log());
 }
 
 TEST_F(GridLayoutSettings, StoringSettersRunInTheGuiThreadOnly)

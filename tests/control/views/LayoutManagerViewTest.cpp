@@ -6,6 +6,7 @@
 #include "EditableViewFixture.h"
 #include "ItemXml.h"
 #include "ModalDriver.h"
+#include "NestedSettingsValue.h"
 #include "QGetIconDialog.h"
 #include "QGridLayoutManager.h"
 #include "QGridLayoutManagerView.h"
@@ -15,7 +16,9 @@
 #include "QXmlAction.h"
 #include "QXmlTreeWidget.h"
 #include "QXmlTreeWidgetItem.h"
+#include "SettingsFileCheck.h"
 #include "TestWait.h"
+#include "VariantStreamCheck.h"
 
 #include <QDropEvent>
 #include <QFile>
@@ -523,6 +526,68 @@ TEST_F(LayoutManagerViewTest, CollapsedBranchesStayCollapsed)
     EXPECT_FALSE(tree()->itemByObject("layoutGroup.s")->isExpanded());
     EXPECT_TRUE(tree()->itemByObject("layoutGroup.g")->isExpanded());
     EXPECT_TRUE(tree()->itemByObject("layoutGroup.n")->isExpanded()) << "a new group";
+}
+
+// This machine's own file holding, in the tree's section, the expansion
+// nested deeper than Qt's reader survives: the tree shows with every group
+// expanded, the log names the file and the key, and the file's other keys
+// are read and written back as they were. A value nested to the bound is
+// read as any other.
+TEST_F(LayoutManagerViewTest, AnExpansionNestedTooDeepIsLeftOutAndTheFilesOtherKeysStay)
+{
+    buildTree();
+    QStringList lines;
+    SettingsFileCheck::setLog([&lines](const QString& line) { lines << line; });
+    const QString file = m_dir.filePath("kov.ini");
+    const int bound = VariantStreamCheck::MaxDepth;
+    for (const int depth : {bound, bound + 1, 30000}) {
+        SCOPED_TRACE(depth);
+        makeLayoutView();
+        tree()->itemByObject("layoutGroup.s")->setExpanded(false);
+        m_view.reset();
+        local("layoutsLocal")->setValue("width", 321);
+        local("window1")->setValue("geometry", QByteArray("\x01\xd9\xd0", 3));
+        QFile in(file);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QStringList fileLines = QString::fromLatin1(in.readAll()).split('\n');
+        in.close();
+        int replaced = 0;
+        for (QString& line : fileLines) {
+            if (line.startsWith("expandedItems=")) {
+                line = "expandedItems=" + QString::fromLatin1(nestedSettingsValue(depth));
+                ++replaced;
+            }
+        }
+        ASSERT_EQ(1, replaced);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(fileLines.join('\n').toLatin1());
+        out.close();
+        lines.clear();
+
+        makeLayoutView();
+        EXPECT_TRUE(tree()->itemByObject("layoutGroup.s")->isExpanded());
+        if (depth > bound) {
+            EXPECT_EQ(1, lines.size()) << qPrintable(lines.join('\n'));
+            EXPECT_TRUE(lines.join('\n').contains(file)) << qPrintable(lines.join('\n'));
+            EXPECT_TRUE(lines.join('\n').contains("[layoutsLocal] expandedItems")) << qPrintable(lines.join('\n'));
+        } else {
+            EXPECT_TRUE(lines.isEmpty()) << qPrintable(lines.join('\n'));
+        }
+        EXPECT_EQ(QVariant("321"), local("layoutsLocal")->value("width"));
+
+        tree()->itemByObject("layoutGroup.g")->setExpanded(false);
+        m_view.reset();
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QStringList after = QString::fromLatin1(in.readAll()).split('\n');
+        for (const QString& line : qAsConst(fileLines)) {
+            if (!line.startsWith("expandedItems=")) {
+                EXPECT_TRUE(after.contains(line)) << qPrintable(line);
+            }
+        }
+        EXPECT_EQ(QVariant(false), local("layoutsLocal")->value("expandedItems").toHash().value("layoutGroup.g"));
+    }
+    SettingsFileCheck::setLog(SettingsFileCheck::Log());
 }
 
 } // namespace

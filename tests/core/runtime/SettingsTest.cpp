@@ -1,9 +1,11 @@
 #include "IfSettings.h"
+#include "NestedSettingsValue.h"
 #include "QCoreLog.h"
 #include "QCoreSettings.h"
 #include "QCoreSettingsManager.h"
 #include "QIfPtr.h"
 #include "CoreTestFiles.h"
+#include "VariantStreamCheck.h"
 
 #include <QFile>
 #include <QSettings>
@@ -133,6 +135,63 @@ TEST_F(SettingsTest, RemoveChildTakesTheChildAndItsDescendantsOnly)
     EXPECT_EQ(QStringList({"OvraConnectionManager", "OvraConnectionManager.server10", "OvraConnectionManager.server2"}),
               file.childGroups());
     EXPECT_EQ(QVariant("server10"), file.value("OvraConnectionManager.server10/host"));
+}
+
+// Core's server list holding a value nested deeper than Qt's reader
+// survives: the list's keys read without it, the log names the file and the
+// key, and the other keys are written back as they were. A value nested to
+// the bound is read and kept as any other.
+TEST_F(SettingsTest, AValueNestedTooDeepIsLeftOutAndTheFilesOtherKeysStay)
+{
+    m_manager.setProfile("P");
+    const QString file = base() + "/core/global/P/OvraConnectionManager.ini";
+    const int bound = VariantStreamCheck::MaxDepth;
+    for (const int depth : {bound, bound + 1, 30000}) {
+        SCOPED_TRACE(depth);
+        QFile::remove(file);
+        {
+            QIfPtr<IfSettings> list = openGlobal("OvraConnectionManager");
+            ASSERT_TRUE(list);
+            list->setValue("servers", 1);
+            IfSettings* out = nullptr;
+            ASSERT_TRUE(list->openChild("server0", &out));
+            QIfPtr<IfSettings> server;
+            server.adopt(out);
+            server->setValues({{"address", "10.0.0.1"}, {"port", 4000}, {"login", "admin"}});
+        }
+        const QByteArray deepLine = "presets=" + nestedSettingsValue(depth);
+        QList<QByteArray> fileLines = coretest::readFile(file).split('\n');
+        const int section = fileLines.indexOf("[OvraConnectionManager.server0]");
+        ASSERT_GE(section, 0);
+        fileLines.insert(section + 1, deepLine);
+        coretest::writeFile(file, fileLines.join('\n'));
+        const int logged = logTexts().size();
+
+        {
+            QIfPtr<IfSettings> server = openGlobal("OvraConnectionManager.server0");
+            ASSERT_TRUE(server);
+            EXPECT_EQ(QVariant("10.0.0.1"), server->value("address", QVariant()));
+            EXPECT_EQ(QVariant("4000"), server->value("port", QVariant()));
+            server->setValue("password", "secret");
+        }
+        const QStringList lines = logTexts().mid(logged);
+        if (depth > bound) {
+            EXPECT_EQ(1, lines.size()) << qPrintable(lines.join('\n'));
+            EXPECT_TRUE(lines.join('\n').contains(file)) << qPrintable(lines.join('\n'));
+            EXPECT_TRUE(lines.join('\n').contains("[OvraConnectionManager.server0] presets"))
+                << qPrintable(lines.join('\n'));
+        } else {
+            EXPECT_TRUE(lines.isEmpty()) << qPrintable(lines.join('\n'));
+        }
+        const QList<QByteArray> after = coretest::readFile(file).split('\n');
+        EXPECT_TRUE(after.contains("password=secret"));
+        EXPECT_EQ(depth <= bound, after.contains(deepLine));
+        for (const QByteArray& line : qAsConst(fileLines)) {
+            if (line != deepLine) {
+                EXPECT_TRUE(after.contains(line)) << line.constData();
+            }
+        }
+    }
 }
 
 // A child's descendants are the sections whose names go on from the child's

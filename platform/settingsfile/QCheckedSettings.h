@@ -1,0 +1,34 @@
+#pragma once
+
+#include "SettingsFileCheck.h"
+
+#include <QSettings>
+
+// A QSettings on one INI file that Qt reads only once the file has passed
+// SettingsFileCheck: Qt reads a file when it opens it, and again, when the
+// file changed on disk meanwhile, whenever it syncs (on sync(), on its own
+// update request after a change, and as it goes). Each of these checks the
+// file first. Callers that sync must do so through this class: sync() of a
+// plain QSettings pointer skips the check.
+class QCheckedSettings : public QSettings
+{
+public:
+    explicit QCheckedSettings(const QString& filePath, SettingsFileCheck::Log log = SettingsFileCheck::Log(),
+                              QObject* parent = nullptr);
+    ~QCheckedSettings() override;
+    QCheckedSettings(const QCheckedSettings&) = delete;
+    QCheckedSettings& operator=(const QCheckedSettings&) = delete;
+
+    // Writes what is pending and rereads a file that changed on disk; left
+    // out while the file holds what must not be read and cannot be mended.
+    void sync();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    // True when Qt may read the file it was opened on.
+    bool admitted();
+
+    const SettingsFileCheck::Log m_log;
+};
