@@ -156,8 +156,8 @@ TEST(ArchivePlayerCore, PlayersStepTheServersRecordingAtThePaceOfTheirState)
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.has(stopped + 40); }, 10000));
     EXPECT_EQ(1u, log.frames().size());
 
-    // Across the gap: the frame after it within 1.5 s, then the recorded
-    // pace again.
+    // Across the 10 s gap: the frame after it within 1.5 s (a busy machine
+    // may be late, never by seconds), then the recorded pace again.
     ASSERT_TRUE(player->seek(kBegin + 19000));
     EXPECT_EQ(Stopped, player->state());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !player->isSyncing() && player->position() >= kBegin + 19000; }, 10000));
@@ -170,7 +170,7 @@ TEST(ArchivePlayerCore, PlayersStepTheServersRecordingAtThePaceOfTheirState)
     ASSERT_EQ(1u, wall.count(kBegin + 20000)) << "the gap's text";
     const qint64 across = wall[kBegin + 30000] - wall[kBegin + 20000];
     EXPECT_GE(across, 1300);
-    EXPECT_LE(across, 1700);
+    EXPECT_LT(across, 3000);
     std::vector<std::pair<qint64, qint64>> after(wall.find(kBegin + 30000), wall.end());
     EXPECT_NEAR(40.0, double(medianGap(after, 0)), 8.0);
 

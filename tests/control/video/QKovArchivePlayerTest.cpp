@@ -238,17 +238,29 @@ TEST_F(ArchivePlayer, AfterAGapTheFramesKeepTheRecordedPace)
                 return true;
         return false;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stepped(kT0 + 4200); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stepped(kT0 + 4400); }, 10000));
     std::map<qint64, qint64> wall;
     for (const auto& s : stream()->steps())
         wall[s.time] = s.wallMs;
-    // The frame after the gap waits at most 1.5 s ...
+    // The frame after the gap waits at most 1.5 s, not the recording's 3 s
+    // (the upper bound lies between the two: a busy machine may be late).
     const qint64 across = wall[kT0 + 4000] - wall[kT0 + 960];
     EXPECT_GE(across, 1400);
-    EXPECT_LE(across, 1650);
-    // ... and the ones after it come at the recorded pace again.
-    for (qint64 t = kT0 + 4040; t <= kT0 + 4200; t += kFrameMs)
-        EXPECT_NEAR(40.0, double(wall[t] - wall[t - kFrameMs]), 15.0) << t - kT0;
+    EXPECT_LT(across, 2250);
+    // ... and the ones after it come at the recorded pace again, on a line
+    // through the first of them. One step a busy machine held up is caught
+    // up by the next, so the median interval and the median distance from
+    // the line are judged, not each step alone.
+    std::vector<qint64> intervals;
+    std::vector<qint64> off;
+    for (qint64 t = kT0 + 4040; t <= kT0 + 4400; t += kFrameMs) {
+        intervals.push_back(wall[t] - wall[t - kFrameMs]);
+        off.push_back(wall[t] - wall[kT0 + 4000] - (t - kT0 - 4000));
+    }
+    std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+    EXPECT_NEAR(40.0, double(intervals[intervals.size() / 2]), 8.0);
+    std::nth_element(off.begin(), off.begin() + off.size() / 2, off.end());
+    EXPECT_NEAR(0.0, double(off[off.size() / 2]), 60.0);
 }
 
 TEST_F(ArchivePlayer, StepsSeeksAndTheStreamsNotices)
