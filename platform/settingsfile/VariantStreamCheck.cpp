@@ -136,10 +136,10 @@ VariantStreamCheckLeaf variantStreamCheckResult(bool read)
 // fixed offset the offset. One in a named time zone is Qt's to read.
 VariantStreamCheckLeaf variantStreamCheckDateTime56(VariantStreamCheckBytes& in)
 {
-    quint8 spec = 0;
-    if (!in.skip(8 + 4) || !in.byte(&spec))
+    quint8 kindByte = 0;
+    if (!in.skip(8 + 4) || !in.byte(&kindByte))
         return VariantStreamCheckLeaf::Malformed;
-    const qint8 kind = qint8(spec);
+    const qint8 kind = qint8(kindByte);
     if (kind >= -1 && kind <= 2)
         return VariantStreamCheckLeaf::Read;
     return VariantStreamCheckLeaf::Unchecked;
