@@ -1,6 +1,8 @@
 #include "SettingsFileCheck.h"
 
 #include "IniValueScan.h"
+#include "KeptFileCopy.h"
+#include "WholeFileWrite.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,15 +14,9 @@
 #include <QMutexLocker>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QVector>
 
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include <memory>
 
@@ -109,42 +105,6 @@ QTemporaryDir* settingsFileCheckPrivateFolder()
     return holder.folder->isValid() ? holder.folder.get() : nullptr;
 }
 
-// Writes the file whole, as QSettings does: into a new file beside it that
-// then takes its name, so a reader sees the old file or the new one. Qt's
-// own class for this shares its name with one of core's commands, whose
-// destructor a program linking core would call in its place.
-bool settingsFileCheckWrite(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions,
-                            QString* failure)
-{
-    QTemporaryFile out(path + QStringLiteral(".XXXXXX"));
-    if (!out.open() || out.write(bytes) != bytes.size() || !out.flush() || ::fsync(out.handle()) != 0
-        || !out.setPermissions(permissions)) {
-        *failure = out.errorString();
-        return false;
-    }
-    if (::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-        *failure = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    out.setAutoRemove(false);
-    return true;
-}
-
-// The byte-for-byte copy of the file as it was, hidden beside it and named
-// after its contents, so the same damaged file received again keeps one
-// copy. Empty when it cannot be written.
-QString settingsFileCheckKeep(const QString& path, const QByteArray& text, QString* failure)
-{
-    const QFileInfo info(path);
-    const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(16);
-    const QString copy =
-        info.absoluteDir().filePath(QStringLiteral(".%1.refused-%2").arg(info.fileName(), QString::fromLatin1(digest)));
-    const QFileInfo existing(copy);
-    if (existing.isFile() && !existing.isSymLink() && existing.size() == text.size())
-        return copy;
-    return settingsFileCheckWrite(copy, text, info.permissions(), failure) ? copy : QString();
-}
-
 // A mended copy in this process's own folder, for a file that cannot be
 // changed. Empty when it cannot be written.
 QString settingsFileCheckPrivateCopy(const QString& path, const QByteArray& text)
@@ -156,7 +116,7 @@ QString settingsFileCheckPrivateCopy(const QString& path, const QByteArray& text
     const QString copy =
         folder->filePath(QStringLiteral("%1-%2").arg(QString::fromLatin1(digest), QFileInfo(path).fileName()));
     QString failure;
-    return settingsFileCheckWrite(copy, text, QFileDevice::ReadOwner | QFileDevice::WriteOwner, &failure) ? copy
+    return WholeFileWrite::write(copy, text, QFileDevice::ReadOwner | QFileDevice::WriteOwner, &failure) ? copy
                                                                                                          : QString();
 }
 
@@ -220,9 +180,9 @@ QString settingsFileCheckAdmit(SettingsFileCheckState& state, const QString& pat
     if (!locked)
         failure = lock.error() == QLockFile::LockFailedError ? QStringLiteral("another writer holds its lock")
                                                              : QStringLiteral("its folder cannot be written");
-    const QString kept = locked ? settingsFileCheckKeep(file, text, &failure) : QString();
+    const QString kept = locked ? KeptFileCopy::keep(file, text, QStringLiteral("refused"), &failure) : QString();
     const QFileDevice::Permissions permissions = QFileInfo(file).permissions();
-    if (!kept.isEmpty() && settingsFileCheckWrite(file, mendedText, permissions, &failure)) {
+    if (!kept.isEmpty() && WholeFileWrite::write(file, mendedText, permissions, &failure)) {
         for (const IniValueScan::Refusal& refusal : refusals)
             lines->append(settingsFileCheckLine(file, refusal)
                           + QStringLiteral(" and taken out of the file; the file as it was is kept in %1.")
