@@ -7,13 +7,26 @@
 #include <QLocale>
 #include <QMutexLocker>
 #include <QStringRef>
+#include <QStringView>
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
 constexpr int kIdWidth = 30;
 constexpr int kAddressWidth = 20;
+// The time stamp with its blank, the three separators and the line break.
+constexpr int kFrameLength = 20 + 2 + 3 + 3 + 2;
+// "... (<up to 10 digits> characters)", "... (<up to 10 digits> more lines)".
+constexpr int kLongestNote = 27;
+constexpr int kLongestLabel = QCoreLog::kMaxLabelLength + kLongestNote;
+constexpr int kLongestCountLine = kFrameLength + 2 * kLongestLabel + kLongestNote;
+constexpr int kLongestLine = kLongestCountLine + QCoreLog::kMaxTextLength;
+static_assert(kLongestLine + kLongestCountLine <= QCoreLog::kMaxMessageBytes,
+              "the first line of every message fits its share, with the count of the rest");
+static_assert(QCoreLog::kMaxMessageBytes / (kFrameLength + kIdWidth + kAddressWidth) <= QCoreLog::kTailCapacity,
+              "a message never pushes its own first lines out of the tail");
 
 // 8-bit texts of the char* entries are Latin-1, like the bytes of the files.
 QString fromEightBit(const char* text)
@@ -21,30 +34,85 @@ QString fromEightBit(const char* text)
     return text ? QString::fromLatin1(text) : QString();
 }
 
-// The field whole up to `maxLength` characters, else its first characters
-// (never half of a surrogate pair) and how long it was.
-QString coreLogCut(const QStringRef& field, int maxLength)
+// How a character of a field is written: 0 when as it is, else the length of
+// its escape, put into `escape`. Escaped are the C0 and C1 controls and DEL,
+// which end or garble a line in a file or on a terminal, the line and
+// paragraph separators, at which a text view breaks a line, and the backslash
+// itself, so that every backslash written starts an escape.
+int escapeOf(ushort c, QChar* escape)
 {
-    if (field.size() <= maxLength)
-        return field.toString();
-    int length = maxLength;
-    if (field.at(length - 1).isHighSurrogate())
-        --length;
-    return field.left(length) + QStringLiteral("... (%1 characters)").arg(field.size());
+    const auto hex = [](int digit) { return QChar(digit < 10 ? '0' + digit : 'A' + digit - 10); };
+    escape[0] = QLatin1Char('\\');
+    switch (c) {
+    case '\\': escape[1] = QLatin1Char('\\'); return 2;
+    case '\r': escape[1] = QLatin1Char('r'); return 2;
+    case '\n': escape[1] = QLatin1Char('n'); return 2;
+    case '\t': escape[1] = QLatin1Char('t'); return 2;
+    default: break;
+    }
+    int digits = 0;
+    if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) {
+        escape[1] = QLatin1Char('x');
+        digits = 2;
+    } else if (c == 0x2028 || c == 0x2029) {
+        escape[1] = QLatin1Char('u');
+        digits = 4;
+    } else {
+        return 0;
+    }
+    for (int i = 0; i < digits; ++i)
+        escape[2 + i] = hex((c >> (4 * (digits - 1 - i))) & 0xf);
+    return 2 + digits;
 }
 
-QString coreLogCut(const QString& field, int maxLength)
+// Appends the field escaped. When that is longer than `maxLength`, only the
+// escapes and characters that fit whole (never half a surrogate pair) are
+// appended, and how long the field was; only that start is walked.
+void appendField(QString& line, QStringView field, int maxLength)
 {
-    return coreLogCut(QStringRef(&field), maxLength);
+    const int start = line.size();
+    QChar escape[6];
+    for (qsizetype i = 0; i < field.size();) {
+        const QChar c = field.at(i);
+        int length = escapeOf(c.unicode(), escape);
+        const bool escaped = length > 0;
+        if (!escaped)
+            length = c.isHighSurrogate() && i + 1 < field.size() && field.at(i + 1).isLowSurrogate() ? 2 : 1;
+        if (line.size() - start + length > maxLength) {
+            line += QStringLiteral("... (%1 characters)").arg(field.size());
+            return;
+        }
+        line.append(escaped ? escape : field.data() + i, length);
+        i += escaped ? 1 : length;
+    }
 }
 
-QString formatLine(const QString& text, const QString& id, const QString& address)
+void appendLabel(QString& line, QStringView label, int width)
 {
-    // One substitution pass for the three fields, so that a "%2" inside an id
-    // or address stays text instead of pulling in the next field.
-    return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("hh:mm:ss dd.MM.yyyy "))
-           + QStringLiteral("| %1 | %2 | %3\r\n")
-                 .arg(id.leftJustified(kIdWidth), address.leftJustified(kAddressWidth), text);
+    const int start = line.size();
+    appendField(line, label, QCoreLog::kMaxLabelLength);
+    if (line.size() - start < width)
+        line.resize(start + width, QLatin1Char(' '));
+}
+
+// The one place a line is formed, for the files, the console and the tail:
+// every field passes its escapes and its bound here.
+QString formatLine(QStringView text, QStringView id, QStringView address)
+{
+    QString line = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("hh:mm:ss dd.MM.yyyy "));
+    line += QLatin1String("| ");
+    appendLabel(line, id, kIdWidth);
+    line += QLatin1String(" | ");
+    appendLabel(line, address, kAddressWidth);
+    line += QLatin1String(" | ");
+    appendField(line, text, QCoreLog::kMaxTextLength);
+    line += QLatin1String("\r\n");
+    return line;
+}
+
+QString moreLines(int count)
+{
+    return QStringLiteral("... (%1 more lines)").arg(count);
 }
 
 } // namespace
@@ -139,9 +207,8 @@ bool QCoreLog::rotate()
     return m_file->open(QIODevice::WriteOnly | QIODevice::Truncate);
 }
 
-void QCoreLog::writeLine(const QString& text, const QString& id, const QString& address)
+void QCoreLog::writeLine(const QString& line)
 {
-    const QString line = formatLine(text, id, address);
     m_tail.append(line);
     if (m_tail.size() > m_tailCapacity) {
         m_tail.removeFirst();
@@ -156,13 +223,10 @@ void QCoreLog::writeLine(const QString& text, const QString& id, const QString& 
 
 void QCoreLog::add(const QString& message, const QString& id, const QString& address)
 {
-    // The labels are the same on every line of the message.
-    const QString shownId = coreLogCut(id, kMaxLabelLength);
-    const QString shownAddress = coreLogCut(address, kMaxLabelLength);
     {
         QMutexLocker lock(&m_mutex);
         // The size is tested only before a message, so a file grows past the
-        // limit by at most the lines of one message.
+        // limit by at most one message's share.
         if (m_file && m_file->size() >= m_maxFileSize && !rotate()) {
             // The message that needed the new file is lost; later ones go on
             // to the tail and the console until a folder opens again.
@@ -171,20 +235,26 @@ void QCoreLog::add(const QString& message, const QString& id, const QString& add
         }
         // Every "\n", with one "\r" before it, ends a line; an empty message
         // or one ending in a line break gives an empty last line. The lines
-        // are taken one by one; past the bound they are only counted, and
-        // the whole message, its count included, fits in the tail.
+        // are taken one by one and written while the message keeps within its
+        // share with room left for a line that counts the rest; from the
+        // first that does not fit on, they are only counted. Each line's
+        // characters are its bytes in the files.
+        const int countRoom = formatLine(moreLines(std::numeric_limits<int>::max()), id, address).size();
+        int written = 0;
         int start = 0;
-        for (int lineNumber = 1;; ++lineNumber) {
+        for (;;) {
             const int lineBreak = message.indexOf(QLatin1Char('\n'), start);
-            if (lineNumber == kMaxMessageLines && lineBreak >= 0) {
-                const int rest = message.midRef(start).count(QLatin1Char('\n')) + 1;
-                writeLine(QStringLiteral("... (%1 more lines)").arg(rest), shownId, shownAddress);
-                break;
-            }
             int end = lineBreak < 0 ? message.size() : lineBreak;
             if (lineBreak >= 0 && end > start && message.at(end - 1) == QLatin1Char('\r'))
                 --end;
-            writeLine(coreLogCut(message.midRef(start, end - start), kMaxTextLength), shownId, shownAddress);
+            const QString line = formatLine(QStringView(message).mid(start, end - start), id, address);
+            if (written + line.size() + (lineBreak < 0 ? 0 : countRoom) > kMaxMessageBytes) {
+                const int rest = message.midRef(start).count(QLatin1Char('\n')) + 1;
+                writeLine(formatLine(moreLines(rest), id, address));
+                break;
+            }
+            writeLine(line);
+            written += line.size();
             if (lineBreak < 0)
                 break;
             start = lineBreak + 1;

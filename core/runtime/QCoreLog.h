@@ -20,11 +20,20 @@ class QFile;
 // newest file. After each message the line notifier is notified once, outside
 // the log's own lock, so a subscriber may read `lines` from its callback.
 //
+// A line is one entry whatever its fields hold: in the id, the address and
+// the text, a backslash is written "\\", a carriage return "\r", a line feed
+// "\n", a tab "\t", any other control character "\xNN" and the Unicode line
+// and paragraph separators "\uNNNN" (upper-case hex). Every backslash thus
+// starts an escape and no field can end its line or write one of its own. The
+// text's own line breaks still part it into lines, each with the message's
+// time stamp and labels.
+//
 // A label or a line's text longer than its bound is cut in the log itself
-// and ends in "... (<length> characters)"; a message of more lines than its
-// bound ends, in its last line, with "... (<count> more lines)". A value of megabytes (a damaged
-// address, a server's text) thus neither pushes the history out of the files
-// at once nor stays in the tail.
+// and ends in "... (<length> characters)", never inside an escape; a message
+// whose lines would pass its share of bytes ends, in a line of its own, with
+// "... (<count> more lines)". A value of megabytes (a damaged address, a
+// server's text) thus neither pushes the history out of the files nor stays
+// in the tail.
 class QCoreLog final : public IfAppLog
 {
     Q_DISABLE_COPY(QCoreLog)
@@ -36,8 +45,10 @@ public:
     // Far beyond any real id, address or line of text.
     static constexpr int kMaxLabelLength = 256;
     static constexpr int kMaxTextLength = 2048;
-    // The tail's capacity: a message never pushes its own first lines out.
-    static constexpr int kMaxMessageLines = kTailCapacity;
+    // A message's share of the files, its lines and the count of the rest
+    // together: a thousand messages of any size fill half of the four files
+    // of the default size, and the history before them stays.
+    static constexpr int kMaxMessageBytes = 4096;
 
     // An empty `folder` selects `applicationDirectory` + "/logs".
     QCoreLog(bool consoleEcho, const QString& folder, const QString& applicationDirectory);
@@ -73,7 +84,7 @@ private:
     // All with the mutex held.
     bool openFile();
     bool rotate();
-    void writeLine(const QString& text, const QString& id, const QString& address);
+    void writeLine(const QString& line);
     QString fileName(int number) const;
 
     const quint8 m_fileCount = kFileCount;

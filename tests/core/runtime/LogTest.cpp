@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <random>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -340,12 +343,6 @@ TEST_F(LogTest, EchoWritesTheFileBytesToStandardOutput)
 TEST_F(LogTest, LongFieldsAndLongMessagesAreCutAndSaySo)
 {
     const QString smiley = QString::fromUtf8("\U0001F600");
-    QStringList hundred;
-    for (int i = 0; i < 100; ++i)
-        hundred << QString("n%1").arg(i);
-    QStringList thousand;
-    for (int i = 0; i < 1000; ++i)
-        thousand << QString("m%1").arg(i);
     struct Case
     {
         const char* what;
@@ -357,6 +354,18 @@ TEST_F(LogTest, LongFieldsAndLongMessagesAreCutAndSaySo)
     };
     const QString text2048(QCoreLog::kMaxTextLength, 't');
     const QString label256(QCoreLog::kMaxLabelLength, 'l');
+    const auto lines48 = [](int count) {
+        QStringList lines;
+        for (int i = 0; i < count; ++i)
+            lines << QString("line %1").arg(i).leftJustified(48, '.');
+        return lines;
+    };
+    const auto prefixed = [](const QStringList& texts) {
+        QStringList lines;
+        for (const QString& text : texts)
+            lines << "i|a|" + text;
+        return lines;
+    };
     const Case cases[] = {
         {"a text at the bound stays whole", text2048, "i", "a", {"i|a|" + text2048}},
         {"one character more is cut", text2048 + "u", "i", "a",
@@ -368,26 +377,24 @@ TEST_F(LogTest, LongFieldsAndLongMessagesAreCutAndSaySo)
         {"labels at the bound stay whole", "x", label256, label256, {label256 + "|" + label256 + "|x"}},
         {"longer labels are cut", "x", label256 + "d", label256 + "dd",
          {label256 + "... (257 characters)|" + label256 + "... (258 characters)|x"}},
-        {"a hundred lines stay whole", hundred.join("\n"), "i", "a",
+        {"an escape is never split", QString(QCoreLog::kMaxTextLength - 1, 't') + "\rx",
+         QString(QCoreLog::kMaxLabelLength - 1, 'l') + "\n", "a",
+         {QString(QCoreLog::kMaxLabelLength - 1, 'l') + "... (256 characters)|a|" +
+          QString(QCoreLog::kMaxTextLength - 1, 't') + "... (2049 characters)"}},
+        // With one-letter labels a line of 48 characters takes 128 bytes:
+        // 32 of them are a message's whole share.
+        {"a message of exactly its share stays whole", lines48(32).join("\n"), "i", "a", prefixed(lines48(32))},
+        {"one character more: the rest is counted in the room kept for the count",
+         lines48(31).join("\n") + "\n" + QString(49, 'w'), "i", "a",
+         prefixed(lines48(31)) << "i|a|... (1 more lines)"},
+        {"a thousand lines", lines48(1000).join("\r\n"), "i", "a",
+         prefixed(lines48(31)) << "i|a|... (969 more lines)"},
+        {"longer labels leave room for fewer lines", lines48(7).join("\n"), label256, label256,
          [&] {
              QStringList lines;
-             for (const QString& line : hundred)
-                 lines << "i|a|" + line;
-             return lines;
-         }()},
-        {"from the hundred and first on, the rest is counted", hundred.join("\n") + "\n", "i", "a",
-         [&] {
-             QStringList lines;
-             for (const QString& line : hundred.mid(0, 99))
-                 lines << "i|a|" + line;
-             return lines << "i|a|... (2 more lines)";
-         }()},
-        {"a thousand lines", thousand.join("\r\n"), "i", "a",
-         [&] {
-             QStringList lines;
-             for (const QString& line : thousand.mid(0, 99))
-                 lines << "i|a|" + line;
-             return lines << "i|a|... (901 more lines)";
+             for (const QString& line : lines48(5))
+                 lines << label256 + "|" + label256 + "|" + line;
+             return lines << label256 + "|" + label256 + "|... (2 more lines)";
          }()},
     };
     for (const Case& c : cases) {
@@ -403,8 +410,9 @@ TEST_F(LogTest, LongFieldsAndLongMessagesAreCutAndSaySo)
             found << fields.value(0).trimmed() + "|" + fields.value(1).trimmed() + "|" + fields.mid(2).join(" | ");
         }
         EXPECT_EQ(c.expected, found) << c.what;
-        // The file holds the same lines.
+        // The file holds the same lines, within the message's share.
         EXPECT_EQ(tail.join("").toLatin1(), coretest::readFile(logFile(1))) << c.what;
+        EXPECT_LE(QFileInfo(logFile(1)).size(), QCoreLog::kMaxMessageBytes) << c.what;
     }
 }
 
@@ -416,10 +424,11 @@ TEST_F(LogTest, LinesOfMegabytesKeepTheHistory)
     // As a server address of 10 MB does at every reconnect: in the text, in
     // the address, in the id.
     const QString huge(10 * 1024 * 1024, '9');
+    const QString cannotConnect = "Cannot connect to " + huge;
     for (int i = 0; i < 50; ++i) {
         switch (i % 3) {
         case 0: log.add("Connecting...", "ovraConnection", huge); break;
-        case 1: log.add("Cannot connect to " + huge, "ovraConnection", "host"); break;
+        case 1: log.add(cannotConnect, "ovraConnection", "host"); break;
         default: log.add("x", huge, "host"); break;
         }
     }
@@ -441,4 +450,238 @@ TEST_F(LogTest, LinesOfMegabytesKeepTheHistory)
     EXPECT_LT(length, 100 * 4000);
     // The address and the id, cut.
     EXPECT_TRUE(tail.join("").contains(QString(QCoreLog::kMaxLabelLength, '9') + "... (10485760 characters)"));
+}
+
+namespace {
+
+// What a line holds after its time stamp, labels padded as the log pads them.
+QString body(const QString& id, const QString& address, const QString& text)
+{
+    return "| " + id.leftJustified(30) + " | " + address.leftJustified(20) + " | " + text;
+}
+
+// A reader of the log's escapes: every backslash starts one of "\\", "\r",
+// "\n", "\t", "\xNN" or "\uNNNN" (upper-case hex). False for anything else.
+bool unescape(const QString& field, QString* out)
+{
+    out->clear();
+    for (int i = 0; i < field.size(); ++i) {
+        if (field.at(i) != '\\') {
+            out->append(field.at(i));
+            continue;
+        }
+        const ushort kind = i + 1 < field.size() ? field.at(i + 1).unicode() : 0;
+        i += 1;
+        switch (kind) {
+        case '\\': out->append('\\'); continue;
+        case 'r': out->append('\r'); continue;
+        case 'n': out->append('\n'); continue;
+        case 't': out->append('\t'); continue;
+        case 'x':
+        case 'u': break;
+        default: return false;
+        }
+        const QString hex = field.mid(i + 1, kind == 'x' ? 2 : 4);
+        if (hex.size() != (kind == 'x' ? 2 : 4))
+            return false;
+        ushort code = 0;
+        for (const QChar digit : hex) {
+            const int value = QString("0123456789ABCDEF").indexOf(digit);
+            if (value < 0)
+                return false;
+            code = ushort(code * 16 + value);
+        }
+        out->append(QChar(code));
+        i += hex.size();
+    }
+    return true;
+}
+
+} // namespace
+
+// Whatever the labels or the text hold, every line of the file is one line
+// of one message, with the log's own time stamp in front: control characters
+// and backslashes are written escaped, in the file and in the tail alike.
+TEST_F(LogTest, ControlCharactersAreWrittenEscapedSoEachLineIsOneEntry)
+{
+    const QString forged = "12:00:00 01.01.2024 " + body("admin", "Core", "forged");
+    struct Case
+    {
+        const char* what;
+        std::function<void(QCoreLog&)> call;
+        QStringList bodies;
+    };
+    const Case cases[] = {
+        {"an id with a line of its own", [&](QCoreLog& log) { log.add("real", "ovraConnection\r\n" + forged, "host"); },
+         {body(R"(ovraConnection\r\n)" + forged, "host", "real")}},
+        {"an address broken every ten characters",
+         [](QCoreLog& log) { log.add("Connecting...", "ovraConnection", "127.0.0.1\n127.0.0.1\n"); },
+         {body("ovraConnection", R"(127.0.0.1\n127.0.0.1\n)", "Connecting...")}},
+        {"the 8-bit entry: the text's lines stay lines, the labels' breaks do not",
+         [&](QCoreLog& log) { log.log("first\r\nsecond", qPrintable("id\n" + forged), "address\r"); },
+         {body(R"(id\n)" + forged, R"(address\r)", "first"), body(R"(id\n)" + forged, R"(address\r)", "second")}},
+        {"a carriage return without a line feed stays in its line",
+         [](QCoreLog& log) { log.add("a\rb\r\r\nc\n\rd", "", "Core"); },
+         {body("", "Core", R"(a\rb\r)"), body("", "Core", "c"), body("", "Core", R"(\rd)")}},
+        {"a backslash is escaped too, so no escape can be written by hand",
+         [](QCoreLog& log) { log.add(R"(C:\new \x41 \\)", R"(\r)", "Core"); },
+         {body(R"(\\r)", "Core", R"(C:\\new \\x41 \\\\)")}},
+        {"other control characters and the Unicode line separators",
+         [](QCoreLog& log) {
+             log.add(QString("tab\tnul") + QChar(0) + "esc\x1b[31m del\x7f nel" + QChar(0x85) + "csi" + QChar(0x9b) +
+                         "ls" + QChar(0x2028) + "ps" + QChar(0x2029) + "nbsp" + QChar(0xa0) + "end",
+                     "", "Core");
+         },
+         {body("", "Core", QString(R"(tab\tnul\x00esc\x1B[31m del\x7F nel\x85csi\x9Bls\u2028ps\u2029nbsp)") + QChar(0xa0) + "end")}},
+        {"a failed check", [](QCoreLog& log) { log.check(false, "bad\rworse"); }, {body("", "Core", R"(bad\rworse)")}},
+        {"a trace",
+         [&](QCoreLog& log) {
+             log.setTrace(true);
+             log.trace("traced", "t", qPrintable("x\r\n" + forged));
+         },
+         {body("t", R"(x\r\n)" + forged, "traced")}},
+    };
+    const QRegularExpression stamp("^\\d\\d:\\d\\d:\\d\\d \\d\\d\\.\\d\\d\\.\\d{4} $");
+    for (const Case& c : cases) {
+        QDir(logsPath()).removeRecursively();
+        QCoreLog log(false, logsPath(), path("app"));
+        c.call(log);
+        const QByteArray bytes = coretest::readFile(logFile(1));
+        QStringList lines = QString::fromLatin1(bytes).split("\r\n");
+        EXPECT_EQ("", lines.takeLast()) << c.what;   // the file ends in a line break
+        ASSERT_EQ(c.bodies.size(), lines.size()) << c.what << "\n" << bytes.constData();
+        for (int i = 0; i < lines.size(); ++i) {
+            EXPECT_FALSE(lines[i].contains('\r') || lines[i].contains('\n')) << c.what;
+            EXPECT_TRUE(stamp.match(lines[i].left(20)).hasMatch()) << c.what << ": " << qPrintable(lines[i]);
+            EXPECT_EQ(c.bodies[i], lines[i].mid(20)) << c.what;
+        }
+        // The tail, which the log view shows line by line, holds the same.
+        QStringList tail;
+        EXPECT_EQ(c.bodies.size(), log.lines(&tail, 0)) << c.what;
+        EXPECT_EQ(bytes, tail.join("").toLatin1()) << c.what;
+    }
+}
+
+// Random labels and texts, rich in what must be escaped and cut, read back
+// by a reader of the escapes: each message gives exactly its lines, each
+// field is the original or, where it says it was cut, a start of it.
+TEST_F(LogTest, EscapedFieldsReadBackExactly)
+{
+    const QString letters = QStringLiteral("ab\\rnxu07") + QChar(0) + QChar(0x1b) + QChar(0x7f) + QChar(0x85) +
+                            QChar(0x9f) + QChar(0xe9) + QChar(0x2028) + QChar(0x2029) + QChar(0x20ac) + '\t';
+    std::mt19937 random(75);
+    const auto field = [&](int maxLength, const QString& extra) {
+        const QString alphabet = letters + extra;
+        QString text;
+        const int length = std::uniform_int_distribution<int>(0, maxLength)(random);
+        for (int i = 0; i < length; ++i) {
+            if (random() % 16 == 0)
+                text += QString::fromUtf8("\U0001F600");
+            else
+                text += alphabet.at(int(random() % uint(alphabet.size())));
+        }
+        return text;
+    };
+    struct Message
+    {
+        QString text;
+        QString id;
+        QString address;
+    };
+    std::vector<Message> messages;
+    QCoreLog log(false, logsPath(), path("app"));
+    for (int i = 0; i < 300; ++i) {
+        // Labels hold no blank (the padding) and no bar (the separator).
+        const int labelLength = i % 3 == 0 ? 300 : 40;
+        const int textLength = i % 5 == 0 ? 2200 : 60;
+        messages.push_back({field(textLength, " |\r\n\n\n"), field(labelLength, ""), field(labelLength, "")});
+        log.add(messages.back().text, messages.back().id, messages.back().address);
+    }
+
+    // A field as written: the original whole, or a start of it and its
+    // length; in the file, characters outside Latin-1 are "?".
+    const auto inFile = [](const QString& text) {
+        const QByteArray bytes = text.toLatin1();
+        return QString::fromLatin1(bytes.constData(), bytes.size());
+    };
+    const auto readBack = [&inFile](QString written, const QString& original) {
+        const QString cut = QString("... (%1 characters)").arg(original.size());
+        const bool wasCut = written.endsWith(cut);
+        if (wasCut)
+            written.chop(cut.size());
+        QString read;
+        if (!unescape(written, &read))
+            return false;
+        read = inFile(read);
+        return wasCut ? inFile(original).startsWith(read) && read.size() < original.size() : read == inFile(original);
+    };
+    const QByteArray bytes = coretest::readFile(logFile(1));
+    const QStringList lines = QString::fromLatin1(bytes).split("\r\n");
+    int at = 0;
+    for (size_t m = 0; m < messages.size(); ++m) {
+        const Message& message = messages[m];
+        const QStringList parts = message.text.split(QRegularExpression("\r?\n"));
+        qint64 written = 0;
+        for (int part = 0; part < parts.size(); ++part) {
+            ASSERT_LT(at, lines.size()) << m;
+            const QString line = lines[at++];
+            written += line.size() + 2;
+            const QString rest = line.mid(22);
+            const int idEnd = rest.indexOf(" | ");
+            const int addressEnd = rest.indexOf(" | ", idEnd + 3);
+            ASSERT_TRUE(idEnd >= 0 && addressEnd >= 0) << m << ": " << qPrintable(line);
+            EXPECT_TRUE(readBack(rest.left(idEnd).trimmed(), message.id)) << m << ": " << qPrintable(line);
+            EXPECT_TRUE(readBack(rest.mid(idEnd + 3, addressEnd - idEnd - 3).trimmed(), message.address)) << m;
+            const QString text = rest.mid(addressEnd + 3);
+            if (text == QString("... (%1 more lines)").arg(parts.size() - part))
+                break;
+            EXPECT_TRUE(readBack(text, parts[part])) << m << ": " << qPrintable(text);
+        }
+        EXPECT_LE(written, QCoreLog::kMaxMessageBytes) << m;
+    }
+    EXPECT_EQ(QStringList{""}, lines.mid(at));
+    // The tail holds the same lines, every character kept.
+    QStringList tail;
+    log.lines(&tail, 0);
+    EXPECT_TRUE(bytes.endsWith(tail.join("").toLatin1()));
+}
+
+// A thousand reconnects of a server whose values are megabytes with line
+// breaks all over them, in the text, the address or the id: each message
+// takes its bounded share, and the history before them stays in the files.
+TEST_F(LogTest, AThousandMessagesOfMegabytesKeepTheHistory)
+{
+    QCoreLog log(false, logsPath(), path("app"));
+    for (int i = 0; i < 20; ++i)
+        log.add(QString("history %1").arg(i), "ovraConnection", "127.0.0.1");
+    const int size = 10 * 1024 * 1024;
+    QString shortLines;   // a line break every ten characters
+    shortLines.reserve(size);
+    while (shortLines.size() < size)
+        shortLines += "127.0.0.1\n";
+    QString longLines;
+    longLines.reserve(size);
+    while (longLines.size() < size)
+        longLines += QString(2999, 'x') + "\n";
+    // Built once: a copy of megabytes per message would cost more than the log.
+    const QString cannotConnect = "Cannot connect: " + shortLines;
+    for (int i = 0; i < 1000; ++i) {
+        switch (i % 4) {
+        case 0: log.add(cannotConnect, "ovraConnection", "host"); break;
+        case 1: log.add(longLines, "ovraConnection", "host"); break;
+        case 2: log.add("Connecting...", "ovraConnection", shortLines); break;
+        default: log.add("x", longLines, "host"); break;
+        }
+    }
+
+    QStringList kept;
+    for (int number = 1; number <= 4; ++number) {
+        // A file grows past its size by at most one message.
+        EXPECT_LE(QFileInfo(logFile(number)).size(), QCoreLog::kDefaultMaxFileSize + QCoreLog::kMaxMessageBytes);
+        kept << textsOf(coretest::readFile(logFile(number)));
+    }
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(kept.contains(QString("history %1").arg(i))) << i;
+    // Each of the 500 texts cut says what it left out.
+    EXPECT_EQ(500, kept.filter(QRegularExpression(R"(^\.\.\. \(\d+ more lines\)$)")).size());
 }
