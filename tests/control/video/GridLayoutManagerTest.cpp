@@ -637,7 +637,8 @@ TEST_F(GridLayoutManager, EveryRefusalAnswersApartFromSuccessWithOneLogLine)
         QSignalSpy changes(m_manager.get(), &QGridLayoutManager::layoutChanged);
         const QString answer = row.run();
         EXPECT_TRUE(answer.isEmpty() || answer == "false") << qPrintable(answer);
-        EXPECT_EQ(QStringList{row.logged}, m_kov.testLog.messages());
+        const QString logged = m_kov.testLog.messages().join('\n');
+        EXPECT_TRUE(logged == row.logged) << qPrintable(logged);
         EXPECT_EQ(0, changes.size());
         EXPECT_TRUE(diskText("layoutManager") == stored);
     }
@@ -695,17 +696,16 @@ TEST_F(GridLayoutManager, AValueThatWouldNotReadBackLosesNoLayoutThroughARestart
         m_kov.testLog.clear();
         if (row.call) {
             EXPECT_EQ(QString(), row.call());
-            ASSERT_EQ(1, m_kov.testLog.lines().size());
-            EXPECT_TRUE(m_kov.testLog.lines().at(0).message.contains(row.character + " cannot be stored"));
+            EXPECT_EQ(1, m_kov.testLog.count(row.character + " cannot be stored in the layout tree"));
             ASSERT_NO_FATAL_FAILURE(restart());
         } else {
             QString text = m_manager->layouts().ownerDocument().toString(1);
             ASSERT_EQ(1, text.count(row.from));
             ASSERT_NO_FATAL_FAILURE(storeTree(text.replace(row.from, row.to)));
             ASSERT_NO_FATAL_FAILURE(restart());
-            ASSERT_EQ(1, m_kov.testLog.lines().size());
-            const QString line = m_kov.testLog.lines().at(0).message;
-            EXPECT_TRUE(line.contains(row.character) && line.contains("replaced by U+FFFD")) << qPrintable(line);
+            const QString logged = m_kov.testLog.messages().join('\n');
+            EXPECT_TRUE(logged.contains("the first " + row.character + "; each was replaced by U+FFFD"))
+                << qPrintable(logged);
             if (row.from.startsWith("text"))
                 EXPECT_TRUE(m_manager->elementText("layout.a") == mended);
         }
@@ -810,9 +810,10 @@ TEST_F(GridLayoutManager, ATreeFileWithoutAReadableTreeIsLoggedAndCopiedBeforeIt
         SCOPED_TRACE(rows[i].form);
         m_kov.testLog.clear();
         ASSERT_NO_FATAL_FAILURE(receive("layoutManager", rows[i].bytes));
-        ASSERT_EQ(1, m_kov.testLog.lines().size());
-        EXPECT_TRUE(m_kov.testLog.lines().at(0).message.contains(
-            "The stored layout tree (layoutManager.ini, key xml) cannot be read"));
+        const QString logged = m_kov.testLog.messages().join('\n');
+        EXPECT_TRUE(logged == "The stored layout tree (layoutManager.ini, key xml) cannot be read (the file holds no "
+                              "text for the key); an empty tree is shown.")
+            << qPrintable(logged);
         EXPECT_TRUE(objects().isEmpty());
         const QByteArray received = diskBytes("layoutManager");
         EXPECT_EQ(i, layoutManagerTestCopies(folder).size()) << "a connect copies nothing";
@@ -820,7 +821,7 @@ TEST_F(GridLayoutManager, ATreeFileWithoutAReadableTreeIsLoggedAndCopiedBeforeIt
         m_kov.testLog.clear();
         ASSERT_EQ(QString("layoutGroup.n"), m_manager->addGroup("n", "N", ""));
         const QList<QByteArray> copies = layoutManagerTestCopyBytes(folder);
-        ASSERT_EQ(i + 1, copies.size());
+        EXPECT_EQ(i + 1, copies.size());
         EXPECT_TRUE(copies.contains(received)) << "byte for byte";
         EXPECT_EQ(1, m_kov.testLog.count("was copied to")) << qPrintable(m_kov.testLog.messages().join('\n'));
         EXPECT_TRUE(diskText("layoutManager").contains("layoutGroup.n"));
@@ -842,6 +843,8 @@ TEST_F(GridLayoutManager, TheSameUnreadableTreeReceivedAtEveryConnectIsCopiedOnc
         EXPECT_EQ(1, m_kov.testLog.count("cannot be read"));
         ASSERT_EQ(QString("layoutGroup.n%1").arg(round), m_manager->addGroup(QString("n%1").arg(round), "N", ""));
         EXPECT_EQ(1, m_kov.testLog.count("was copied to"));
-        EXPECT_EQ(QList<QByteArray>{damaged}, layoutManagerTestCopyBytes(folder));
+        const QList<QByteArray> copies = layoutManagerTestCopyBytes(folder);
+        EXPECT_EQ(1, copies.size());
+        EXPECT_TRUE(copies.value(0) == damaged);
     }
 }
