@@ -238,3 +238,13 @@ bool QXmlDocumentReader::readsBack(const QString& value, QChar* found)
     }
     return true;
 }
+
+QString QXmlDocumentReader::readable(const QString& value)
+{
+    QString result = value;
+    for (QChar& c : result) {
+        if (xmlDocumentReaderEndsInput(c))
+            c = QChar::ReplacementCharacter;
+    }
+    return result;
+}

@@ -37,6 +37,12 @@ public:
     // `found` gets the first of them. Every other character, control
     // characters and unpaired surrogates among them, reads back as written.
     static bool readsBack(const QString& value, QChar* found = nullptr);
+    // The value with each character that readsBack refuses replaced by
+    // U+FFFD, the replacement character. A document read can hold either
+    // through a character reference ("&#xffff;", "&#65535;", or "&#x1fffe;",
+    // which the reader cuts to U+FFFE); a value taken from it is mended so,
+    // before it is written again.
+    static QString readable(const QString& value);
 
 private:
     QXmlDocumentReader() = delete;

@@ -13,14 +13,15 @@
 #include "IfObjectManager.h"
 #include "IfVideoChannel.h"
 #include "ItemXml.h"
+#include "KeptFileCopy.h"
 #include "KovInterface.h"
 #include "QIfPtr.h"
+#include "QSettingsFileBlock.h"
 #include "QSettingsGroup.h"
 #include "QSettingsManager.h"
 #include "QXmlDocumentReader.h"
 #include "SettingsManagerInterface.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +42,20 @@ const QString LayoutManagerObject = QStringLiteral("object");
 const QString LayoutManagerText = QStringLiteral("text");
 const QString LayoutManagerIcon = QStringLiteral("icon");
 const QString LayoutManagerTime = QStringLiteral("time");
+const QString LayoutManagerType = QStringLiteral("type");
+
+// A character as the log names it: U+FFFF.
+QString layoutManagerCharacter(QChar c)
+{
+    return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+// Why the reader did not take a tree, and where.
+QString layoutManagerReadError(const QString& error, int line)
+{
+    const QString why = error.isEmpty() ? QStringLiteral("no element") : error;
+    return line > 0 ? QStringLiteral("%1, line %2").arg(why).arg(line) : why;
+}
 
 bool isLayoutElement(const QDomElement& element)
 {
@@ -154,9 +169,10 @@ void QGridLayoutManager::appendTree(QDomNode& parent)
 
 QString QGridLayoutManager::addGroup(const QString& uuid, const QString& text, const QString& parentGroup)
 {
-    QDomElement parent = targetGroup(parentGroup);
-    if (parent.isNull() || uuid.isEmpty() || text.isEmpty() || !fitsBelow(parent, 1)
-        || !takesName(text, QStringLiteral("the group was not added")))
+    const QString notDone = QStringLiteral("the group was not added");
+    QDomElement parent = targetGroup(parentGroup, notDone);
+    if (parent.isNull() || !takesName(QStringLiteral("group id"), uuid, notDone)
+        || !takesName(QStringLiteral("name"), text, notDone) || !fitsBelow(parent, 1, notDone))
         return QString();
     const QString id = LayoutManagerGroupPrefix + uuid;
     QDomElement item = m_treeDoc.createElement(LayoutManagerItem);
@@ -164,7 +180,8 @@ QString QGridLayoutManager::addGroup(const QString& uuid, const QString& text, c
     item.setAttribute(LayoutManagerObject, id);
     item.setAttribute(LayoutManagerIcon, QStringLiteral("folder"));
     parent.appendChild(item);
-    saveTree();
+    if (!saveTree(notDone))
+        return QString();
     emit layoutChanged(id, GroupAdded);
     return id;
 }
@@ -172,29 +189,40 @@ QString QGridLayoutManager::addGroup(const QString& uuid, const QString& text, c
 QString QGridLayoutManager::addLayout(const QString& uuid, const QString& type, const QString& text, int time,
                                       const QString& parentGroup)
 {
-    QDomElement parent = targetGroup(parentGroup);
+    const QString notDone = QStringLiteral("the layout was not added");
+    QDomElement parent = targetGroup(parentGroup, notDone);
     const QString id = LayoutPrefix + uuid;
-    if (parent.isNull() || uuid.isEmpty() || text.isEmpty() || m_layoutObjects.contains(id) || !fitsBelow(parent, 1))
+    if (parent.isNull() || !takesName(QStringLiteral("layout id"), uuid, notDone)
+        || !takesName(QStringLiteral("name"), text, notDone) || !fitsBelow(parent, 1, notDone))
         return QString();
+    // The type may be empty: such a layout has no grid, as one made by
+    // layout() has.
+    if (!takesValue(QStringLiteral("grid type"), type, notDone))
+        return QString();
+    if (m_layoutObjects.contains(id)) {
+        refuse(QStringLiteral("The layout '%1' exists already").arg(id), notDone);
+        return QString();
+    }
     // The layout keeps its cells in a settings group named after its id: a
     // uuid that cannot name one would give a layout that stores nothing.
     if (!QSettingsGroup::isValidName(QGridLayoutSettings::settingsNameOf(id))) {
-        log(QStringLiteral("A layout with the id '%1' cannot be stored; it was not added.").arg(id));
+        refuse(QStringLiteral("A layout with the id '%1' cannot be stored").arg(id), notDone);
         return QString();
     }
-    if (!takesName(text, QStringLiteral("the layout was not added")))
-        return QString();
     QDomElement item = m_treeDoc.createElement(LayoutManagerItem);
     item.setAttribute(LayoutManagerText, text);
     item.setAttribute(LayoutManagerObject, id);
-    item.setAttribute(QStringLiteral("type"), type);
+    item.setAttribute(LayoutManagerType, type);
     item.setAttribute(LayoutManagerIcon, id);
     item.setAttribute(LayoutManagerTime, QString::number(time));
+    parent.appendChild(item);
+    // The layout's object is made once the tree holding it is stored: a
+    // refused tree leaves nothing of the layout behind.
+    if (!saveTree(notDone))
+        return QString();
     auto* settings = new QGridLayoutSettings(m_kov, id, type, this);
     m_layoutObjects.insert(id, settings);
-    parent.appendChild(item);
     fillNewLayout(settings);
-    saveTree();
     emit layoutChanged(id, LayoutAdded);
     return id;
 }
@@ -209,9 +237,11 @@ void QGridLayoutManager::deleteElement(const QString& element)
         log(QStringLiteral("The root layout group cannot be deleted."));
         return;
     }
-    disableLayoutsOf(e);
     e.parentNode().removeChild(e);
-    saveTree();
+    // Only a removal that was stored takes the layouts' settings along.
+    if (!saveTree(QStringLiteral("the element was not deleted")))
+        return;
+    disableLayoutsOf(e);
     emit layoutChanged(element, ElementDeleted);
 }
 
@@ -222,15 +252,23 @@ QList<QPair<QString, int>> QGridLayoutManager::groupLayouts(const QString& group
     return result;
 }
 
-void QGridLayoutManager::setElementText(const QString& element, const QString& text)
+bool QGridLayoutManager::setElementText(const QString& element, const QString& text)
 {
+    const QString notDone = QStringLiteral("the element was not renamed");
     QDomElement e = findElement(element);
-    if (e.isNull() || e.attribute(LayoutManagerText) == text
-        || !takesName(text, QStringLiteral("the element was not renamed")))
-        return;
+    if (e.isNull()) {
+        refuse(QStringLiteral("'%1' is not in the layout tree").arg(element), notDone);
+        return false;
+    }
+    if (e.attribute(LayoutManagerText) == text)
+        return true;
+    if (!takesName(QStringLiteral("name"), text, notDone))
+        return false;
     e.setAttribute(LayoutManagerText, text);
-    saveTree();
+    if (!saveTree(notDone))
+        return false;
     emit layoutChanged(element, TextChanged);
+    return true;
 }
 
 QString QGridLayoutManager::elementText(const QString& element)
@@ -247,7 +285,7 @@ void QGridLayoutManager::setElementTime(const QString& element, int time)
     e.setAttribute(LayoutManagerTime, value);
     // Written at once like every other change, so that a time set alone is
     // not lost at the next connect; views follow the time by themselves.
-    saveTree();
+    saveTree(QStringLiteral("the time was not set"));
 }
 
 int QGridLayoutManager::elementTime(const QString& element)
@@ -301,7 +339,8 @@ void QGridLayoutManager::relocateElements(const QString& elementObject1, const Q
     const QString moved = e.attribute(LayoutManagerObject);
     const bool intoGroup = isGroupElement(t);
     QDomNode p = intoGroup ? QDomNode(t) : t.parentNode();
-    if (p.isNull() || !fitsBelow(p, layoutManagerLevelsBelow(e)))
+    const QString notDone = QStringLiteral("the element was not moved");
+    if (p.isNull() || !fitsBelow(p, layoutManagerLevelsBelow(e), notDone))
         return;
     const QDomNode copy = e.cloneNode(true);
     if (intoGroup)
@@ -309,7 +348,8 @@ void QGridLayoutManager::relocateElements(const QString& elementObject1, const Q
     else
         p.insertAfter(copy, t);
     e.parentNode().removeChild(e);
-    saveTree();
+    if (!saveTree(notDone))
+        return;
     emit layoutChanged(moved, ElementMoved);
 }
 
@@ -369,100 +409,174 @@ void QGridLayoutManager::loadTree()
         return;
     const std::unique_ptr<GlobalSettingsInterface> group(m_kov->settingsManager()->globalSettings(TreeGroup));
     const QString text = group->value(TreeKey).toString();
-    if (!text.isEmpty()) {
-        QDomDocument doc;
-        QString error;
-        int line = 0;
-        if (QXmlDocumentReader::read(text, &doc, &error, &line) && !doc.firstChildElement().isNull()) {
-            m_treeDoc = doc;
-            m_treeRoot = doc.firstChildElement();
-            // Each layout made tells its icon; the one signal below stands
-            // for all of them, as every listener reads the whole tree again.
-            m_loadingTree = true;
-            createLayoutsBelow(m_treeRoot);
-            m_loadingTree = false;
-        } else {
-            // Kept as stored until the operator changes the tree: nothing
-            // stored is overwritten by a mere connect, and a change is
-            // written only once the file was copied aside.
-            m_unreadableTreeStored = true;
-            log(QStringLiteral("The stored layout tree (%1.ini, key %2) cannot be read (%3, line %4); an empty tree "
-                               "is shown.")
-                    .arg(TreeGroup, TreeKey, error.isEmpty() ? QStringLiteral("no element") : error)
-                    .arg(line));
-        }
+    QDomDocument doc;
+    QString error;
+    int line = 0;
+    if (!text.isEmpty() && QXmlDocumentReader::read(text, &doc, &error, &line)
+        && !doc.firstChildElement().isNull() && mendStoredTree(text, &doc, &error, &line)) {
+        m_treeDoc = doc;
+        m_treeRoot = doc.firstChildElement();
+        // Each layout made tells its icon; the one signal below stands for
+        // all of them, as every listener reads the whole tree again.
+        m_loadingTree = true;
+        createLayoutsBelow(m_treeRoot);
+        m_loadingTree = false;
+    } else if (!text.isEmpty() || QFileInfo(m_kov->settings()->filePath(TreeGroup)).size() > 0) {
+        // Kept as stored until the operator changes the tree: nothing stored
+        // is overwritten by a mere connect, and a change is written only once
+        // the file was copied aside. A file without the value counts alike
+        // (one re-encoded, with its section renamed, or of other bytes): it
+        // is no tree this program wrote.
+        m_unreadableTreeStored = true;
+        log(QStringLiteral("The stored layout tree (%1.ini, key %2) cannot be read (%3); an empty tree is shown.")
+                .arg(TreeGroup, TreeKey,
+                     text.isEmpty() ? QStringLiteral("the file holds no text for the key")
+                                    : layoutManagerReadError(error, line)));
     }
     group->validate();
     emit layoutChanged(QString(), TreeReloaded);
 }
 
-void QGridLayoutManager::saveTree()
+bool QGridLayoutManager::mendStoredTree(const QString& text, QDomDocument* doc, QString* error, int* line)
+{
+    // Only a character reference brings such a character in: the reader
+    // takes either, written as it is, for the end of its input.
+    if (!text.contains(QLatin1String("&#")))
+        return true;
+    // Written, the tree holds them only in its values (names, comments and
+    // processing instructions cannot), so the written text mended is the
+    // tree with every value mended; in time in proportion to the tree.
+    const QString written = doc->toString(1);
+    QChar found;
+    if (QXmlDocumentReader::readsBack(written, &found))
+        return true;
+    const QString mended = QXmlDocumentReader::readable(written);
+    int count = 0;
+    for (int i = 0; i < written.size(); ++i)
+        count += written.at(i) != mended.at(i) ? 1 : 0;
+    if (!QXmlDocumentReader::read(mended, doc, error, line) || doc->firstChildElement().isNull())
+        return false;
+    log(QStringLiteral("The stored layout tree (%1.ini, key %2) holds %3 character(s) it cannot store again, the "
+                       "first %4; each was replaced by U+FFFD.")
+            .arg(TreeGroup, TreeKey)
+            .arg(count)
+            .arg(layoutManagerCharacter(found)));
+    return true;
+}
+
+bool QGridLayoutManager::saveTree(const QString& notDone)
 {
     if (!hasServer())
-        return;
+        return true;
+    const QString text = m_treeDoc.toString(1);
+    // Whatever put a value into the tree, the text is stored only once it
+    // reads back through the very reader that loads it: a tree that would
+    // not would show empty at the next connect, and the next change would
+    // store a tree of that change alone.
+    QDomDocument back;
+    QString error;
+    int line = 0;
+    if (!QXmlDocumentReader::read(text, &back, &error, &line) || back.firstChildElement().isNull()) {
+        refuseTree(QStringLiteral("The changed layout tree would not read back (%1), so it was not stored")
+                       .arg(layoutManagerReadError(error, line)),
+                   notDone);
+        return false;
+    }
     if (m_unreadableTreeStored) {
-        if (!keepUnreadableTree())
-            return;
+        QString copy;
+        QString failure;
+        if (!keepUnreadableTree(&copy, &failure)) {
+            refuseTree(QStringLiteral("The stored layout tree that could not be read cannot be copied (%1), so "
+                                      "the changed tree was not stored")
+                           .arg(failure),
+                       notDone);
+            return false;
+        }
+        if (!copy.isEmpty()) {
+            log(QStringLiteral("The stored layout tree that could not be read was copied to %1 before the changed "
+                               "tree was stored.")
+                    .arg(QDir::toNativeSeparators(copy)));
+        }
         m_unreadableTreeStored = false;
     }
-    const QString text = m_treeDoc.toString(1);
     const std::unique_ptr<GlobalSettingsInterface> group(m_kov->settingsManager()->globalSettings(TreeGroup));
     group->validate();
     if (group->lock()) {
         group->setValue(TreeKey, text);
         group->unlock();
     }
+    return true;
 }
 
-bool QGridLayoutManager::fitsBelow(const QDomNode& parent, int levels)
+void QGridLayoutManager::refuseTree(const QString& reason, const QString& notDone)
+{
+    refuse(reason, notDone + QStringLiteral("; the stored tree is shown again"));
+    // Nothing of the change stays that the next change would store.
+    loadTree();
+}
+
+bool QGridLayoutManager::fitsBelow(const QDomNode& parent, int levels, const QString& notDone)
 {
     if (layoutManagerLevelOf(parent) + levels <= QXmlDocumentReader::MaxDepth)
         return true;
-    log(QStringLiteral("The layout tree may not nest deeper than %1 levels; the change was refused.")
-            .arg(QXmlDocumentReader::MaxDepth));
+    refuse(QStringLiteral("The layout tree may not nest deeper than %1 levels").arg(QXmlDocumentReader::MaxDepth),
+           notDone);
     return false;
 }
 
-bool QGridLayoutManager::takesName(const QString& text, const QString& notDone)
+bool QGridLayoutManager::takesValue(const QString& what, const QString& value, const QString& notDone)
 {
     QChar found;
-    if (QXmlDocumentReader::readsBack(text, &found))
+    if (QXmlDocumentReader::readsBack(value, &found))
         return true;
-    const QString character = QStringLiteral("U+%1").arg(found.unicode(), 4, 16, QLatin1Char('0')).toUpper();
-    log(QStringLiteral("A name holding the character %1 cannot be stored in the layout tree; %2.")
-            .arg(character, notDone));
+    refuse(QStringLiteral("A %1 holding the character %2 cannot be stored in the layout tree")
+               .arg(what, layoutManagerCharacter(found)),
+           notDone);
     return false;
 }
 
-bool QGridLayoutManager::keepUnreadableTree()
+bool QGridLayoutManager::takesName(const QString& what, const QString& value, const QString& notDone)
+{
+    if (!value.isEmpty())
+        return takesValue(what, value, notDone);
+    refuse(QStringLiteral("An empty %1 cannot be stored in the layout tree").arg(what), notDone);
+    return false;
+}
+
+void QGridLayoutManager::refuse(const QString& reason, const QString& notDone)
+{
+    log(QStringLiteral("%1; %2.").arg(reason, notDone));
+}
+
+bool QGridLayoutManager::keepUnreadableTree(QString* copy, QString* failure)
 {
     // Beside the file, so that it is written wherever the tree is; hidden,
     // so that the settings-file synchronisation, which takes only the files
     // that are not hidden, neither uploads it nor deletes it as a file the
-    // server does not know.
-    const QFileInfo stored(m_kov->settings()->filePath(TreeGroup));
+    // server does not know; named after its contents, so that the same
+    // tree received again at every connect is kept once.
+    const QString path = m_kov->settings()->filePath(TreeGroup);
+    QFile stored(path);
     if (!stored.exists())
         return true;
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString copy;
-    for (int n = 1; n <= 100; ++n) {
-        copy = stored.dir().filePath(QStringLiteral(".%1.unreadable-%2%3")
-                                         .arg(stored.fileName(), stamp,
-                                              n == 1 ? QString() : QStringLiteral("-%1").arg(n)));
-        if (QFileInfo::exists(copy))
-            continue;
-        if (QFile::copy(stored.filePath(), copy)) {
-            log(QStringLiteral("The stored layout tree that could not be read was copied to %1 before the changed "
-                               "tree was stored.")
-                    .arg(QDir::toNativeSeparators(copy)));
-            return true;
-        }
-        break;
+    // No larger than the synchronisation moves a file; a larger one was
+    // not received, and is not read whole here.
+    const qint64 bound = QSettingsFileBlock::kMaxPlainSize;
+    if (!stored.open(QIODevice::ReadOnly)) {
+        *failure = stored.errorString();
+        return false;
     }
-    log(QStringLiteral("The stored layout tree that could not be read cannot be copied to %1; the changed tree is "
-                       "not stored.")
-            .arg(QDir::toNativeSeparators(copy)));
-    return false;
+    const QByteArray bytes = stored.read(bound + 1);
+    if (bytes.size() > bound) {
+        *failure = QStringLiteral("the file is larger than %1 bytes").arg(bound);
+        return false;
+    }
+    if (stored.error() != QFileDevice::NoError) {
+        *failure = stored.errorString();
+        return false;
+    }
+    *copy = KeptFileCopy::keep(path, bytes, QStringLiteral("unreadable"), failure);
+    return !copy->isEmpty();
 }
 
 void QGridLayoutManager::createLayoutsBelow(const QDomElement& element)
@@ -550,10 +664,13 @@ void QGridLayoutManager::publishIcon(const QString& id, const QIcon& icon, const
         icons->resetIcon(id);
 }
 
-QDomElement QGridLayoutManager::targetGroup(const QString& parentGroup) const
+QDomElement QGridLayoutManager::targetGroup(const QString& parentGroup, const QString& notDone)
 {
     const QDomElement parent = parentGroup.isEmpty() ? m_treeRoot : findElement(parentGroup);
-    return isGroupElement(parent) ? parent : QDomElement();
+    if (isGroupElement(parent))
+        return parent;
+    refuse(QStringLiteral("'%1' is no group of the layout tree").arg(parentGroup), notDone);
+    return QDomElement();
 }
 
 bool QGridLayoutManager::isGroupElement(const QDomElement& element) const

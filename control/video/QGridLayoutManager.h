@@ -17,9 +17,12 @@ class KovInterface;
 // the operator's tree of layout groups and layouts, stored per server as item
 // XML in the group "layoutManager" (key "xml"), with the settings object of
 // every layout. The tree is written at once after every change; the layouts
-// save themselves. A stored tree that cannot be read is shown empty and kept
-// as stored; before the first change is written over it, the file is copied
-// aside. Names the tree could not read back are refused where they enter.
+// save themselves. The tree's text is stored only once it reads back through
+// the reader that loads it; values that would not read back are refused
+// where they enter, and mended where a stored tree brings them. A stored tree
+// that cannot be read (or a file without one) is shown empty and kept as
+// stored; before the first change is written over it, the file is copied
+// aside. Every refusal has a log line and an answer apart from success.
 // Reachable from the ActiveX container. GUI thread only.
 class QGridLayoutManager : public QObject, public GridLayoutManagerInterface
 {
@@ -50,7 +53,7 @@ public:
                                   const QString& parentGroup) override;
     Q_INVOKABLE void deleteElement(const QString& element) override;
     QList<QPair<QString, int>> groupLayouts(const QString& group) override;
-    Q_INVOKABLE void setElementText(const QString& element, const QString& text) override;
+    Q_INVOKABLE bool setElementText(const QString& element, const QString& text) override;
     Q_INVOKABLE QString elementText(const QString& element) override;
     Q_INVOKABLE void setElementTime(const QString& element, int time) override;
     Q_INVOKABLE int elementTime(const QString& element) override;
@@ -80,16 +83,31 @@ signals:
 private:
     void resetTree();
     void loadTree();
-    void saveTree();
+    // Replaces, in every value of the tree just read from the text, each
+    // character it could not read back once written; one log line for all
+    // of them. False, with the reader's error, when the mended tree does
+    // not read.
+    bool mendStoredTree(const QString& text, QDomDocument* doc, QString* error, int* line);
+    // Stores the tree's text; false when it would not read back or an
+    // unreadable stored tree cannot be copied first: then nothing is stored,
+    // the refusal is logged with what was not done, and the stored tree is
+    // loaded again. Every change of the tree is stored here.
+    bool saveTree(const QString& notDone);
+    void refuseTree(const QString& reason, const QString& notDone);
     // Whether an element of that many levels fits below the parent: a tree
     // deeper than a stored tree may be would not be read back.
-    bool fitsBelow(const QDomNode& parent, int levels);
-    // Whether the tree, once stored, reads the name back; logs the refusal
-    // with what was not done.
-    bool takesName(const QString& text, const QString& notDone);
+    bool fitsBelow(const QDomNode& parent, int levels, const QString& notDone);
+    // Whether the tree, once stored, reads the value back; the refusals of
+    // these are logged with what was not done.
+    bool takesValue(const QString& what, const QString& value, const QString& notDone);
+    // The same for a value that must not be empty either.
+    bool takesName(const QString& what, const QString& value, const QString& notDone);
+    // The log line of a refused call: why, and what was not done.
+    void refuse(const QString& reason, const QString& notDone);
     // Copies the stored tree's file, as it lies on disk, to a hidden file
-    // beside it; false when the copy cannot be made.
-    bool keepUnreadableTree();
+    // beside it named after its contents (`copy`; empty when there is no
+    // file); false with `failure` when the copy cannot be made.
+    bool keepUnreadableTree(QString* copy, QString* failure);
     void createLayoutsBelow(const QDomElement& element);
     void fillNewLayout(QGridLayoutSettings* layout);
     void disableLayoutsOf(const QDomElement& element);
@@ -101,8 +119,9 @@ private:
     // The icon shown for a grid type or layout id; a file name when the icon
     // is null, a reset when both are empty.
     void publishIcon(const QString& id, const QIcon& icon, const QString& file);
-    // The group a new element goes into; null when it is no group.
-    QDomElement targetGroup(const QString& parentGroup) const;
+    // The group a new element goes into; null, with the refusal logged,
+    // when it is no group.
+    QDomElement targetGroup(const QString& parentGroup, const QString& notDone);
     bool isGroupElement(const QDomElement& element) const;
     bool hasServer() const;
     bool isDisconnected() const;

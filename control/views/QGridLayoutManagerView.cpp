@@ -316,29 +316,36 @@ void QGridLayoutManagerView::onItemTextEdited(const QString& object, const QStri
         return;
     // The change refills the tree, which deletes the very item whose edit is
     // being reported: it is stored, or refused, once the tree has finished
-    // with the item.
-    QChar found;
-    if (!QXmlDocumentReader::readsBack(text, &found)) {
-        QMetaObject::invokeMethod(this, [this, found] { refuseName(found); }, Qt::QueuedConnection);
-        return;
-    }
+    // with the item. An element deleted meanwhile has left the tree already.
     QMetaObject::invokeMethod(
-        this, [layouts, object, text] { layouts->setElementText(object, text); }, Qt::QueuedConnection);
+        this,
+        [this, layouts, object, text] {
+            if (!layouts->setElementText(object, text) && layouts->isRegistered(object))
+                refuseName(text);
+        },
+        Qt::QueuedConnection);
 }
 
-void QGridLayoutManagerView::refuseName(QChar found)
+void QGridLayoutManagerView::refuseName(const QString& text)
 {
     // The item shows its former name again before the operator is told.
     // The box has no parent, like the view's question, so that a view that
     // goes while it is open takes nothing of it along; nothing of the view
     // is touched once it is closed.
     refresh(QString(), 0);
-    const QString character = QStringLiteral("U+%1").arg(found.unicode(), 4, 16, QLatin1Char('0')).toUpper();
-    QMessageBox box(QMessageBox::Warning, tr("Rename"),
-                    tr("The name holds the character %1, which the layout tree cannot store. The element keeps its "
-                       "name.")
-                        .arg(character),
-                    QMessageBox::Ok, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    QChar found;
+    QString why;
+    if (text.isEmpty()) {
+        why = tr("An element needs a name. The element keeps its name.");
+    } else if (!QXmlDocumentReader::readsBack(text, &found)) {
+        const QString character = QStringLiteral("U+%1").arg(found.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        why = tr("The name holds the character %1, which the layout tree cannot store. The element keeps its name.")
+                  .arg(character);
+    } else {
+        why = tr("The layout tree could not be stored with the name. The element keeps its name.");
+    }
+    QMessageBox box(QMessageBox::Warning, tr("Rename"), why, QMessageBox::Ok, nullptr,
+                    Qt::Dialog | Qt::WindowStaysOnTopHint);
     // Still the view's loop: a view retired meanwhile waits for it, and the
     // control's end closes it.
     const LoopGuard loop(this, &box);

@@ -63,9 +63,9 @@ private:
     void buildWidgets();
     void fillTree();
     void loadTree();
-    // An in-place name the layout tree could not store: the former name is
-    // shown again and the operator told why.
-    void refuseName(QChar found);
+    // An in-place name the layout manager refused: the former name is shown
+    // again and the operator told why.
+    void refuseName(const QString& text);
     void editDisplayTime(const QString& object);
     void changeElementIcon(const QString& object);
     QVariantHash collectExpandedItems() const;

@@ -41,7 +41,8 @@ public:
     // Appends a deep copy of the layout tree to the node.
     virtual void appendTree(QDomNode& parent) = 0;
     // The new group's id; empty when refused (empty uuid or text, parent
-    // missing or no group). An empty parent is the root.
+    // missing or no group, a value the stored tree could not read back),
+    // with a log line. An empty parent is the root.
     virtual QString addGroup(const QString& uuid, const QString& text, const QString& parentGroup) = 0;
     // The new layout's id, its areas filled with the cameras of all devices;
     // empty when refused (as addGroup, or the layout exists).
@@ -53,7 +54,10 @@ public:
     // (layout id, display time in seconds) of every layout below the group,
     // in document order, depth first.
     virtual QList<QPair<QString, int>> groupLayouts(const QString& group) = 0;
-    virtual void setElementText(const QString& id, const QString& text) = 0;
+    // True when the element holds the text (also when it did already); false
+    // when refused (no such element, an empty text, one the stored tree
+    // could not read back), with a log line.
+    virtual bool setElementText(const QString& id, const QString& text) = 0;
     virtual QString elementText(const QString& id) = 0;
     virtual void setElementTime(const QString& id, int time) = 0;
     // 0 when the element or its time is missing.

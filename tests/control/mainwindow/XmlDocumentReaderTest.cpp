@@ -257,6 +257,41 @@ TEST(XmlDocumentReader, ReadsBackTellsWhichValuesComeBackWhole)
     EXPECT_TRUE(QXmlDocumentReader::readsBack(QString::fromUtf8("\U0001FFFE")));
 }
 
+// A document brings either character readsBack refuses through a character
+// reference (the reader cuts one beyond U+FFFF to its low 16 bits), in an
+// attribute or in text; readable mends such a value, each of them replaced
+// by U+FFFD, so that it is written and read back whole. Other values stay.
+TEST(XmlDocumentReader, ReadableMendsWhatCharacterReferencesBring)
+{
+    const struct
+    {
+        const char* reference;
+        ushort read;
+    } rows[] = {{"&#xffff;", 0xFFFF}, {"&#xfffe;", 0xFFFE}, {"&#65535;", 0xFFFF}, {"&#65534;", 0xFFFE},
+                {"&#x1fffe;", 0xFFFE}, {"&#x1ffff;", 0xFFFF}};
+    const QString mended = QString("A") + QChar(QChar::ReplacementCharacter) + "B";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.reference);
+        QDomDocument document;
+        ASSERT_TRUE(QXmlDocumentReader::read(QString("<item text=\"A%1B\">A%1B</item>").arg(row.reference), &document));
+        QDomElement item = document.documentElement();
+        const QString value = item.attribute("text");
+        EXPECT_TRUE(value == QString("A") + QChar(row.read) + "B");
+        EXPECT_TRUE(item.text() == value);
+        EXPECT_FALSE(QXmlDocumentReader::readsBack(value));
+
+        EXPECT_TRUE(QXmlDocumentReader::readable(value) == mended);
+        item.setAttribute("text", QXmlDocumentReader::readable(value));
+        item.firstChild().toText().setData(QXmlDocumentReader::readable(item.text()));
+        QDomDocument back;
+        ASSERT_TRUE(QXmlDocumentReader::read(document.toString(1), &back));
+        EXPECT_TRUE(back.documentElement().attribute("text") == mended);
+        EXPECT_TRUE(back.documentElement().text() == mended);
+    }
+    const QString kept = QString("a") + QChar(0xFFFD) + QChar(0xD800) + QChar(0x1B) + QString::fromUtf8("\U0001FFFE");
+    EXPECT_TRUE(QXmlDocumentReader::readable(kept) == kept);
+}
+
 // One element with ten times the attributes takes the depth pass about ten
 // times as long, never the square: an element that many attributes, with
 // levels below it one deeper than the bound, is refused by the pass alone.

@@ -1,7 +1,8 @@
 // The operator's tree of layout groups and layouts: adding, refusing, moving,
 // listing and deleting elements, what is written when, what comes back
-// after a reconnect, and a stored tree that cannot be read kept aside before
-// it is written over.
+// after a reconnect or a restart, values that would not read back refused
+// or mended, and a stored tree that cannot be read kept aside before it is
+// written over.
 #include "GlobalSettingsInterface.h"
 #include "LayoutFixture.h"
 #include "QGridLayoutSettings.h"
@@ -11,14 +12,33 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTextCodec>
 
+#include <functional>
 #include <memory>
 
 namespace {
 
 using Pairs = QList<QPair<QString, int>>;
+
+// The object ids of every element below the root, depth first.
+QStringList layoutManagerTestObjects(const QDomElement& root)
+{
+    QStringList result;
+    QDomElement e = root.firstChildElement();
+    while (!e.isNull()) {
+        result << e.attribute("object");
+        QDomElement next = e.firstChildElement();
+        for (QDomElement up = e; next.isNull() && up != root; up = up.parentNode().toElement())
+            next = up.nextSiblingElement();
+        e = next;
+    }
+    return result;
+}
+
 
 class GridLayoutManager : public LayoutFixture
 {
@@ -61,6 +81,26 @@ protected:
         ASSERT_TRUE(handle->lock());
         handle->setValue("xml", xml);
         handle->unlock();
+    }
+
+    // The object ids of every element of the tree, depth first.
+    QStringList objects() const { return layoutManagerTestObjects(m_manager->layouts()); }
+
+    QByteArray diskBytes(const QString& group) const
+    {
+        QFile in(serverFile(group));
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }
+
+    // The file as the settings-file synchronisation puts it at a connect.
+    void receive(const QString& group, const QByteArray& bytes)
+    {
+        disconnect();
+        QFile out(serverFile(group));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(bytes.size(), out.write(bytes));
+        out.close();
+        ASSERT_NO_FATAL_FAILURE(connect());
     }
 
     // Group G holding A, {B, C} and D.
@@ -300,21 +340,6 @@ TEST_F(GridLayoutManager, ReloadWhileDisconnectedGivesAnEmptyTreeWithoutSignal)
     EXPECT_FALSE(diskText("layoutManager").contains("layoutGroup.x"));
 }
 
-// The object ids of every element below the root, depth first.
-static QStringList layoutManagerTestObjects(const QDomElement& root)
-{
-    QStringList result;
-    QDomElement e = root.firstChildElement();
-    while (!e.isNull()) {
-        result << e.attribute("object");
-        QDomElement next = e.firstChildElement();
-        for (QDomElement up = e; next.isNull() && up != root; up = up.parentNode().toElement())
-            next = up.nextSiblingElement();
-        e = next;
-    }
-    return result;
-}
-
 TEST_F(GridLayoutManager, AStoredTreeOfManyLayoutsLoadsWholeWithOneSignalAndKeepsEveryLayoutThroughASave)
 {
     const int count = 2500;
@@ -489,11 +514,21 @@ TEST_F(GridLayoutManager, NamesComeBackAfterAReconnectOrAreRefusedWhereTheyEnter
     EXPECT_TRUE(stored.contains(QString("Door") + QChar(0x1B) + "1"));
 }
 
-// The profile folder's files whose names start with the tree file's hidden
-// copies.
+// The profile folder's hidden copies of an unreadable tree file.
 static QStringList layoutManagerTestCopies(const QString& folder)
 {
-    return QDir(folder).entryList({".layoutManager.ini.*"}, QDir::Files | QDir::Hidden, QDir::Name);
+    return QDir(folder).entryList({".layoutManager.ini.unreadable-*"}, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// The hidden copies of the tree file, as they lie on disk.
+static QList<QByteArray> layoutManagerTestCopyBytes(const QString& folder)
+{
+    QList<QByteArray> result;
+    for (const QString& name : layoutManagerTestCopies(folder)) {
+        QFile copy(folder + "/" + name);
+        result.append(copy.open(QIODevice::ReadOnly) ? copy.readAll() : QByteArray());
+    }
+    return result;
 }
 
 // A stored tree this reader refuses (here one that declares entities, as a
@@ -530,13 +565,12 @@ TEST_F(GridLayoutManager, AnUnreadableStoredTreeIsCopiedAsItLiesOnDiskBeforeItIs
         ASSERT_EQ(QString("layoutGroup.n%1").arg(round), m_manager->addGroup(QString("n%1").arg(round), "New", ""));
         const QStringList copies = layoutManagerTestCopies(folder);
         ASSERT_EQ(round + 1, copies.size());
-        for (int k = 0; k <= round; ++k) {
-            QFile copy(folder + "/" + copies.at(k));
-            ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-            EXPECT_TRUE(copy.readAll() == kept.at(k)) << "byte for byte: " << qPrintable(copies.at(k));
-        }
-        const QString copied = folder + "/" + copies.at(round);
-        EXPECT_EQ(1, m_kov.testLog.count(QDir::toNativeSeparators(copied))) << qPrintable(m_kov.testLog.messages().join('\n'));
+        // Byte for byte, named after their contents.
+        const QList<QByteArray> copied = layoutManagerTestCopyBytes(folder);
+        for (int k = 0; k <= round; ++k)
+            EXPECT_TRUE(copied.contains(kept.at(k))) << k;
+        const QString newest = folder + "/" + copies.at(copied.indexOf(kept.at(round)));
+        EXPECT_EQ(1, m_kov.testLog.count(QDir::toNativeSeparators(newest))) << qPrintable(m_kov.testLog.messages().join('\n'));
         EXPECT_TRUE(diskText("layoutManager").contains(QString("layoutGroup.n%1").arg(round)));
 
         // The next change copies nothing more.
@@ -549,4 +583,268 @@ TEST_F(GridLayoutManager, AnUnreadableStoredTreeIsCopiedAsItLiesOnDiskBeforeItIs
     for (const QSettingsFileList::Entry& entry : synchronised.entries())
         EXPECT_FALSE(entry.fileName.contains("unreadable")) << qPrintable(entry.fileName);
     EXPECT_NE(nullptr, synchronised.find("layoutManager"));
+}
+
+// Every refused call answers apart from success (an empty id, false), writes
+// one log line with why and what was not done, and changes, stores and
+// signals nothing; what is taken answers so and logs nothing.
+TEST_F(GridLayoutManager, EveryRefusalAnswersApartFromSuccessWithOneLogLine)
+{
+    buildTree();
+    const QString stored = diskText("layoutManager");
+    const QString fffe(QChar(0xFFFE));
+    const QString ffff(QChar(0xFFFF));
+    const QString grid = "layout.grid2x2c4";
+    const auto renamed = [this](const QString& element, const QString& text) {
+        return QString(m_manager->setElementText(element, text) ? "true" : "false");
+    };
+    const struct
+    {
+        const char* call;
+        std::function<QString()> run;
+        QString logged;
+    } rows[] = {
+        {"group in a layout", [&] { return m_manager->addGroup("x", "X", "layout.a"); },
+         "'layout.a' is no group of the layout tree; the group was not added."},
+        {"group in nothing", [&] { return m_manager->addGroup("x", "X", "layoutGroup.zz"); },
+         "'layoutGroup.zz' is no group of the layout tree; the group was not added."},
+        {"group without id", [&] { return m_manager->addGroup("", "X", ""); },
+         "An empty group id cannot be stored in the layout tree; the group was not added."},
+        {"group without name", [&] { return m_manager->addGroup("x", "", ""); },
+         "An empty name cannot be stored in the layout tree; the group was not added."},
+        {"group id", [&] { return m_manager->addGroup("x" + ffff, "X", ""); },
+         "A group id holding the character U+FFFF cannot be stored in the layout tree; the group was not added."},
+        {"layout in a layout", [&] { return m_manager->addLayout("x", grid, "X", 5, "layout.a"); },
+         "'layout.a' is no group of the layout tree; the layout was not added."},
+        {"layout without id", [&] { return m_manager->addLayout("", grid, "X", 5, ""); },
+         "An empty layout id cannot be stored in the layout tree; the layout was not added."},
+        {"layout without name", [&] { return m_manager->addLayout("x", grid, "", 5, ""); },
+         "An empty name cannot be stored in the layout tree; the layout was not added."},
+        {"layout type", [&] { return m_manager->addLayout("x", grid + fffe, "X", 5, ""); },
+         "A grid type holding the character U+FFFE cannot be stored in the layout tree; the layout was not added."},
+        {"layout twice", [&] { return m_manager->addLayout("a", grid, "X", 5, ""); },
+         "The layout 'layout.a' exists already; the layout was not added."},
+        {"rename nothing", [&] { return renamed("layout.nosuch", "X"); },
+         "'layout.nosuch' is not in the layout tree; the element was not renamed."},
+        {"rename to nothing", [&] { return renamed("layout.a", ""); },
+         "An empty name cannot be stored in the layout tree; the element was not renamed."},
+        {"rename", [&] { return renamed("layout.a", "A" + ffff); },
+         "A name holding the character U+FFFF cannot be stored in the layout tree; the element was not renamed."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        m_kov.testLog.clear();
+        QSignalSpy changes(m_manager.get(), &QGridLayoutManager::layoutChanged);
+        const QString answer = row.run();
+        EXPECT_TRUE(answer.isEmpty() || answer == "false") << qPrintable(answer);
+        const QString logged = m_kov.testLog.messages().join('\n');
+        EXPECT_TRUE(logged == row.logged) << qPrintable(logged);
+        EXPECT_EQ(0, changes.size());
+        EXPECT_TRUE(diskText("layoutManager") == stored);
+    }
+    EXPECT_EQ(QString("A"), m_manager->elementText("layout.a"));
+    EXPECT_FALSE(m_manager->isRegistered("layout.x"));
+
+    m_kov.testLog.clear();
+    EXPECT_EQ(QString("true"), renamed("layout.a", "A")) << "the text it has";
+    EXPECT_EQ(QString("true"), renamed("layout.a", "Entrance"));
+    EXPECT_EQ(QString("Entrance"), m_manager->elementText("layout.a"));
+    EXPECT_TRUE(m_kov.testLog.lines().isEmpty());
+}
+
+// A value that would not read back, given to the control's own calls (a
+// group id, a layout type) or read from a stored tree through a character
+// reference (a name, a type), costs no layout through a restart, an edit
+// and another restart: refused where it enters, mended where it is read.
+TEST_F(GridLayoutManager, AValueThatWouldNotReadBackLosesNoLayoutThroughARestartAndAnEdit)
+{
+    const QString fffe(QChar(0xFFFE));
+    const QString ffff(QChar(0xFFFF));
+    const QString mended = QString("A") + QChar(QChar::ReplacementCharacter) + "B";
+    const QStringList all = {"layoutGroup.g", "layout.a", "layoutGroup.s", "layout.b",
+                             "layout.c",      "layout.d", "layoutGroup.e"};
+    buildTree();
+    disconnect();
+    const QByteArray built = diskBytes("layoutManager");
+    ASSERT_NO_FATAL_FAILURE(connect());
+    struct Row
+    {
+        QString what;
+        std::function<QString()> call; // a call to refuse
+        QString from, to;               // else: the stored tree's text edited so
+        QString character;
+    };
+    const QList<Row> rows = {
+        {"group id U+FFFE", [this, fffe] { return m_manager->addGroup("x" + fffe, "X", ""); }, {}, {}, "U+FFFE"},
+        {"group id U+FFFF", [this, ffff] { return m_manager->addGroup("x" + ffff, "X", "layoutGroup.g"); }, {}, {},
+         "U+FFFF"},
+        {"layout type U+FFFE",
+         [this, fffe] { return m_manager->addLayout("x", "layout.grid2x2c4" + fffe, "X", 5, ""); }, {}, {},
+         "U+FFFE"},
+        {"layout type U+FFFF",
+         [this, ffff] { return m_manager->addLayout("x", "layout.grid2x2c4" + ffff, "X", 5, "layoutGroup.s"); }, {},
+         {}, "U+FFFF"},
+        {"stored name &#xffff;", {}, "text=\"A\"", "text=\"A&#xffff;B\"", "U+FFFF"},
+        {"stored name &#x1fffe;", {}, "text=\"A\"", "text=\"A&#x1fffe;B\"", "U+FFFE"},
+        {"stored name &#65535;", {}, "text=\"A\"", "text=\"A&#65535;B\"", "U+FFFF"},
+        {"stored type &#xfffe;", {}, "type=\"layout.grid3x3c9\"", "type=\"layout.grid3x3c9&#xfffe;\"", "U+FFFE"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(qPrintable(row.what));
+        ASSERT_NO_FATAL_FAILURE(receive("layoutManager", built));
+        ASSERT_EQ(all.mid(0, 6), objects());
+        m_kov.testLog.clear();
+        if (row.call) {
+            EXPECT_EQ(QString(), row.call());
+            EXPECT_EQ(1, m_kov.testLog.count(row.character + " cannot be stored in the layout tree"));
+            ASSERT_NO_FATAL_FAILURE(restart());
+        } else {
+            QString text = m_manager->layouts().ownerDocument().toString(1);
+            ASSERT_EQ(1, text.count(row.from));
+            ASSERT_NO_FATAL_FAILURE(storeTree(text.replace(row.from, row.to)));
+            ASSERT_NO_FATAL_FAILURE(restart());
+            const QString logged = m_kov.testLog.messages().join('\n');
+            EXPECT_TRUE(logged.contains("the first " + row.character + "; each was replaced by U+FFFD"))
+                << qPrintable(logged);
+            if (row.from.startsWith("text"))
+                EXPECT_TRUE(m_manager->elementText("layout.a") == mended);
+        }
+        EXPECT_EQ(all.mid(0, 6), objects());
+        ASSERT_EQ(QString("layoutGroup.e"), m_manager->addGroup("e", "E", ""));
+        m_kov.testLog.clear();
+        ASSERT_NO_FATAL_FAILURE(restart());
+        EXPECT_TRUE(m_kov.testLog.lines().isEmpty()) << qPrintable(m_kov.testLog.messages().join('\n'));
+        EXPECT_EQ(all, objects());
+        if (!row.call && row.from.startsWith("text"))
+            EXPECT_TRUE(m_manager->elementText("layout.a") == mended);
+    }
+}
+
+// A value that reaches the tree past the calls that check theirs (here set
+// on an element of the tree that layouts() hands out) and would not read
+// back is never stored: whatever change would store it is refused with a
+// log line, the stored tree is shown again, and the next start has every
+// layout with its cells.
+TEST_F(GridLayoutManager, ATreeThatWouldNotReadBackIsNeverStored)
+{
+    buildTree();
+    m_manager->onSaveSettings();
+    const QString stored = diskText("layoutManager");
+    const QStringList all = objects();
+    const struct
+    {
+        const char* change;
+        std::function<QString()> run; // the answer, where the call has one
+    } rows[] = {
+        {"add group", [this] { return m_manager->addGroup("e", "E", ""); }},
+        {"add layout", [this] { return m_manager->addLayout("e", "layout.grid2x2c4", "E", 5, ""); }},
+        {"rename", [this] { return QString(m_manager->setElementText("layout.b", "B2") ? "true" : "false"); }},
+        {"move",
+         [this] {
+             m_manager->relocateElements("layout.d", "layoutGroup.s");
+             return QString();
+         }},
+        {"delete",
+         [this] {
+             m_manager->deleteElement("layout.d");
+             return QString();
+         }},
+        {"time",
+         [this] {
+             m_manager->setElementTime("layout.b", 9);
+             return QString();
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.change);
+        find("layout.a").setAttribute("text", QString("A") + QChar(0xFFFF));
+        m_kov.testLog.clear();
+        QSignalSpy changes(m_manager.get(), &QGridLayoutManager::layoutChanged);
+        const QString answer = row.run();
+        EXPECT_TRUE(answer.isEmpty() || answer == "false") << qPrintable(answer);
+        EXPECT_EQ(1, m_kov.testLog.count("The changed layout tree would not read back"))
+            << qPrintable(m_kov.testLog.messages().join('\n'));
+        EXPECT_TRUE(diskText("layoutManager") == stored);
+        ASSERT_FALSE(changes.isEmpty());
+        EXPECT_EQ((QVariantList{QString(), 0}), changes.last());
+        EXPECT_EQ(QString("A"), m_manager->elementText("layout.a"));
+        EXPECT_EQ(all, objects());
+        EXPECT_TRUE(m_manager->layout("layout.d")->enabled());
+    }
+    m_kov.testLog.clear();
+    ASSERT_NO_FATAL_FAILURE(restart());
+    EXPECT_TRUE(m_kov.testLog.lines().isEmpty());
+    EXPECT_EQ(all, objects());
+    EXPECT_EQ(20, m_manager->elementTime("layout.b"));
+    EXPECT_TRUE(diskText("layout_d").contains("gridDataSize"));
+}
+
+// A tree file without a tree value that reads (re-encoded, its section
+// renamed, other bytes) is no tree this program wrote: a connect logs it and
+// keeps it as it is, and the first change copies it aside before it stores
+// over it, like a tree that cannot be read. A profile without the file
+// starts empty without either.
+TEST_F(GridLayoutManager, ATreeFileWithoutAReadableTreeIsLoggedAndCopiedBeforeItIsWrittenOver)
+{
+    const QString folder = path() + "/" + Profile;
+    EXPECT_TRUE(m_kov.testLog.lines().isEmpty());
+    buildTree();
+    EXPECT_TRUE(layoutManagerTestCopies(folder).isEmpty());
+    disconnect();
+    const QByteArray written = diskBytes("layoutManager");
+    ASSERT_TRUE(written.contains("[layoutManager]"));
+    QByteArray other(4096, 0);
+    QRandomGenerator random(75);
+    for (char& byte : other)
+        byte = char(random.bounded(256));
+    const struct
+    {
+        const char* form;
+        QByteArray bytes;
+    } rows[] = {
+        {"UTF-16", QTextCodec::codecForName("UTF-16")->fromUnicode(QString::fromUtf8(written))},
+        {"section renamed", QByteArray(written).replace("[layoutManager]", "[layouts]")},
+        {"other bytes", other},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(rows[i].form);
+        m_kov.testLog.clear();
+        ASSERT_NO_FATAL_FAILURE(receive("layoutManager", rows[i].bytes));
+        const QString logged = m_kov.testLog.messages().join('\n');
+        EXPECT_TRUE(logged == "The stored layout tree (layoutManager.ini, key xml) cannot be read (the file holds no "
+                              "text for the key); an empty tree is shown.")
+            << qPrintable(logged);
+        EXPECT_TRUE(objects().isEmpty());
+        const QByteArray received = diskBytes("layoutManager");
+        EXPECT_EQ(i, layoutManagerTestCopies(folder).size()) << "a connect copies nothing";
+
+        m_kov.testLog.clear();
+        ASSERT_EQ(QString("layoutGroup.n"), m_manager->addGroup("n", "N", ""));
+        const QList<QByteArray> copies = layoutManagerTestCopyBytes(folder);
+        EXPECT_EQ(i + 1, copies.size());
+        EXPECT_TRUE(copies.contains(received)) << "byte for byte";
+        EXPECT_EQ(1, m_kov.testLog.count("was copied to")) << qPrintable(m_kov.testLog.messages().join('\n'));
+        EXPECT_TRUE(diskText("layoutManager").contains("layoutGroup.n"));
+    }
+}
+
+// A server sends the same damaged tree again at every connect (an operator
+// who is no administrator never uploads his own): it is kept once.
+TEST_F(GridLayoutManager, TheSameUnreadableTreeReceivedAtEveryConnectIsCopiedOnce)
+{
+    const QString folder = path() + "/" + Profile;
+    ASSERT_NO_FATAL_FAILURE(storeTree("<item object=\"layoutGroup.root\" text=\"Layouts\" icon=\"folder\">"));
+    m_manager->onLoadSettings();
+    const QByteArray damaged = diskBytes("layoutManager");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        m_kov.testLog.clear();
+        ASSERT_NO_FATAL_FAILURE(receive("layoutManager", damaged));
+        EXPECT_EQ(1, m_kov.testLog.count("cannot be read"));
+        ASSERT_EQ(QString("layoutGroup.n%1").arg(round), m_manager->addGroup(QString("n%1").arg(round), "N", ""));
+        EXPECT_EQ(1, m_kov.testLog.count("was copied to"));
+        const QList<QByteArray> copies = layoutManagerTestCopyBytes(folder);
+        EXPECT_EQ(1, copies.size());
+        EXPECT_TRUE(copies.value(0) == damaged);
+    }
 }

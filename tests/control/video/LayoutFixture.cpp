@@ -10,6 +10,11 @@ void LayoutFixture::SetUp()
     ASSERT_TRUE(m_dir.isValid());
     setApplicationFolder(m_dir.path());
     setLocalSettingsFile(m_dir.path());
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+}
+
+void LayoutFixture::openSettings()
+{
     m_settings = std::make_unique<QSettingsManager>();
     m_settings->setSettingsPath(m_dir.path());
     ASSERT_TRUE(m_settings->connectServer(QString::fromLatin1(Profile)));
@@ -50,6 +55,18 @@ void LayoutFixture::reconnect()
 {
     disconnect();
     connect();
+}
+
+void LayoutFixture::restart()
+{
+    disconnect();
+    m_manager.reset();
+    m_kov.parts.layouts = nullptr;
+    m_kov.parts.settingsManager = nullptr;
+    m_kov.parts.settings = nullptr;
+    m_settings.reset();
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    startManager();
 }
 
 QString LayoutFixture::serverFile(const QString& group) const

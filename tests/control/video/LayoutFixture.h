@@ -30,12 +30,17 @@ protected:
     void reconnect();
     void disconnect();
     void connect();
+    // The program's end and a new start on the same profile: the settings
+    // and the manager are made again.
+    void restart();
 
     // The per-server file of a group as it lies on disk.
     QString serverFile(const QString& group) const;
     QString diskText(const QString& group) const;
 
     QString path() const { return m_dir.path(); }
+    // A settings manager connected to the profile, handed to the root.
+    void openSettings();
 
     QTemporaryDir m_dir;
     TestKov m_kov;

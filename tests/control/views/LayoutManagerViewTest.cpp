@@ -275,9 +275,10 @@ TEST_F(LayoutManagerViewTest, ANewLayoutIsShownAndNamedInPlace)
     EXPECT_EQ(window("window1")->view(), added) << "renaming keeps what the window shows";
 }
 
-// A name typed in place that the stored tree could not read back is refused
-// with a message naming the character: the element keeps its name and the
-// stored tree is not written. A control character is taken like any other.
+// A name typed in place that the layout manager refuses (one the stored tree
+// could not read back, or none at all) is refused with a message saying
+// why: the element keeps its name and the stored tree is not written. A
+// control character is taken like any other.
 TEST_F(LayoutManagerViewTest, ANameTheTreeCannotStoreIsRefusedWithAMessage)
 {
     buildTree();
@@ -295,21 +296,29 @@ TEST_F(LayoutManagerViewTest, ANameTheTreeCannotStoreIsRefusedWithAMessage)
         editor->setText(name);
         QTest::keyClick(editor, Qt::Key_Return);
     };
-    QString told;
+    const struct
     {
-        ModalDriver<QMessageBox> answer([&told](QMessageBox* box) {
-            told = box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
-        ASSERT_NO_FATAL_FAILURE(rename(QString("Door") + QChar(0xFFFE) + "1"));
-        ASSERT_SOON(answer.seen == 1, 5000);
+        QString name;
+        const char* told;
+    } refused[] = {{QString("Door") + QChar(0xFFFE) + "1", "U+FFFE"}, {QString(), "needs a name"}};
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.told);
+        QString told;
+        {
+            ModalDriver<QMessageBox> answer([&told](QMessageBox* box) {
+                told = box->text();
+                box->button(QMessageBox::Ok)->click();
+            });
+            ASSERT_NO_FATAL_FAILURE(rename(row.name));
+            ASSERT_SOON(answer.seen == 1, 5000);
+        }
+        EXPECT_TRUE(told.contains(row.told)) << qPrintable(told);
+        EXPECT_EQ(QString("C"), m_layouts->elementText("layout.c"));
+        EXPECT_EQ(QString("C"), tree()->itemByObject("layout.c")->text(0));
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(stored.readAll() == before) << "nothing written";
+        stored.close();
     }
-    EXPECT_TRUE(told.contains("U+FFFE")) << qPrintable(told);
-    EXPECT_EQ(QString("C"), m_layouts->elementText("layout.c"));
-    EXPECT_EQ(QString("C"), tree()->itemByObject("layout.c")->text(0));
-    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(stored.readAll() == before) << "nothing written";
-    stored.close();
 
     const QString door = QString("Door") + QChar(0x1B) + "1";
     ASSERT_NO_FATAL_FAILURE(rename(door));
