@@ -9,8 +9,9 @@
 // file changed on disk meanwhile, whenever it syncs (on sync(), on its own
 // update request after a change, and as it goes). Each of these checks the
 // file first, and what Qt then writes is taken for sound without a scan.
-// Callers that sync or write must do so through this class: sync() and
-// setValue() of a plain QSettings pointer skip it.
+// Callers that sync must do so through this class: sync() of a plain
+// QSettings pointer skips the check (and setValue() there writes a value
+// again that did not change).
 class QCheckedSettings : public QSettings
 {
 public:

@@ -266,8 +266,10 @@ QString settingsFileCheckAdmit(SettingsFileCheckState& state, const QString& pat
     }
 
     if (going) {
-        // Qt does not read it either: it reads a file only where it may
-        // write it and take its lock.
+        // As the object goes Qt reads the file only to write it back, where
+        // it may write it and take its lock: mostly what failed here (a
+        // file or folder it may not write, a lock it cannot take) stops it
+        // before it reads.
         for (const IniValueScan::Refusal& refusal : refusals)
             lines->append(settingsFileCheckLine(file, refusal)
                           + QStringLiteral("; the file cannot be mended (%1), so what a settings object on it "
