@@ -5,7 +5,8 @@
 // longest gap), and a scroll to the end and back; beside them the book's own
 // load and write-back, which come before any screen. Goal: the screen up
 // within a few seconds and no hold of the thread longer than a fraction of a
-// second, for any size of the book.
+// second, for any size of the book. With "--book FOLDER COUNT" it only
+// writes a book of COUNT profiles as FOLDER/kov.ini.
 #include "LocalSettingsFile.h"
 #include "QAdminManager.h"
 #include "QConnectionAddress.h"
@@ -161,6 +162,15 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    // "--book FOLDER COUNT": only the book, as the local settings file of
+    // FOLDER, for a run of the whole program (bench/host-start-close).
+    if (argc == 4 && QByteArray(argv[1]) == "--book") {
+        const int profiles = std::atoi(argv[3]);
+        if (profiles < 0)
+            return 1;
+        writeBook(QFile::decodeName(argv[2]), profiles);
+        return 0;
+    }
     QList<int> counts;
     for (int i = 1; i < argc; ++i)
         counts << std::atoi(argv[i]);

@@ -2,6 +2,7 @@
 
 #include "QSettingsFileBlock.h"
 #include "QSettingsFileList.h"
+#include "SettingsFolderLock.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -36,6 +37,9 @@ bool QSettingsFileFolders::write(bool core, const QString& fileId, const QByteAr
 {
     if (!m_valid)
         return false;
+    // No settings object of the program checks the file, or takes what Qt
+    // wrote into it for sound, while it is replaced.
+    const SettingsFolderLock folder(filePath(core, fileId));
     QSaveFile file(filePath(core, fileId));
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -52,6 +56,7 @@ QSettingsFileBlock::Unpacked QSettingsFileFolders::writeBlock(bool core, const Q
 {
     if (!m_valid)
         return QSettingsFileBlock::Unpacked::WriteFailed;
+    const SettingsFolderLock folder(filePath(core, fileId));
     QSaveFile file(filePath(core, fileId));
     if (!file.open(QIODevice::WriteOnly))
         return QSettingsFileBlock::Unpacked::WriteFailed;

@@ -257,7 +257,7 @@ QVariant QSettingsGroup::value(const QString& key, const QVariant& defaultValue)
 
 void QSettingsGroup::setValue(const QString& key, const QVariant& value)
 {
-    QSettings* settings = file();
+    QCheckedSettings* settings = file();
     if (!settings)
         return;
     const SettingsGroupSection section(settings, m_name);

@@ -42,7 +42,7 @@ void QSettingsLocal::removeChild(const QString& name)
 
 void QSettingsLocal::setValue(const QString& key, const QVariant& value)
 {
-    QSettings::setValue(key, value);
+    QCheckedSettings::setValue(key, value);
 }
 
 QVariant QSettingsLocal::value(const QString& key, const QVariant& defaultValue) const

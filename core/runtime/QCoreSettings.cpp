@@ -92,13 +92,13 @@ void QCoreSettings::removeChild(const QString& name)
 void QCoreSettings::setValue(const QString& key, const QVariant& value)
 {
     if (isValid())
-        QSettings::setValue(key, value);
+        QCheckedSettings::setValue(key, value);
 }
 
 void QCoreSettings::setValue(const wchar_t* key, const wchar_t* value)
 {
     if (isValid())
-        QSettings::setValue(coreFromWide(key), coreFromWide(value));
+        QCheckedSettings::setValue(coreFromWide(key), coreFromWide(value));
 }
 
 QVariant QCoreSettings::value(const QString& key, const QVariant& defaultValue)
@@ -122,7 +122,7 @@ void QCoreSettings::setValues(const QHash<QString, QVariant>& values)
     if (!isValid())
         return;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-        QSettings::setValue(it.key(), it.value());
+        QCheckedSettings::setValue(it.key(), it.value());
 }
 
 QHash<QString, QVariant> QCoreSettings::values()

@@ -1,6 +1,7 @@
 #include "QAxClassRegistry.h"
 
 #include "QAxApplication.h"
+#include "QCheckedSettings.h"
 #include "QAxFactory.h"
 #include "QAxServerLibrary.h"
 
@@ -8,7 +9,6 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QSet>
-#include <QSettings>
 #include <QWidget>
 
 namespace {
@@ -101,7 +101,7 @@ bool QAxClassRegistry::fail(const QString& message) const
     return false;
 }
 
-bool QAxClassRegistry::finish(QSettings& settings) const
+bool QAxClassRegistry::finish(QCheckedSettings& settings) const
 {
     settings.sync();
     if (settings.status() != QSettings::NoError)
@@ -140,7 +140,7 @@ bool QAxClassRegistry::registerServer(const QString& libraryPath)
         entries.append(entry);
     }
 
-    QSettings settings(m_file, QSettings::IniFormat);
+    QCheckedSettings settings(m_file);
     if (settings.status() != QSettings::NoError)
         return fail(QString("Cannot read the registration file \"%1\"").arg(m_file));
     // A registration again replaces the library's earlier one entirely.
@@ -163,7 +163,7 @@ bool QAxClassRegistry::unregisterServer(const QString& libraryPath)
         return fail(server.errorString());
     const QAxFactory* factory = server.factory();
 
-    QSettings settings(m_file, QSettings::IniFormat);
+    QCheckedSettings settings(m_file);
     if (settings.status() != QSettings::NoError)
         return fail(QString("Cannot read the registration file \"%1\"").arg(m_file));
     for (const QString& key : factory->featureList()) {
@@ -181,7 +181,7 @@ bool QAxClassRegistry::unregisterServer(const QString& libraryPath)
 QList<QAxClassEntry> QAxClassRegistry::entries() const
 {
     QList<QAxClassEntry> result;
-    QSettings settings(m_file, QSettings::IniFormat);
+    QCheckedSettings settings(m_file);
     for (const QString& section : settings.childGroups()) {
         const QAxClassEntry entry = readEntry(settings, section);
         if (!entry.classId.isNull())

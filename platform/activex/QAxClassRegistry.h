@@ -7,11 +7,13 @@
 #include <QString>
 #include <QtGlobal>
 
+class QCheckedSettings;
 class QObject;
 class QSettings;
 
 // The registration file (INI) of the server libraries' classes, one entry per
-// class under its ClassID. Registering a library records each of its classes;
+// class under its ClassID, read by Qt only once it passed the stored-value
+// check. Registering a library records each of its classes;
 // unregistering removes exactly the entries of that library. Objects are
 // created through the registry: the entry names the library, loaded by its
 // absolute path, whose factory list creates the object.
@@ -43,7 +45,7 @@ private:
     static QAxClassEntry readEntry(QSettings& settings, const QString& section);
     static void writeEntry(QSettings& settings, const QAxClassEntry& entry);
     static void removeLibrary(QSettings& settings, const QString& library);
-    bool finish(QSettings& settings) const;
+    bool finish(QCheckedSettings& settings) const;
     bool fail(const QString& message) const;
 
     QString m_file;

@@ -330,22 +330,31 @@ QString iniValueScanCheckValue(const QByteArray& text, int from, int to)
     return QString();
 }
 
+// Where the first line after a UTF-8 byte order mark ends (its first line
+// break, or the end of the text), or -1 without the mark. Qt reads the
+// lines after the mark, but takes the mark into the name of a key on that
+// line.
+int iniValueScanFirstLineEnd(const QByteArray& text)
+{
+    if (!text.startsWith("\xef\xbb\xbf"))
+        return -1;
+    int i = 3;
+    while (i < text.size() && text.at(i) != '\n' && text.at(i) != '\r')
+        ++i;
+    return i;
+}
+
 } // namespace
 
 QVector<IniValueScan::Refusal> IniValueScan::refusals(const QByteArray& text)
 {
     QVector<Refusal> found;
-    // Qt reads the lines after a UTF-8 byte order mark, but takes the mark
-    // into the name of a key on the file's first line.
-    const bool byteOrderMark = text.startsWith("\xef\xbb\xbf");
-    int at = byteOrderMark ? 3 : 0;
+    const int firstLineEnd = iniValueScanFirstLineEnd(text);
+    int at = firstLineEnd >= 0 ? 3 : 0;
     QString section;
     IniValueScanLine line;
-    bool first = true;
     while (iniValueScanNextLine(text, &at, &line)) {
-        const QByteArray before = text.mid(3, line.begin - 3);
-        const int nameBegin = first && byteOrderMark && !before.contains('\n') && !before.contains('\r') ? 0 : line.begin;
-        first = false;
+        const int nameBegin = line.begin < firstLineEnd ? 0 : line.begin;
         if (text.at(line.begin) == '[') {
             section = iniValueScanSection(text, line);
             continue;
@@ -371,12 +380,17 @@ QVector<IniValueScan::Refusal> IniValueScan::refusals(const QByteArray& text)
 
 QByteArray IniValueScan::without(const QByteArray& text, const QVector<Refusal>& refusals)
 {
+    const int firstLineEnd = iniValueScanFirstLineEnd(text);
     QByteArray kept;
     kept.reserve(text.size());
     int from = 0;
     for (const Refusal& refusal : refusals) {
         kept.append(text.constData() + from, refusal.begin - from);
         from = refusal.end;
+        // The line after it must not become the first: its key would take
+        // the byte order mark into its name.
+        if (refusal.begin < firstLineEnd)
+            continue;
         if (text.mid(from, 2) == "\r\n")
             from += 2;
         else if (from < text.size() && (text.at(from) == '\n' || text.at(from) == '\r'))

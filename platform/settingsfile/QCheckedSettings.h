@@ -8,8 +8,10 @@
 // SettingsFileCheck: Qt reads a file when it opens it, and again, when the
 // file changed on disk meanwhile, whenever it syncs (on sync(), on its own
 // update request after a change, and as it goes). Each of these checks the
-// file first. Callers that sync must do so through this class: sync() of a
-// plain QSettings pointer skips the check.
+// file first, and what Qt then writes is taken for sound without a scan.
+// Callers that sync must do so through this class: sync() of a plain
+// QSettings pointer skips the check (and setValue() there writes a value
+// again that did not change).
 class QCheckedSettings : public QSettings
 {
 public:
@@ -23,12 +25,13 @@ public:
     // out while the file holds what must not be read and cannot be mended.
     void sync();
 
+    // A value that reads as it would after the write is not written again:
+    // each write of Qt rewrites the whole file.
+    void setValue(const QString& key, const QVariant& value);
+
 protected:
     bool event(QEvent* event) override;
 
 private:
-    // True when Qt may read the file it was opened on.
-    bool admitted();
-
     const SettingsFileCheck::Log m_log;
 };

@@ -2,6 +2,7 @@
 
 #include "IniValueScan.h"
 #include "KeptFileCopy.h"
+#include "SettingsFolderLock.h"
 #include "WholeFileWrite.h"
 
 #include <QCryptographicHash>
@@ -17,6 +18,7 @@
 #include <QVector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -33,6 +35,7 @@ constexpr int SettingsFileCheckHeldLines = 100;
 struct SettingsFileCheckStamp
 {
     bool exists = false;
+    bool regular = false;
     dev_t device = 0;
     ino_t inode = 0;
     qint64 size = 0;
@@ -54,6 +57,7 @@ SettingsFileCheckStamp settingsFileCheckStamp(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return stamp;
     stamp.exists = true;
+    stamp.regular = S_ISREG(info.st_mode);
     stamp.device = info.st_dev;
     stamp.inode = info.st_ino;
     stamp.size = info.st_size;
@@ -138,32 +142,81 @@ bool settingsFileCheckRead(const QString& path, QByteArray* text, SettingsFileCh
     return true;
 }
 
+// The file that a path leads to through every symbolic link on the way, as
+// Qt's writer follows them: a mend replaces that file and leaves the links.
+QString settingsFileCheckTarget(const QString& file)
+{
+    QFileInfo info(file);
+    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.absoluteFilePath();
+}
+
+// True when this process may change the file. Root passes every check of
+// the mode, but a file whose mode lets no one write it is meant to stay as
+// it is.
+bool settingsFileCheckMayWrite(const QString& file)
+{
+    const QByteArray name = QFile::encodeName(file);
+    struct stat info;
+    if (::stat(name.constData(), &info) != 0 || ::access(name.constData(), W_OK) != 0)
+        return false;
+    return ::geteuid() != 0 || (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+// The file written over where it stands: for a file whose folder takes no
+// new one, or when there is no room for a second copy of it.
+bool settingsFileCheckRewrite(const QString& file, const QByteArray& text, QString* failure)
+{
+    QFile out(file);
+    if (!out.open(QIODevice::ReadWrite) || out.write(text) != text.size() || !out.resize(text.size())
+        || !out.flush() || ::fsync(out.handle()) != 0) {
+        *failure = out.errorString();
+        return false;
+    }
+    return true;
+}
+
 QString settingsFileCheckLine(const QString& path, const IniValueScan::Refusal& refusal)
 {
     return QStringLiteral("Settings file %1: the value of [%2] %3 is refused (%4)")
         .arg(QDir::toNativeSeparators(path), refusal.section, refusal.key, refusal.reason);
 }
 
+void settingsFileCheckRecordSound(SettingsFileCheckState& state, const QString& file,
+                                  const SettingsFileCheckStamp& stamp)
+{
+    const QMutexLocker locker(&state.mutex);
+    state.sound.insert(file, stamp);
+    state.mended.remove(file);
+}
+
 // Checks the file and mends it when it must; the lines for the log go to
-// `lines`. Called under the state's lock.
-QString settingsFileCheckAdmit(SettingsFileCheckState& state, const QString& path, QStringList* lines)
+// `lines`. The caller holds the lock of the file's folder when it can be
+// had; the state's mutex guards only its records, so that a long scan holds
+// up no check of another folder. `going`: see SettingsFileCheck::Writing.
+QString settingsFileCheckAdmit(SettingsFileCheckState& state, const QString& path, bool going, QStringList* lines)
 {
     const QString file = QFileInfo(path).absoluteFilePath();
     const SettingsFileCheckStamp now = settingsFileCheckStamp(file);
-    // Nothing there for Qt to read.
-    if (!now.exists)
+    // Nothing there for Qt to read, or nothing that reads as a file.
+    if (!now.exists || !now.regular)
         return path;
-    const auto sound = state.sound.constFind(file);
-    if (sound != state.sound.constEnd() && *sound == now)
-        return path;
-    const auto mended = state.mended.constFind(file);
-    if (mended != state.mended.constEnd() && mended->source == now && QFileInfo::exists(mended->copy))
-        return mended->copy;
+    {
+        const QMutexLocker locker(&state.mutex);
+        const auto sound = state.sound.constFind(file);
+        if (sound != state.sound.constEnd() && *sound == now)
+            return path;
+        const auto mended = state.mended.constFind(file);
+        if (!going && mended != state.mended.constEnd() && mended->source == now && QFileInfo::exists(mended->copy))
+            return mended->copy;
+    }
 
     // QSettings takes this lock before it reads a file to write it back: a
-    // mend never overwrites what another writer just wrote.
+    // mend never overwrites what another writer just wrote. As the object
+    // goes, Qt itself would wait for it as long as it takes.
     QLockFile lock(file + QStringLiteral(".lock"));
-    const bool locked = lock.tryLock(SettingsFileCheckLockWaitMs);
+    const bool locked = going ? lock.lock() : lock.tryLock(SettingsFileCheckLockWaitMs);
     QByteArray text;
     SettingsFileCheckStamp read;
     // What cannot be read here cannot be read by Qt either.
@@ -171,31 +224,65 @@ QString settingsFileCheckAdmit(SettingsFileCheckState& state, const QString& pat
         return path;
     const QVector<IniValueScan::Refusal> refusals = IniValueScan::refusals(text);
     if (refusals.isEmpty()) {
-        state.sound.insert(file, read);
+        settingsFileCheckRecordSound(state, file, read);
         return path;
     }
 
     const QByteArray mendedText = IniValueScan::without(text, refusals);
+    const QString target = settingsFileCheckTarget(file);
     QString failure;
-    if (!locked)
+    if (!locked) {
         failure = lock.error() == QLockFile::LockFailedError ? QStringLiteral("another writer holds its lock")
                                                              : QStringLiteral("its folder cannot be written");
-    const QString kept = locked ? KeptFileCopy::keep(file, text, QStringLiteral("refused"), &failure) : QString();
-    const QFileDevice::Permissions permissions = QFileInfo(file).permissions();
-    if (!kept.isEmpty() && WholeFileWrite::write(file, mendedText, permissions, &failure)) {
+    } else if (going ? ::access(QFile::encodeName(target).constData(), W_OK) != 0
+                     : !settingsFileCheckMayWrite(target)) {
+        failure = QStringLiteral("it may not be written");
+    }
+    QString kept;
+    QString keptFailure;
+    bool mended = false;
+    if (failure.isEmpty()) {
+        kept = KeptFileCopy::keep(target, text, QStringLiteral("refused"), &keptFailure);
+        failure = keptFailure;
+        // As the object goes Qt writes the file in any case: better without
+        // the copy than read as it is.
+        if (!kept.isEmpty() || going)
+            mended = WholeFileWrite::write(target, mendedText, QFileInfo(target).permissions(), &failure);
+        if (!mended && going)
+            mended = settingsFileCheckRewrite(target, mendedText, &failure);
+    }
+
+    if (mended) {
+        const QString how =
+            kept.isEmpty() ? QStringLiteral(" and taken out of the file as a settings object on it went; the file as "
+                                            "it was could not be kept (%1).")
+                                 .arg(keptFailure)
+                           : QStringLiteral(" and taken out of the file; the file as it was is kept in %1.")
+                                 .arg(QDir::toNativeSeparators(kept));
         for (const IniValueScan::Refusal& refusal : refusals)
-            lines->append(settingsFileCheckLine(file, refusal)
-                          + QStringLiteral(" and taken out of the file; the file as it was is kept in %1.")
-                                .arg(QDir::toNativeSeparators(kept)));
-        state.sound.insert(file, settingsFileCheckStamp(file));
+            lines->append(settingsFileCheckLine(file, refusal) + how);
+        settingsFileCheckRecordSound(state, file, settingsFileCheckStamp(file));
         return path;
     }
 
+    if (going) {
+        // As the object goes Qt reads the file only to write it back, where
+        // it may write it and take its lock: mostly what failed here (a
+        // file or folder it may not write, a lock it cannot take) stops it
+        // before it reads.
+        for (const IniValueScan::Refusal& refusal : refusals)
+            lines->append(settingsFileCheckLine(file, refusal)
+                          + QStringLiteral("; the file cannot be mended (%1), so what a settings object on it "
+                                           "changed is not written.")
+                                .arg(failure));
+        return QString();
+    }
     for (const IniValueScan::Refusal& refusal : refusals)
         lines->append(settingsFileCheckLine(file, refusal)
                       + QStringLiteral("; the file cannot be mended (%1), so it is read without the value and what "
                                        "changes in it is not kept.")
                             .arg(failure));
+    const QMutexLocker locker(&state.mutex);
     const QString copy = settingsFileCheckPrivateCopy(file, mendedText);
     if (copy.isEmpty()) {
         // Not even a copy can be made: Qt is given a file that holds nothing.
@@ -232,14 +319,38 @@ void settingsFileCheckWriteLine(const QString& line, const SettingsFileCheck::Lo
 
 QString SettingsFileCheck::admit(const QString& path, const Log& log)
 {
+    const SettingsFolderLock folder(path);
+    return admit(path, log, folder);
+}
+
+QString SettingsFileCheck::admit(const QString& path, const Log& log, const SettingsFolderLock&)
+{
     if (path.isEmpty())
         return path;
-    SettingsFileCheckState& state = settingsFileCheckState();
     QStringList lines;
-    QString admitted;
+    const QString admitted = settingsFileCheckAdmit(settingsFileCheckState(), path, false, &lines);
+    for (const QString& line : qAsConst(lines))
+        settingsFileCheckWriteLine(line, log);
+    return admitted;
+}
+
+bool SettingsFileCheck::write(const QString& path, const Log& log, const std::function<void()>& write, Writing when)
+{
+    SettingsFileCheckState& state = settingsFileCheckState();
+    const QString file = QFileInfo(path).absoluteFilePath();
+    QStringList lines;
+    bool admitted = false;
     {
-        const QMutexLocker locker(&state.mutex);
-        admitted = settingsFileCheckAdmit(state, path, &lines);
+        const SettingsFolderLock folder(file);
+        admitted = settingsFileCheckAdmit(state, path, when == Writing::AsItGoes, &lines) == path;
+        if (admitted) {
+            write();
+            // Without the folder's lock another writer of the program may
+            // have come in between.
+            const SettingsFileCheckStamp after = settingsFileCheckStamp(file);
+            if (folder.held() && after.exists && after.regular)
+                settingsFileCheckRecordSound(state, file, after);
+        }
     }
     for (const QString& line : qAsConst(lines))
         settingsFileCheckWriteLine(line, log);

@@ -361,3 +361,54 @@ TEST_F(IniValueScanTest, TakingLinesOutKeepsEveryOtherByte)
     EXPECT_EQ("b", refusals.at(1).section.toStdString());
     EXPECT_EQ(QByteArray("; head\r\n[a]\r\nx=1\r\ny=\"2;3\"\r\n[b]\n; why\nz=3"), IniValueScan::without(text, refusals));
 }
+
+// Every other key reads after a mend as it read with a harmless value in the
+// refused one's place, wherever the refused line stands: the first line
+// after a byte order mark too, whose key Qt reads with the mark in its name,
+// so that the line after it must not take its place.
+TEST_F(IniValueScanTest, TakingLinesOutChangesWhatNoOtherKeyReadsAs)
+{
+    const QByteArray deep = nestedSettingsValue(Bound + 1);
+    const QByteArray bom = "\xef\xbb\xbf";
+    const struct
+    {
+        const char* name;
+        // "V" stands for the refused value.
+        QByteArray text;
+    } cases[] = {
+        {"first after the mark", bom + "k=V\nj=1\n[s]\nx=2\n"},
+        {"first after the mark, carriage returns", bom + "k=V\r\nj=1\r\n"},
+        {"first after the mark, space before it", bom + "  k=V\nj=1\n"},
+        {"first after the mark, a comment after it", bom + "k=V ; why\nj=1\n"},
+        {"first and second after the mark", bom + "k=V\nm=V\nj=1\n"},
+        {"first after the mark, nothing after it", bom + "k=V"},
+        {"after a section after the mark", bom + "[s]\nk=V\nj=1\n"},
+        {"second after the mark", bom + "a=0\nk=V\nj=1\n"},
+        {"first without a mark", "k=V\nj=1\n"},
+        {"last without a line break", "[s]\nj=1\nk=V"},
+    };
+    const QVariant harmless("in the refused one's place");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray damaged = QByteArray(c.text).replace("=V", "=" + deep);
+        const QVector<IniValueScan::Refusal> refusals = IniValueScan::refusals(damaged);
+        ASSERT_EQ(c.text.count("=V"), refusals.size());
+        const QString mended = nextFile();
+        putText(mended, IniValueScan::without(damaged, refusals));
+        const QString expected = nextFile();
+        putText(expected, QByteArray(c.text).replace("=V", "=\"" + harmless.toByteArray() + "\""));
+
+        const auto read = [&harmless](const QString& file) {
+            QSettings settings(file, QSettings::IniFormat);
+            QMap<QString, QVariant> values;
+            for (const QString& key : settings.allKeys()) {
+                if (settings.value(key) != harmless)
+                    values.insert(key, settings.value(key));
+            }
+            return values;
+        };
+        EXPECT_EQ(read(expected), read(mended));
+        if (c.text.contains("j=1"))
+            EXPECT_TRUE(read(mended).values().contains(QVariant("1")));
+    }
+}

@@ -1,7 +1,9 @@
 // A settings file holding values Qt's reader cannot take: mended in place
-// with a copy of it as it was, read from a mended copy when it cannot be
-// changed, checked again whenever Qt would read it again, and each value
-// refused named in the log.
+// (through links) with a copy of it as it was, the copies bounded, read from
+// a mended copy when it may not or cannot be changed, checked again whenever
+// Qt would read it again, the object's changes written as it goes, and each
+// value refused named in the log. Values that did not change are not written.
+#include "KeptFileCopy.h"
 #include "NestedSettingsValue.h"
 #include "QCheckedSettings.h"
 #include "SettingsFileCheck.h"
@@ -9,12 +11,16 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -92,31 +98,123 @@ TEST_F(SettingsFileCheckTest, ARefusedValueIsTakenOutAndTheFileAsItWasIsKept)
     EXPECT_EQ(copies, keptCopies("kov.ini"));
 }
 
-// As root no mode bit stops a write: the copy cannot be kept because a
-// folder is in its place, and a file that cannot be mended with its copy
-// kept is not changed.
+// A file that may not be changed (its mode lets no one write it; root
+// passes every mode check, so the mode is what says so) or cannot be (the
+// copy cannot be kept: a folder is in its place): Qt reads a mended copy,
+// and the file stays as it was.
 TEST_F(SettingsFileCheckTest, AFileThatCannotBeMendedIsReadFromAMendedCopy)
 {
-    const QString file = path("core.ini");
     const QByteArray before = "[CORE]\nlog_size=100\nbad=" + deep() + "\n";
-    put(file, before);
     const QByteArray digest = QCryptographicHash::hash(before, QCryptographicHash::Sha1).toHex().left(16);
-    ASSERT_TRUE(QDir(m_dir.path()).mkdir(".core.ini.refused-" + digest));
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const struct
+    {
+        const char* name;
+        const char* why;
+        bool readOnly;
+    } cases[] = {
+        {"copy.ini", "cannot be mended (", false},
+        {"read-only.ini", "cannot be mended (it may not be written)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_lines.clear();
+        const QString file = path(c.name);
+        put(file, before);
+        if (c.readOnly)
+            ASSERT_TRUE(QFile::setPermissions(file, readOnly));
+        else
+            ASSERT_TRUE(QDir(m_dir.path()).mkdir(QString(".%1.refused-%2").arg(c.name, QString(digest))));
 
-    const QString admitted = SettingsFileCheck::admit(file, m_log);
-    ASSERT_NE(file, admitted);
-    EXPECT_EQ(before, bytes(file));
-    EXPECT_EQ(QByteArray("[CORE]\nlog_size=100\n"), bytes(admitted));
-    ASSERT_EQ(1, m_lines.size());
-    EXPECT_TRUE(m_lines.first().contains("[CORE] bad")) << qPrintable(m_lines.first());
-    EXPECT_TRUE(m_lines.first().contains("cannot be mended")) << qPrintable(m_lines.first());
+        const QString admitted = SettingsFileCheck::admit(file, m_log);
+        ASSERT_NE(file, admitted);
+        EXPECT_EQ(before, bytes(file));
+        if (c.readOnly) {
+            const QFileDevice::Permissions user = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+            EXPECT_EQ(readOnly, QFile::permissions(file) & ~user);
+            EXPECT_TRUE(keptCopies(c.name).isEmpty()) << qPrintable(keptCopies(c.name).join(' '));
+        }
+        EXPECT_EQ(QByteArray("[CORE]\nlog_size=100\n"), bytes(admitted));
+        ASSERT_EQ(1, m_lines.size());
+        EXPECT_TRUE(m_lines.first().contains("[CORE] bad")) << qPrintable(m_lines.first());
+        EXPECT_TRUE(m_lines.first().contains(c.why)) << qPrintable(m_lines.first());
 
-    // Unchanged, it is given the same copy without a second line.
-    EXPECT_EQ(admitted, SettingsFileCheck::admit(file, m_log));
-    EXPECT_EQ(1, m_lines.size());
-    QCheckedSettings settings(file, m_log);
-    EXPECT_EQ(admitted, settings.fileName());
-    EXPECT_EQ(QVariant("100"), settings.value("CORE/log_size"));
+        // Unchanged, it is given the same copy without a second line.
+        EXPECT_EQ(admitted, SettingsFileCheck::admit(file, m_log));
+        EXPECT_EQ(1, m_lines.size());
+        QCheckedSettings settings(file, m_log);
+        EXPECT_EQ(admitted, settings.fileName());
+        EXPECT_EQ(QVariant("100"), settings.value("CORE/log_size"));
+    }
+}
+
+// A settings file that is a symbolic link (to a link, and relative, too):
+// the file it leads to is mended, with its copy beside it, and the links
+// stay, as Qt's own writer keeps them.
+TEST_F(SettingsFileCheckTest, ALinkIsMendedThroughToTheFileItLeadsTo)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("shared"));
+    const QString target = path("shared/kov.ini");
+    const QByteArray before = "[s]\nk=1\nbad=" + deep() + "\n";
+    const struct
+    {
+        const char* name;
+        QStringList chain;
+    } cases[] = {
+        {"absolute", {path("kov.ini")}},
+        {"relative, through a second link", {path("kov.ini"), path("second.ini")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_lines.clear();
+        put(target, before);
+        QString to = c.name == QByteArray("absolute") ? target : QString("shared/kov.ini");
+        for (const QString& link : c.chain) {
+            QFile::remove(link);
+            ASSERT_EQ(0, ::symlink(QFile::encodeName(to).constData(), QFile::encodeName(link).constData()));
+            to = QFileInfo(link).fileName();
+        }
+        const QString file = c.chain.last();
+
+        EXPECT_EQ(file, SettingsFileCheck::admit(file, m_log));
+        for (const QString& link : c.chain)
+            EXPECT_TRUE(QFileInfo(link).isSymLink()) << qPrintable(link);
+        EXPECT_EQ(target, QFileInfo(file).canonicalFilePath());
+        EXPECT_EQ(QByteArray("[s]\nk=1\n"), bytes(target));
+        const QStringList copies = QDir(path("shared")).entryList({".kov.ini.*"}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(1, copies.size());
+        EXPECT_EQ(before, bytes(path("shared/") + copies.first()));
+        EXPECT_TRUE(keptCopies("kov.ini").isEmpty());
+        EXPECT_TRUE(keptCopies("second.ini").isEmpty());
+        ASSERT_EQ(1, m_lines.size());
+        EXPECT_EQ(QVariant("1"), QSettings(file, QSettings::IniFormat).value("s/k"));
+    }
+}
+
+// Each different damaged version of a file keeps a copy, but only the
+// newest few stay; the same damage received again keeps no second one.
+TEST_F(SettingsFileCheckTest, CopiesOfTheVersionsAFileWasMendedFromAreBounded)
+{
+    const QString file = path("layout.ini");
+    const int versions = KeptFileCopy::Kept + 4;
+    QByteArray last;
+    for (int version = 0; version < versions; ++version) {
+        last = "[layout]\nname=v" + QByteArray::number(version) + "\nbad=" + deep() + "\n";
+        put(file, last);
+        EXPECT_EQ(file, SettingsFileCheck::admit(file, m_log));
+        EXPECT_EQ("[layout]\nname=v" + QByteArray::number(version) + "\n", bytes(file));
+    }
+    EXPECT_EQ(versions, m_lines.size());
+    const QStringList copies = keptCopies("layout.ini");
+    EXPECT_EQ(KeptFileCopy::Kept, copies.size()) << qPrintable(copies.join(' '));
+    const QByteArray digest = QCryptographicHash::hash(last, QCryptographicHash::Sha1).toHex().left(16);
+    EXPECT_TRUE(copies.contains(".layout.ini.refused-" + digest)) << qPrintable(copies.join(' '));
+
+    for (int again = 0; again < 3; ++again) {
+        put(file, last);
+        EXPECT_EQ(file, SettingsFileCheck::admit(file, m_log));
+    }
+    EXPECT_EQ(copies, keptCopies("layout.ini"));
 }
 
 // A file that goes bad on disk while a settings object has it open: Qt reads
@@ -149,6 +247,81 @@ TEST_F(SettingsFileCheckTest, AnOpenFileIsCheckedAgainBeforeQtRereadsIt)
         EXPECT_EQ(1, m_lines.size()) << qPrintable(m_lines.join('\n'));
         EXPECT_FALSE(bytes(file).contains("damaged"));
         EXPECT_EQ(QVariant("4000"), QSettings(file, QSettings::IniFormat).value("OvraConnectionManager/port"));
+    }
+}
+
+// The file goes bad while a settings object holds a change, and the file
+// cannot be mended as it is then (the copy of it cannot be kept): the sync
+// is left out, but Qt writes as the object goes, whatever happens, and reads
+// the file first. It is mended then without the copy, and the change is
+// written.
+TEST_F(SettingsFileCheckTest, AChangeHeldWhileTheFileCannotBeMendedIsWrittenAsTheObjectGoes)
+{
+    const QString file = path("OvraConnectionManager.ini");
+    put(file, "[OvraConnectionManager]\nservers=1\n");
+    auto settings = std::make_unique<QCheckedSettings>(file, m_log);
+    EXPECT_EQ(QVariant("1"), settings->value("OvraConnectionManager/servers"));
+    settings->setValue("OvraConnectionManager/port", 4000);
+    const QByteArray damaged = bytes(file) + "damaged=" + deep() + "\n";
+    put(file, damaged);
+    const QByteArray digest = QCryptographicHash::hash(damaged, QCryptographicHash::Sha1).toHex().left(16);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(".OvraConnectionManager.ini.refused-" + digest));
+
+    settings->sync();
+    EXPECT_EQ(damaged, bytes(file));
+    ASSERT_EQ(1, m_lines.size());
+    EXPECT_TRUE(m_lines.last().contains("cannot be mended")) << qPrintable(m_lines.last());
+
+    settings.reset();
+    EXPECT_FALSE(bytes(file).contains("damaged"));
+    ASSERT_EQ(2, m_lines.size());
+    EXPECT_TRUE(m_lines.last().contains("taken out of the file as a settings object on it went"))
+        << qPrintable(m_lines.last());
+    const QSettings written(file, QSettings::IniFormat);
+    EXPECT_EQ(QVariant("4000"), written.value("OvraConnectionManager/port"));
+    EXPECT_EQ(QVariant("1"), written.value("OvraConnectionManager/servers"));
+}
+
+// Every write of Qt rewrites the whole file: a value that reads as it would
+// after the write is not written again.
+TEST_F(SettingsFileCheckTest, AValueThatReadsAsItWouldIsNotWrittenAgain)
+{
+    const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    const struct
+    {
+        const char* key;
+        QVariant value;
+        bool written;
+    } cases[] = {
+        {"styleSettings/styleSheet", "kov", false},
+        {"styleSettings/count", 5, false},
+        {"styleSettings/flag", true, false},
+        {"styleSettings/styleSheet", "win", true},
+        {"styleSettings/count", 6, true},
+        {"styleSettings/flag", "1", true},
+        {"styleSettings/empty", QString(), false},
+        {"styleSettings/missing", QString(), true},
+        {"styleSettings/missing", QVariant(), true},
+    };
+    int files = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1 = %2").arg(c.key, c.value.toString()).toStdString());
+        // A file of its own: Qt keeps what it read of a file by its name.
+        const QString file = path(QByteArray("start") + QByteArray::number(++files) + ".ini");
+        put(file, "[styleSettings]\nstyleSheet=kov\ncount=5\nflag=true\nempty=\n");
+        {
+            QFile stamped(file);
+            ASSERT_TRUE(stamped.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(stamped.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        {
+            QCheckedSettings settings(file, m_log);
+            settings.setValue(c.key, c.value);
+            EXPECT_EQ(c.value.toString(), settings.value(c.key).toString());
+            settings.sync();
+        }
+        EXPECT_EQ(c.written, QFileInfo(file).lastModified().toUTC() != old);
+        EXPECT_EQ(c.value.toString(), QSettings(file, QSettings::IniFormat).value(c.key).toString());
     }
 }
 

@@ -67,20 +67,34 @@ void QOvraConnectionManager::connect()
     if (m_app->settingsManager()->openGlobal(kOvraConnectionManagerGroup, &settings) && settings) {
         m_settings.adopt(settings);
         const int count = serverCount(m_settings->value(QStringLiteral("servers"), 0), m_app ? m_app->log() : nullptr);
-        m_connections.resize(size_t(count));
+        // Only the servers the settings hold become slots: the count is
+        // outside input, and a slot past the last of them would only cost a
+        // connection and a device with nothing to connect to. A slot between
+        // them stays empty.
+        m_connections.clear();
+        int held = 0;
         for (int i = 0; i < count; ++i) {
             IfSettings* child = nullptr;
             if (!m_settings->openChild(serverGroup(i), &child) || !child)
                 continue;
             QIfPtr<IfSettings> server;
             server.adopt(child);
+            if (server->values().isEmpty())
+                continue;
             QOvraServerItem item;
             item.address = server->value(QStringLiteral("address"), QString()).toString();
             item.port = server->value(QStringLiteral("port"), 0).toInt();
             item.login = server->value(QStringLiteral("login"), QString()).toString();
             item.password = server->value(QStringLiteral("password"), QString()).toString();
+            m_connections.resize(size_t(i) + 1);
             createConnection(i, item, server.get());
+            ++held;
         }
+        if (held < count)
+            addLog(QStringLiteral("The server list names %1 servers, but the settings hold %2 of them; the others "
+                                  "are left out")
+                       .arg(count)
+                       .arg(held));
     }
     if (m_proxyObserver)
         m_proxyObserver->attach(m_app->objectManager(), kOvraConnectionManagerObjectName);

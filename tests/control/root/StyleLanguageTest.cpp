@@ -1,6 +1,8 @@
 // The style sheet and language managers: which sheet is applied and recorded
 // for each setting and styles folder, and which translations load.
+#include "FileWriteCounter.h"
 #include "LanguageManager.h"
+#include "LocalSettingsFile.h"
 #include "RootServiceFixture.h"
 #include "StyleSheetManager.h"
 
@@ -83,6 +85,22 @@ TEST_F(StyleSheetTest, AppliesAndRecordsTheSheetOfTheSettings)
         EXPECT_EQ(c.applied, local("styleSettings")->value("styleSheet").toString());
         EXPECT_EQ(c.applied == "kov", styles.isKovStyle());
     }
+}
+
+// Each start records the sheet it applies: a name recorded already is not
+// written again, as each write rewrites the whole local file (the address
+// book in it too).
+TEST_F(StyleSheetTest, AStartWithItsSheetRecordedLeavesTheLocalFileAsItIs)
+{
+    writeFile("styles/kov_style.qss", "QWidget#kovProbe { background: #123456; }");
+    local("styleSettings")->setValue("styleSheet", "kov");
+    FileWriteCounter writes(localSettingsFile());
+    ASSERT_TRUE(writes.isWatching());
+
+    StyleSheetManager styles(qApp);
+    EXPECT_TRUE(styles.init(&m_kov));
+    EXPECT_TRUE(styles.isKovStyle());
+    EXPECT_EQ(0, writes.count());
 }
 
 TEST_F(StyleSheetTest, AddsOnlyNewNamesOfReadableFiles)

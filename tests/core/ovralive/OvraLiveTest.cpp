@@ -299,3 +299,54 @@ TEST(OvraLive, ServerCountsAreBoundedAt1000)
     EXPECT_EQ(QStringList{QString()}, core.serverStates());
     EXPECT_EQ(1, core.logLines().filter("OvraConnectionManager").filter("1001 servers was refused").size());
 }
+
+// The stored count is outside input too: only the servers whose settings
+// are stored become slots, each with its device. Slots past the last of
+// them are left out and one between them stays empty, with a log line.
+TEST(OvraLive, OnlyTheServersTheSettingsHoldBecomeSlots)
+{
+    const struct
+    {
+        const char* name;
+        QString count;
+        // Of the three servers written, on ports 1 to 3, the sections
+        // removed again.
+        QStringList removed;
+        // Per slot, the port of its server, 0 for an empty slot.
+        QList<int> ports;
+        QStringList devices;
+        const char* logged;
+    } cases[] = {
+        {"a count far beyond the list", "2147483647", {"server1", "server2"}, {1}, {"ovra.001"},
+         "names 1000 servers, but the settings hold 1 of them"},
+        {"a server missing in the middle", "3", {"server1"}, {1, 0, 3}, {"ovra.001", "ovra.003"},
+         "names 3 servers, but the settings hold 2 of them"},
+        {"every server there", "3", {}, {1, 2, 3}, {"ovra.001", "ovra.002", "ovra.003"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveCore core;
+        // Nothing listens there: the servers only try to connect.
+        core.writeServerList(
+            {serverItem("127.0.0.1", 1), serverItem("127.0.0.1", 2), serverItem("127.0.0.1", 3)});
+        {
+            QSettings file(core.globalSettingsFile(), QSettings::IniFormat);
+            file.setValue("OvraConnectionManager/servers", c.count);
+            for (const QString& section : c.removed)
+                file.remove("OvraConnectionManager." + section);
+        }
+        ASSERT_TRUE(core.connect());
+        QIfPtr<IfGetOvraServerList> list = core.command<IfGetOvraServerList>("GetOvraServerList");
+        ASSERT_TRUE(list && list->isSucceeded());
+        QList<int> ports;
+        for (const QOvraServerItem& server :
+             static_cast<IfGetOvraServerList::Response*>(list->response())->serverList.servers)
+            ports << server.port;
+        EXPECT_EQ(c.ports, ports);
+        EXPECT_EQ(c.devices, core.app().deviceManager()->deviceNames().filter("ovra."));
+        const QStringList lines = core.logLines().filter("OvraConnectionManager").filter("the settings hold");
+        EXPECT_EQ(c.logged ? 1 : 0, lines.size()) << lines.join('\n').toStdString();
+        if (c.logged && !lines.isEmpty())
+            EXPECT_TRUE(lines.first().contains(c.logged)) << lines.first().toStdString();
+    }
+}

@@ -2,6 +2,7 @@
 // writes per class, that unregistering removes exactly those entries, and
 // creation by ClassID or class name with its errors.
 #include "AxFixturePaths.h"
+#include "NestedSettingsValue.h"
 
 #include "QAxClassRegistry.h"
 
@@ -126,6 +127,28 @@ TEST_F(ClassRegistryTest, CreatesByClassIdOrClassName)
         EXPECT_STREQ(object->metaObject()->className(), "FixtureControl");
         EXPECT_TRUE(object->isWidgetType());
     }
+}
+
+// The registration file is a settings file like any other: a value in it
+// that Qt's reader cannot take is refused before Qt reads the file, and the
+// classes still read.
+TEST_F(ClassRegistryTest, AValueQtsReaderCannotTakeIsRefusedAndTheClassesStillRead)
+{
+    QAxClassRegistry registry(file());
+    ASSERT_TRUE(registry.registerServer(fixtureLibrary())) << registry.errorString().toStdString();
+    {
+        QFile damaged(file());
+        ASSERT_TRUE(damaged.open(QIODevice::Append));
+        damaged.write(QByteArray("\n[") + kClasses[0].section + "]\nNote=" + nestedSettingsValue(30000) + "\n");
+    }
+
+    QAxClassEntry entry;
+    ASSERT_TRUE(registry.find("FixtureControl", &entry)) << registry.errorString().toStdString();
+    EXPECT_EQ(fixtureLibrary(), entry.library);
+    EXPECT_EQ(3, registry.entries().size());
+    QFile mended(file());
+    ASSERT_TRUE(mended.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(mended.readAll().contains("Note="));
 }
 
 TEST_F(ClassRegistryTest, UnknownNonCreatableOrDamagedClassesGiveNone)
