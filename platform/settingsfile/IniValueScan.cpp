@@ -343,8 +343,14 @@ QVector<IniValueScan::Refusal> IniValueScan::refusals(const QByteArray& text)
     IniValueScanLine line;
     bool first = true;
     while (iniValueScanNextLine(text, &at, &line)) {
-        const QByteArray before = text.mid(3, line.begin - 3);
-        const int nameBegin = first && byteOrderMark && !before.contains('\n') && !before.contains('\r') ? 0 : line.begin;
+        // Only the first line can follow the mark: the text before it is
+        // looked at once, not copied for every line.
+        int nameBegin = line.begin;
+        if (first && byteOrderMark) {
+            const QByteArray before = text.mid(3, line.begin - 3);
+            if (!before.contains('\n') && !before.contains('\r'))
+                nameBegin = 0;
+        }
         first = false;
         if (text.at(line.begin) == '[') {
             section = iniValueScanSection(text, line);
