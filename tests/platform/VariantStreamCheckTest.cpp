@@ -147,6 +147,15 @@ TEST(VariantStreamCheck, DatesAndTimesAreWalkedToTheirEndAndZonesTakenByTheSyste
             EXPECT_TRUE(beforeDeep.contains("deeper than")) << qPrintable(beforeDeep);
         }
     }
+
+    // After an offset of 12 s Qt reads a list 40000 deep (and overruns its
+    // stack), where a walk that skips the offset reads a byte array of
+    // 256 KiB: the value is refused.
+    QByteArray hidden = listOfTwo + dateTimeUpToKind(Qt::OffsetFromUTC) + word(12) + word(1024) + char(0)
+                        + word(13) + QByteArray("QVariantList", 13) + word(1);
+    const QByteArray level = listOfTwo.left(5) + word(1);
+    hidden += level.repeated(40000) + listOfTwo.left(5) + word(0);
+    EXPECT_FALSE(VariantStreamCheck::refusal(hidden, Format::Qt56).isEmpty());
 }
 
 // The one picture the program stores is the panorama, a whole value of 32-bit
