@@ -2,12 +2,13 @@
 // seed, against Qt's own reader in a child process: what the check admits
 // Qt reads without a crash, a hang, a failed allocation at 1 GiB of address
 // space or a nesting past the bound, and nothing Qt wrote is refused. A fixed
-// set of seeds; bench/VariantStreamFuzzBench runs as many as asked for.
+// set of seeds; bench/variant_stream_fuzz_bench runs as many as asked for.
 #include "StreamFuzzRound.h"
 
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
