@@ -294,12 +294,12 @@ private:
 };
 
 // Why Qt must not decode this string as a stored value, or empty.
-QString iniValueScanCheckString(const QString& value)
+QString iniValueScanCheckString(const QString& value, VariantStreamCheck::Place place)
 {
     if (!value.endsWith(QLatin1Char(')')))
         return QString();
     if (value.startsWith(QLatin1String("@Variant(")))
-        return VariantStreamCheck::refusal(value.mid(9).toLatin1(), VariantStreamCheck::Format::Qt4);
+        return VariantStreamCheck::refusal(value.mid(9).toLatin1(), VariantStreamCheck::Format::Qt4, place);
     if (value.startsWith(QLatin1String("@DateTime(")))
         return VariantStreamCheck::refusal(value.mid(10).toLatin1(), VariantStreamCheck::Format::Qt56);
     return QString();
@@ -308,7 +308,8 @@ QString iniValueScanCheckString(const QString& value)
 // Why the value of this line must not reach Qt's decoder, or empty. Raw
 // bytes above 127 are read both ways Qt may read them: one character per
 // byte, and as UTF-8 (how a reader that met a byte order mark reads them).
-QString iniValueScanCheckValue(const QByteArray& text, int from, int to)
+// A list of values is never stored where a picture is.
+QString iniValueScanCheckValue(const QByteArray& text, int from, int to, VariantStreamCheck::Place place)
 {
     const QByteArray raw = QByteArray::fromRawData(text.constData() + from, to - from);
     if (!raw.contains('@') && !raw.contains('\\'))
@@ -322,7 +323,8 @@ QString iniValueScanCheckValue(const QByteArray& text, int from, int to)
     for (QTextCodec* codec : codecs) {
         const QStringList strings = IniValueScanValue(text, from, to, codec).strings();
         for (const QString& value : strings) {
-            const QString reason = iniValueScanCheckString(value);
+            const QString reason =
+                iniValueScanCheckString(value, strings.size() == 1 ? place : VariantStreamCheck::Place::Other);
             if (!reason.isEmpty())
                 return reason;
         }
@@ -346,27 +348,38 @@ int iniValueScanFirstLineEnd(const QByteArray& text)
 
 } // namespace
 
-QVector<IniValueScan::Refusal> IniValueScan::refusals(const QByteArray& text)
+QVector<IniValueScan::Refusal> IniValueScan::refusals(const QByteArray& text, const QString& filePath)
 {
     QVector<Refusal> found;
     const int firstLineEnd = iniValueScanFirstLineEnd(text);
     int at = firstLineEnd >= 0 ? 3 : 0;
     QString section;
+    // A picture is taken in the first line of the panorama's key only: Qt
+    // decodes every line, and a key written twice is decoded twice.
+    bool panoramaSection = false;
+    bool panoramaSeen = false;
     IniValueScanLine line;
     while (iniValueScanNextLine(text, &at, &line)) {
         const int nameBegin = line.begin < firstLineEnd ? 0 : line.begin;
         if (text.at(line.begin) == '[') {
             section = iniValueScanSection(text, line);
+            panoramaSection = VariantStreamCheck::isPanoramaSection(filePath, section);
             continue;
         }
         if (line.equals < 0)
             continue;
-        const QString reason = iniValueScanCheckValue(text, line.equals + 1, line.end);
-        if (reason.isEmpty())
-            continue;
         int keyEnd = line.equals;
         while (keyEnd > line.begin && (text.at(keyEnd - 1) == ' ' || text.at(keyEnd - 1) == '\t'))
             --keyEnd;
+        VariantStreamCheck::Place place = VariantStreamCheck::Place::Other;
+        if (panoramaSection && !panoramaSeen
+            && iniValueScanName(text, nameBegin, keyEnd) == QLatin1String(VariantStreamCheck::PanoramaKey)) {
+            place = VariantStreamCheck::Place::Panorama;
+            panoramaSeen = true;
+        }
+        const QString reason = iniValueScanCheckValue(text, line.equals + 1, line.end, place);
+        if (reason.isEmpty())
+            continue;
         Refusal refusal;
         refusal.section = section.isEmpty() ? QStringLiteral("General") : section;
         refusal.key = iniValueScanName(text, nameBegin, keyEnd);

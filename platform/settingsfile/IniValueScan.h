@@ -26,7 +26,9 @@ public:
         QString reason;
     };
 
-    static QVector<Refusal> refusals(const QByteArray& text);
+    // `filePath` names the file the text is read from: a picture is taken
+    // only where the program stores one (VariantStreamCheck::Place).
+    static QVector<Refusal> refusals(const QByteArray& text, const QString& filePath = QString());
     // The text without the refused lines, each with the line break that ends
     // it; every other byte stays as it was.
     static QByteArray without(const QByteArray& text, const QVector<Refusal>& refusals);

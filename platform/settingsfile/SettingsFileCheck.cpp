@@ -222,7 +222,7 @@ QString settingsFileCheckAdmit(SettingsFileCheckState& state, const QString& pat
     // What cannot be read here cannot be read by Qt either.
     if (!settingsFileCheckRead(file, &text, &read))
         return path;
-    const QVector<IniValueScan::Refusal> refusals = IniValueScan::refusals(text);
+    const QVector<IniValueScan::Refusal> refusals = IniValueScan::refusals(text, file);
     if (refusals.isEmpty()) {
         settingsFileCheckRecordSound(state, file, read);
         return path;

@@ -1,6 +1,12 @@
 #include "VariantStreamCheck.h"
 
+#include "StoredImageCheck.h"
+
+#include <QFileInfo>
 #include <QMetaType>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTimeZone>
 
 #include <vector>
 
@@ -19,6 +25,7 @@ public:
     }
 
     qint64 left() const { return m_size - m_at; }
+    qint64 position() const { return m_at; }
 
     bool skip(qint64 count)
     {
@@ -69,6 +76,18 @@ public:
         return word(entries) && qint64(*entries) <= left() / smallest;
     }
 
+    // A string's text, read as Qt reads it: UTF-16 in the stream's order.
+    bool string(QString* text)
+    {
+        QByteArray raw;
+        if (!block(true, &raw))
+            return false;
+        text->resize(raw.size() / 2);
+        for (int i = 0; i < text->size(); ++i)
+            (*text)[i] = QChar(ushort(uchar(raw.at(2 * i)) << 8 | uchar(raw.at(2 * i + 1))));
+        return true;
+    }
+
     // `entries` blocks, as in a string list.
     bool blocks(bool even)
     {
@@ -91,10 +110,12 @@ private:
 enum class VariantStreamCheckLeaf
 {
     Read,
-    // Read by Qt's own reader, unchecked: only the last thing in a value.
-    Unchecked,
     Malformed,
-    Unknown
+    Unknown,
+    // A date and time of a kind Qt never writes.
+    UnknownDateTime,
+    // A date and time in a time zone that is none of the system's.
+    UnknownZone
 };
 
 // A type id of the Qt 4.0 format in Qt 5's numbering, as QVariant maps it.
@@ -132,17 +153,58 @@ VariantStreamCheckLeaf variantStreamCheckResult(bool read)
     return read ? VariantStreamCheckLeaf::Read : VariantStreamCheckLeaf::Malformed;
 }
 
-// A date and time of the Qt 5.6 format: date, time, kind of time, and for a
-// fixed offset the offset. One in a named time zone is Qt's to read.
+// The names of the system's time zones, as Qt lists them: each is a file
+// below the zone folder, or a fixed offset from UTC that Qt knows by name;
+// and the names Qt gives zones of any other fixed offset ("UTC+01",
+// "UTC-05:30", "UTC+00:00:45"), which hold no path.
+bool variantStreamCheckKnownZone(const QString& name)
+{
+    static const QSet<QByteArray> zones = [] {
+        const QList<QByteArray> ids = QTimeZone::availableTimeZoneIds();
+        return QSet<QByteArray>(ids.begin(), ids.end());
+    }();
+    static const QRegularExpression offset(QStringLiteral("\\AUTC[+-][0-9]{2}(:[0-9]{2}){0,2}\\z"));
+    // Qt turns the name into a file name through UTF-8.
+    return zones.contains(name.toUtf8()) || offset.match(name).hasMatch();
+}
+
+// A time zone as QTimeZone's reader takes it: the zone's name, or for a
+// fixed offset the mark "OffsetFromUtc", then the name, the offset, two
+// names, the country and a comment. Qt makes a zone of either name first,
+// reading the file of that name.
+VariantStreamCheckLeaf variantStreamCheckZone(VariantStreamCheckBytes& in)
+{
+    QString name;
+    if (!in.string(&name))
+        return VariantStreamCheckLeaf::Malformed;
+    if (name == QLatin1String("OffsetFromUtc")) {
+        quint32 word = 0;
+        if (!in.string(&name) || !in.word(&word) || !in.block(true) || !in.block(true) || !in.word(&word)
+            || !in.block(true))
+            return VariantStreamCheckLeaf::Malformed;
+    }
+    return variantStreamCheckKnownZone(name) ? VariantStreamCheckLeaf::Read : VariantStreamCheckLeaf::UnknownZone;
+}
+
+// A date and time of the Qt 5.6 format: date, time and the kind of time,
+// then for a fixed offset the offset and for a time zone the zone. Qt writes
+// no other kind.
 VariantStreamCheckLeaf variantStreamCheckDateTime56(VariantStreamCheckBytes& in)
 {
-    quint8 kindByte = 0;
-    if (!in.skip(8 + 4) || !in.byte(&kindByte))
+    quint8 kind = 0;
+    if (!in.skip(8 + 4) || !in.byte(&kind))
         return VariantStreamCheckLeaf::Malformed;
-    const qint8 kind = qint8(kindByte);
-    if (kind >= -1 && kind <= 2)
+    switch (kind) {
+    case Qt::LocalTime:
+    case Qt::UTC:
         return VariantStreamCheckLeaf::Read;
-    return VariantStreamCheckLeaf::Unchecked;
+    case Qt::OffsetFromUTC:
+        return variantStreamCheckFixed(in, 4);
+    case Qt::TimeZone:
+        return variantStreamCheckZone(in);
+    default:
+        return VariantStreamCheckLeaf::UnknownDateTime;
+    }
 }
 
 // Skips one value of a type that holds no other values.
@@ -209,10 +271,6 @@ VariantStreamCheckLeaf variantStreamCheckLeaf(VariantStreamCheckBytes& in, quint
         return variantStreamCheckResult(in.count(8, &entries) && in.skip(qint64(entries) * 8));
     case QMetaType::QPolygonF:
         return variantStreamCheckResult(in.count(16, &entries) && in.skip(qint64(entries) * 16));
-    case QMetaType::QImage:
-    case QMetaType::QPixmap:
-    case QMetaType::QBitmap:
-        return VariantStreamCheckLeaf::Unchecked;
     default:
         return VariantStreamCheckLeaf::Unknown;
     }
@@ -236,9 +294,22 @@ QString variantStreamCheckMalformed()
     return QStringLiteral("a count or length runs past its end");
 }
 
+// A picture: in the Qt 4.0 format a mark that tells a null picture, else a
+// PNG read to its end chunk. Taken only as the whole value where the program
+// stores one; nothing is read after it.
+QString variantStreamCheckImage(VariantStreamCheckBytes& in, const QByteArray& bytes, bool taken)
+{
+    if (!taken)
+        return QStringLiteral("holds a picture where the program stores none");
+    quint32 notNull = 0;
+    if (!in.word(&notNull))
+        return variantStreamCheckMalformed();
+    return notNull == 0 ? QString() : StoredImageCheck::refusal(bytes, in.position());
+}
+
 } // namespace
 
-QString VariantStreamCheck::refusal(const QByteArray& bytes, Format format)
+QString VariantStreamCheck::refusal(const QByteArray& bytes, Format format, Place place)
 {
     VariantStreamCheckBytes in(bytes);
     // The smallest value: its type id, and in the later format its null flag.
@@ -283,22 +354,21 @@ QString VariantStreamCheck::refusal(const QByteArray& bytes, Format format)
         case QMetaType::QVariant:
             open.push_back({1, false});
             break;
+        case QMetaType::QImage:
+            return variantStreamCheckImage(in, bytes,
+                                           place == Place::Panorama && format == Format::Qt4 && open.empty());
         default:
             switch (variantStreamCheckLeaf(in, type, format)) {
             case VariantStreamCheckLeaf::Read:
                 break;
-            case VariantStreamCheckLeaf::Unchecked:
-                // Taken when nothing is read after it: its own reader ends
-                // the value.
-                for (const VariantStreamCheckLevel& level : open) {
-                    if (level.left > 0)
-                        return QStringLiteral("holds a value of type %1 before others").arg(type);
-                }
-                return QString();
             case VariantStreamCheckLeaf::Malformed:
                 return variantStreamCheckMalformed();
             case VariantStreamCheckLeaf::Unknown:
                 return QStringLiteral("holds a value of a type the program never stores (%1)").arg(type);
+            case VariantStreamCheckLeaf::UnknownDateTime:
+                return QStringLiteral("holds a date and time of a kind Qt never writes");
+            case VariantStreamCheckLeaf::UnknownZone:
+                return QStringLiteral("holds a date and time in a time zone the system does not know");
             }
         }
 
@@ -318,4 +388,13 @@ QString VariantStreamCheck::refusal(const QByteArray& bytes, Format format)
             break;
         }
     }
+}
+
+bool VariantStreamCheck::isPanoramaSection(const QString& filePath, const QString& section)
+{
+    static const QString prefix = QStringLiteral("PtzPanorama_");
+    static const QString suffix = QStringLiteral(".ini");
+    const QString fileName = QFileInfo(filePath).fileName();
+    return section.startsWith(prefix) && fileName.endsWith(suffix)
+           && QStringRef(&fileName, 0, fileName.size() - suffix.size()) == section;
 }

@@ -121,7 +121,6 @@ TEST_F(IniValueScanTest, EverythingTheProgramStoresPassesAndReadsBack)
         {"browser favourites", QVariantMap{{"Home", "http://10.0.0.1/"}}},
         {"icon map", QVariantHash{{"video.live.0.ovra.001.0", "camera"}}},
         {"camera presets", QVariantMap{{"1", "Door"}, {"2", "Yard"}}},
-        {"panorama image", panorama},
         {"time table week", week},
         {"scheduler task ids", QStringList{"t1", "t2"}},
         {"window geometry", QByteArray("\x01\xd9\xd0\xcb\x00\x03", 6)},
@@ -136,6 +135,12 @@ TEST_F(IniValueScanTest, EverythingTheProgramStoresPassesAndReadsBack)
         EXPECT_TRUE(IniValueScan::refusals(text).isEmpty()) << text.left(400).constData();
         EXPECT_EQ(c.value, QSettings(file, QSettings::IniFormat).value("key"));
     }
+    // The one picture the program stores, where the panorama creator stores it.
+    const QString panoramaFile = m_dir.filePath("PtzPanorama_ovra_001_3.ini");
+    const QString panoramaKey = "PtzPanorama_ovra_001_3/panorama";
+    const QByteArray panoramaText = written(panoramaFile, panoramaKey, panorama);
+    EXPECT_TRUE(IniValueScan::refusals(panoramaText, panoramaFile).isEmpty()) << panoramaText.left(400).constData();
+    EXPECT_EQ(panorama, QSettings(panoramaFile, QSettings::IniFormat).value(panoramaKey));
     // The deep values the other tests build by hand are those Qt writes.
     EXPECT_TRUE(written(nextFile(), "key", nestedList(Bound)).contains("key=" + nestedSettingsValue(Bound) + "\n"));
 }
@@ -209,8 +214,8 @@ TEST_F(IniValueScanTest, CountsPastTheEndAndKindsNeverStoredAreRefused)
         {"palette", word(68) + word(huge).repeated(6), "never stores (68)"},
         {"text format", word(79) + word(1) + word(1), "never stores (78)"},
         {"a type of its own", word(127) + word(13) + QByteArray("QVariantList", 13) + word(0), "of its own"},
-        {"an image before other values", word(9) + word(2) + word(70) + word(0) + word(2) + word(1),
-         "before others"},
+        {"an image where none is stored", word(9) + word(2) + word(70) + word(0) + word(2) + word(1),
+         "where the program stores none"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
