@@ -2,11 +2,15 @@
 
 #include "HostedControlTest.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 class QGridLayoutView;
 class QMainViewWidget;
+class QToolAreaView;
 
 // The real control in a 1280 x 800 host window, core connected to the
 // simulated recording server: the live tab shows a 2x2 layout of its four
@@ -26,6 +30,12 @@ public:
     // The closing screen was shown when the connection ended, and the
     // connection then ended for good.
     void expectTheClosingScreenAndTheEnd();
+
+    // A mouse event of the left button, sent straight to the widget.
+    static void sendMouse(QWidget* target, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons);
+    // Drags the first button placed on a tool area, with the button held
+    // throughout; `inside` runs within the drag.
+    static void dragPlacedButton(QToolAreaView* area, const std::function<void()>& inside);
 
     // "state:class of the hosted view" at every state change.
     QStringList m_hosted;
