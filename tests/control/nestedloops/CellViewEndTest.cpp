@@ -1,6 +1,6 @@
 // A view in a grid cell runs a dialog, a question or a drag of its own when
 // the grid is rebuilt (the window's layout switched, a layout group moving
-// on, the server stopping): the loop ends, the view goes only once it has
+// on, another cell changed): the loop ends, the view goes only once it has
 // returned, and the grid shows its new layout meanwhile. Dialogs about the
 // connection close when it ends. A deletion that skips this way fails the
 // test that reaches it (the sanitizer build would report a view deleted
@@ -43,7 +43,7 @@ namespace {
 class CellViewEnd;
 
 // What rebuilds the grid while the cell's view runs its loop.
-enum class Rebuild { LayoutSwitched, GroupMovesOn, ServerStops };
+enum class Rebuild { LayoutSwitched, GroupMovesOn, AnotherCellChanges };
 
 struct CellRow
 {
@@ -54,34 +54,6 @@ struct CellRow
     // Starts the view's loop; `inside` is posted to run within it. Returns
     // when the loop has ended.
     std::function<void(CellViewEnd&, QWidget* view, const std::function<void()>& inside)> run;
-};
-
-// Should a loop not end by itself, its dialog is rejected or Escape ends a
-// menu or a drag; the test fails then.
-class CellLoopRescue
-{
-public:
-    explicit CellLoopRescue(QWidget* host)
-    {
-        m_timer.setSingleShot(true);
-        m_timer.setInterval(15000);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, host] {
-            needed = true;
-            if (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                dialog->reject();
-            QTest::keyClick(host, Qt::Key_Escape);
-        });
-    }
-
-    void start() { m_timer.start(); }
-    void stop() { m_timer.stop(); }
-
-    bool needed = false;
-
-private:
-    QTimer m_timer;
 };
 
 class CellViewEnd : public ControlOnSim
@@ -140,7 +112,7 @@ void CellViewEnd::runRow(const CellRow& row)
     bool oldViewHiddenInside = false;
     QObject watch;
     QObject::connect(view, &QObject::destroyed, &watch, [&] { goneInside = !returned; });
-    CellLoopRescue rescue(m_host.get());
+    LoopRescue rescue(m_host.get());
     row.run(*this, view, [&] {
         ranInside = QThread::currentThread()->loopLevel() > outerLevel;
         rescue.start();
@@ -153,12 +125,13 @@ void CellViewEnd::runRow(const CellRow& row)
             // What the group's timer calls once the layout's time is up.
             QMetaObject::invokeMethod(grid(), "nextLayout");
             break;
-        case Rebuild::ServerStops:
-            m_home.sim().stop();
+        case Rebuild::AnotherCellChanges:
+            // The same layout shown in another window, changed there.
+            m_kov->layouts()->layout(m_cells)->setView(3, QString());
             break;
         }
         // The grid shows its new layout while the old view still waits.
-        if (row.rebuild == Rebuild::ServerStops) {
+        if (row.rebuild == Rebuild::AnotherCellChanges) {
             newLayoutInside = KOV_WAIT_FOR(grid() == shownGrid && grid()->proxy(0) && grid()->proxy(0) != oldProxy
                                                && cellView() && cellView()->isVisible(),
                                            15000);
@@ -198,6 +171,11 @@ TEST_F(CellViewEnd, EmapFileDialogWhenTheLayoutSwitches)
 TEST_F(CellViewEnd, EmapFileDialogWhenTheGroupMovesOn)
 {
     runRow({"EmapView", false, Rebuild::GroupMovesOn, emapFileDialog});
+}
+
+TEST_F(CellViewEnd, EmapFileDialogWhenAnotherCellChanges)
+{
+    runRow({"EmapView", false, Rebuild::AnotherCellChanges, emapFileDialog});
 }
 
 TEST_F(CellViewEnd, LogFilterPromptWhenTheLayoutSwitches)
@@ -253,7 +231,7 @@ void runConnectionDialogRow(CellViewEnd& test, const ConnectionDialogRow& row, b
     ASSERT_SOON(connection->isConnected(), 10000);
     const int outerLevel = QThread::currentThread()->loopLevel();
     bool ranInside = false;
-    CellLoopRescue rescue(test.m_host.get());
+    LoopRescue rescue(test.m_host.get());
     row.run(test, [&] {
         ranInside = QThread::currentThread()->loopLevel() > outerLevel;
         rescue.start();

@@ -15,11 +15,26 @@
 #include "TestWait.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+LoopRescue::LoopRescue(QWidget* host)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(15000);
+    QObject::connect(&m_timer, &QTimer::timeout, [this, host] {
+        needed = true;
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+        QTest::keyClick(host, Qt::Key_Escape);
+    });
+}
 
 void ControlOnSim::SetUp()
 {

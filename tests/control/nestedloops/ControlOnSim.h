@@ -5,12 +5,29 @@
 #include <QEvent>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
 class QGridLayoutView;
 class QMainViewWidget;
 class QToolAreaView;
+
+// Should a loop not end by itself, Escape ends a menu or a drag and the
+// dialogs are rejected; the test fails then.
+class LoopRescue
+{
+public:
+    explicit LoopRescue(QWidget* host);
+
+    void start() { m_timer.start(); }
+    void stop() { m_timer.stop(); }
+
+    bool needed = false;
+
+private:
+    QTimer m_timer;
+};
 
 // The real control in a 1280 x 800 host window, core connected to the
 // simulated recording server: the live tab shows a 2x2 layout of its four

@@ -78,34 +78,6 @@ struct WindowRow
     std::function<void(NestedLoopEnd&, QWidget* window, const std::function<void()>& inside)> run;
 };
 
-// Should a loop not end by itself, Escape ends a menu or a drag and the
-// dialogs are rejected; the test fails then.
-class LoopRescue
-{
-public:
-    explicit LoopRescue(QWidget* host)
-    {
-        m_timer.setSingleShot(true);
-        m_timer.setInterval(15000);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, host] {
-            needed = true;
-            if (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                dialog->reject();
-            QTest::keyClick(host, Qt::Key_Escape);
-        });
-    }
-
-    void start() { m_timer.start(); }
-    void stop() { m_timer.stop(); }
-
-    bool needed = false;
-
-private:
-    QTimer m_timer;
-};
-
 class NestedLoopEnd : public ControlOnSim
 {
 public:
