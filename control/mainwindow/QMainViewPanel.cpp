@@ -196,9 +196,11 @@ QList<QMainViewPanelItem*> QMainViewPanel::items() const
     QList<QMainViewPanelItem*> found;
     // An item let go while a loop of its own still runs stays in the
     // splitter, hidden, until it has returned: it is no item any more.
-    for (int i = 0; i < m_splitter->count(); ++i)
-        if (auto* item = qobject_cast<QMainViewPanelItem*>(m_splitter->widget(i)); item && !RetiredViews::isRetired(item))
+    for (int i = 0; i < m_splitter->count(); ++i) {
+        auto* item = qobject_cast<QMainViewPanelItem*>(m_splitter->widget(i));
+        if (item && !RetiredViews::isRetired(item))
             found << item;
+    }
     return found;
 }
 

@@ -180,7 +180,8 @@ TEST_F(CellViewEnd, EmapFileDialogWhenAnotherCellChanges)
 
 TEST_F(CellViewEnd, LogFilterPromptWhenTheLayoutSwitches)
 {
-    runRow({"LogView", false, Rebuild::LayoutSwitched, [](CellViewEnd&, QWidget* view, const std::function<void()>& inside) {
+    runRow({"LogView", false, Rebuild::LayoutSwitched,
+            [](CellViewEnd&, QWidget* view, const std::function<void()>& inside) {
                 ModalDriver<QInputDialog> prompt([&](QInputDialog*) { inside(); });
                 QMetaObject::invokeMethod(view, "setFilter");
                 EXPECT_EQ(prompt.seen, 1);
