@@ -53,7 +53,9 @@ void QConnectionAction::toggleConnection(KovInterface* kov)
     if (!connection)
         return;
     if (connection->isConnected()) {
-        if (confirmQuestion(connection, tr("KOV"), tr("Are you sure you want do disconnect?")))
+        // The question is about this connection: it closes when the
+        // connection ends meanwhile.
+        if (confirmQuestion(connection->session(), tr("KOV"), tr("Are you sure you want do disconnect?")))
             connection->disconnect();
         return;
     }

@@ -262,10 +262,25 @@ void QConnectionManager::setState(ConnectionState state)
     m_connectPause.stop();
     m_disconnectPause.stop();
     if (old == ConnectionState::Connected)
+        endSession();
+    if (state == ConnectionState::Connected)
+        m_session = new QObject(this);
+    if (old == ConnectionState::Connected)
         emit connectionStateChanged(false);
     if (state == ConnectionState::Connected)
         emit connectionStateChanged(true);
     emit connectionStateChanged(state);
+}
+
+void QConnectionManager::endSession()
+{
+    QObject* session = std::exchange(m_session, nullptr);
+    if (!session)
+        return;
+    // A question or dialog about the connection is answered no at once: the
+    // code after it touches nothing of a connection that went.
+    LoopGuard::endWithin(session);
+    session->deleteLater();
 }
 
 void QConnectionManager::createClient()

@@ -59,6 +59,11 @@ public:
     bool connectAddress(const QConnectionAddress& profile);
     QConnectionAddress currentAddress() const { return m_current; }
 
+    // The connection while it is up, null otherwise: the owner of the loops
+    // about it (the disconnect question, the wizard's dialogs), which end,
+    // rejected, as soon as it ends.
+    QObject* session() const { return m_session; }
+
     // The connection being started is for a profile the operator just added.
     void markNewProfile() { m_newProfile = true; }
     bool isNewProfile() const { return m_newProfile; }
@@ -110,6 +115,7 @@ private:
     };
 
     void setState(ConnectionState state);
+    void endSession();
     void onLoginWhileConnecting(bool success);
     void onLoginWhileDisconnecting(bool success);
     // Asks the operator and logs in again at once on Retry. Stale when the
@@ -139,6 +145,7 @@ private:
     ConnectionState m_state = ConnectionState::Disconnected;
     QConnectionAddressBook* m_book = nullptr;
     QSettingsFileClient* m_client = nullptr;
+    QPointer<QObject> m_session;
     // Clients dropped but not yet destroyed.
     QList<QPointer<QSettingsFileClient>> m_dropped;
     // The local connection's and disconnection's pauses; stopped by every

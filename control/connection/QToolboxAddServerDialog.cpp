@@ -7,6 +7,7 @@
 #include "OkCancelRow.h"
 #include "OvraCameraLayouts.h"
 #include "OvraServerList.h"
+#include "QConnectionManager.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -168,9 +169,13 @@ void QToolboxAddServerDialog::onCancelClicked()
 
 void runServerWizard(KovInterface* root, QWidget* parent)
 {
+    // Without a window of its own the wizard is about the connection: its
+    // dialog and question close, answered no, when the connection ends.
+    QConnectionManager* connection = root ? root->connection() : nullptr;
+    QObject* session = connection ? connection->session() : nullptr;
+    QObject* owner = parent ? static_cast<QObject*>(parent) : session ? session : dynamic_cast<QObject*>(root);
     for (;;) {
         QString added;
-        QObject* owner = parent ? static_cast<QObject*>(parent) : dynamic_cast<QObject*>(root);
         {
             QToolboxAddServerDialog dialog(root, parent);
             const LoopGuard loop(owner, &dialog);

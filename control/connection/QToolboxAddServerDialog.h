@@ -43,6 +43,7 @@ private:
 };
 
 // Shows the dialog again as long as the operator wants to add servers.
+// Without a parent it belongs to the connection and ends with it.
 void runServerWizard(KovInterface* root, QWidget* parent);
 // The wizard's question after a server was added, for the caller to run
 // and delete: Yes asks for another server.

@@ -1,5 +1,7 @@
 #include "LoopGuard.h"
 
+#include "RetiredViews.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDrag>
@@ -21,6 +23,18 @@ std::vector<LoopGuard*>& loopGuardHeld()
 {
     static std::vector<LoopGuard*> held;
     return held;
+}
+
+LoopGuard::Log& loopGuardLog()
+{
+    static LoopGuard::Log log;
+    return log;
+}
+
+LoopGuard::Check& loopGuardCheck()
+{
+    static LoopGuard::Check check;
+    return check;
 }
 
 bool loopGuardWithin(QObject* object, const QList<QObject*>& roots)
@@ -92,10 +106,17 @@ LoopGuard::LoopGuard(QObject* owner, QObject* loop)
     , m_hadOwner(owner != nullptr)
 {
     loopGuardHeld().push_back(this);
+    // A deferred delete that comes while the loop runs waits for it.
+    RetiredViews::holdDeferredDeletes();
+    if (owner) {
+        m_ownerClass = QString::fromLatin1(owner->metaObject()->className());
+        m_ownerGone = QObject::connect(owner, &QObject::destroyed, [this] { ownerDestroyed(); });
+    }
 }
 
 LoopGuard::~LoopGuard()
 {
+    QObject::disconnect(m_ownerGone);
     std::vector<LoopGuard*>& held = loopGuardHeld();
     held.erase(std::remove(held.begin(), held.end(), this), held.end());
 }
@@ -114,6 +135,33 @@ void LoopGuard::end()
 {
     m_ended = true;
     loopGuardEndObject(m_loop);
+}
+
+void LoopGuard::ownerDestroyed()
+{
+    // Ended first, the owner may go before its loop has unwound: the code
+    // after the loop touches nothing of it then.
+    if (m_ended)
+        return;
+    const QString line = QStringLiteral("A %1 was deleted while a loop it holds was still running: "
+                                        "it did not go the retired way.")
+                             .arg(m_ownerClass);
+    if (const Log& log = loopGuardLog())
+        log(line);
+    else
+        qWarning("%s", qPrintable(line));
+    if (const Check& check = loopGuardCheck())
+        check(m_ownerClass);
+}
+
+void LoopGuard::setLog(Log log)
+{
+    loopGuardLog() = std::move(log);
+}
+
+void LoopGuard::setCheck(Check check)
+{
+    loopGuardCheck() = std::move(check);
 }
 
 bool LoopGuard::ownedWithin(const QList<QObject*>& roots) const

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QMetaObject>
 #include <QPointer>
+#include <QString>
+
+#include <functional>
 
 class QObject;
 
@@ -16,7 +20,10 @@ class QObject;
 // control itself wait until the loops held within them have returned. A
 // window that goes ends those loops first (menus closed, dialogs rejected,
 // drags cancelled), and from then on ownerAlive() says no: the code after
-// the loop returns at once and touches nothing more. GUI thread only.
+// the loop returns at once and touches nothing more. Every widget that may
+// hold a guard goes through RetiredViews; an owner deleted otherwise while
+// its loop runs on, not ended, is told to the log (and fails the test that
+// reaches it in the test programs). GUI thread only.
 class LoopGuard
 {
     Q_DISABLE_COPY(LoopGuard)
@@ -41,8 +48,20 @@ public:
     // Ends every loop held: the control's end.
     static void endAll();
 
+    // Where a deletion that skipped the retired way is told: an owner
+    // destroyed while a loop it holds runs on and was not ended. The line
+    // names the owner's class; without a log it goes to Qt's warnings. The
+    // program goes on.
+    using Log = std::function<void(const QString& line)>;
+    static void setLog(Log log);
+    // Called with the owner's class besides the log line: the test
+    // programs fail the running test there.
+    using Check = std::function<void(const QString& ownerClass)>;
+    static void setCheck(Check check);
+
 private:
     void end();
+    void ownerDestroyed();
     // The window and the menus and dialogs of the loops held within it, and
     // so on: a dialog without a parent belongs to the code that runs it.
     static QList<QObject*> roots(QObject* window);
@@ -52,4 +71,7 @@ private:
     QPointer<QObject> m_loop;
     bool m_hadOwner;
     bool m_ended = false;
+    // Taken while the owner is whole: by its destroyed() only QObject is left.
+    QString m_ownerClass;
+    QMetaObject::Connection m_ownerGone;
 };

@@ -9,6 +9,7 @@
 #include "QAdminManager.h"
 #include "QIconManager.h"
 #include "QMainViewPanelItem.h"
+#include "RetiredViews.h"
 #include "ShowRefusal.h"
 #include "UuidName.h"
 
@@ -193,9 +194,13 @@ bool QMainViewPanel::isEmpty() const
 QList<QMainViewPanelItem*> QMainViewPanel::items() const
 {
     QList<QMainViewPanelItem*> found;
-    for (int i = 0; i < m_splitter->count(); ++i)
-        if (auto* item = qobject_cast<QMainViewPanelItem*>(m_splitter->widget(i)))
+    // An item let go while a loop of its own still runs stays in the
+    // splitter, hidden, until it has returned: it is no item any more.
+    for (int i = 0; i < m_splitter->count(); ++i) {
+        auto* item = qobject_cast<QMainViewPanelItem*>(m_splitter->widget(i));
+        if (item && !RetiredViews::isRetired(item))
             found << item;
+    }
     return found;
 }
 
@@ -459,13 +464,13 @@ void QMainViewPanel::load(GlobalSettingsInterface* settings)
     // Loaded again after another handle let the group go: the stored items
     // replace the ones shown.
     for (QMainViewPanelItem* item : items())
-        delete item;
+        RetiredViews::release(item);
     m_keptItems.clear();
     const QStringList names = values.value(UuidListKey).toStringList();
     for (const QString& name : names) {
         if (name.isEmpty())
             continue;
-        if (m_splitter->count() < MaxShownItems)
+        if (items().size() < MaxShownItems)
             addItem(makeItem(name));
         else
             m_keptItems << name;

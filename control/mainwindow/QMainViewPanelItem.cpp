@@ -9,6 +9,7 @@
 #include "QControlDialog.h"
 #include "QPanelItemTabWidget.h"
 #include "QViewManager.h"
+#include "RetiredViews.h"
 #include "ShowRefusal.h"
 #include "ShownText.h"
 #include "UuidName.h"
@@ -222,7 +223,8 @@ void QMainViewPanelItem::onCloseButton()
             break;
         }
     }
-    delete view;
+    m_tabWidget->removeTab(m_tabWidget->indexOf(view));
+    RetiredViews::release(view);
     saveNow();
 }
 
@@ -268,8 +270,13 @@ void QMainViewPanelItem::load(GlobalSettingsInterface* settings)
 
     // Loaded again after another handle wrote the group: the stored tabs
     // replace the ones shown instead of being added to them.
-    for (const Entry& entry : qAsConst(m_entries))
-        delete entry.view;
+    for (const Entry& entry : qAsConst(m_entries)) {
+        if (!entry.view)
+            continue;
+        // The reload may come from inside a loop of the view: it waits, hidden.
+        m_tabWidget->removeTab(m_tabWidget->indexOf(entry.view));
+        RetiredViews::release(entry.view);
+    }
     m_entries.clear();
 
     // Views made again from here save nothing until the handle is valid;

@@ -15,6 +15,7 @@
 #include "QMainViewTabBar.h"
 #include "QMainViewToolBar.h"
 #include "QViewManager.h"
+#include "RetiredViews.h"
 #include "ShowRefusal.h"
 #include "ShownText.h"
 #include "UuidName.h"
@@ -247,10 +248,12 @@ void QMainViewWidget::clearTabs()
     m_keptTabs.clear();
     while (tabBar()->count() > 0)
         tabBar()->removeTab(tabBar()->count() - 1);
+    // A settings reload may come from inside a page's dialog: that page
+    // waits for it, hidden.
     while (m_pages->count() > 0) {
         QWidget* page = m_pages->widget(m_pages->count() - 1);
         m_pages->removeWidget(page);
-        delete page;
+        RetiredViews::release(page);
     }
 }
 
@@ -370,7 +373,7 @@ void QMainViewWidget::removeCurrentTab()
         // The page's view saves into its groups as it goes: it goes first.
         QWidget* page = m_pages->widget(index);
         m_pages->removeWidget(page);
-        delete page;
+        RetiredViews::release(page);
         if (m_globalSettings)
             m_globalSettings->removeChild(id);
         if (m_localSettings)

@@ -74,6 +74,7 @@ QKov::QKov(QObject* application)
 QKov::~QKov()
 {
     SettingsFileCheck::setLog(SettingsFileCheck::Log());
+    LoopGuard::setLog(LoopGuard::Log());
     if (m_filtering && m_application)
         m_application->removeEventFilter(this);
     // Normally gone with the connection; their settings handles belong to
@@ -140,6 +141,8 @@ bool QKov::loadCore()
     // The control's settings files report refused values to the log, those
     // checked before core was loaded (the option file) included.
     SettingsFileCheck::setLog([this](const QString& line) { m_log.write(line, QStringLiteral("Settings")); });
+    // A window deleted under its own loop: the fault is told, the program goes on.
+    LoopGuard::setLog([this](const QString& line) { m_log.write(line, QStringLiteral("Windows")); });
     if (m_cmdLine.options().contains(QStringLiteral("guitrace")))
         m_log.setTrace(true);
     return true;

@@ -3,6 +3,7 @@
 #include "ActionManagerInterface.h"
 #include "QKov.h"
 #include "QMessageDialog.h"
+#include "RetiredViews.h"
 
 #include <QAction>
 #include <QMetaMethod>
@@ -158,6 +159,8 @@ bool QMessageCenter::isQueued(const QAction* action) const
 
 void QMessageCenter::releaseAction(QAction* action)
 {
+    // The action may be asking its question (a message's button was
+    // clicked): then it goes once that has returned.
     if (action && !isQueued(action))
-        delete action;
+        RetiredViews::release(action);
 }

@@ -5,6 +5,7 @@
 #include "QActionToolButton.h"
 #include "KovInterface.h"
 #include "LocalSettingsInterface.h"
+#include "RetiredViews.h"
 #include "SettingsManagerInterface.h"
 
 #include <QAction>
@@ -127,11 +128,12 @@ void QMessageDialog::removeActionWidget()
         return;
     }
     m_layout->removeWidget(m_actionWidget);
-    // A widget action's widget goes back to the action, which may reuse it.
+    // A widget action's widget goes back to the action, which may reuse it;
+    // another waits for the question its action may be asking.
     if (m_widgetAction)
         m_widgetAction->releaseWidget(m_actionWidget);
     else
-        delete m_actionWidget;
+        RetiredViews::release(m_actionWidget);
     m_actionWidget = nullptr;
     m_widgetAction = nullptr;
 }

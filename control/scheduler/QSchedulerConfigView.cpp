@@ -12,6 +12,7 @@
 #include "QSetTaskItemDialog.h"
 #include "QViewManager.h"
 #include "QXmlTreeWidget.h"
+#include "RetiredViews.h"
 
 #include <QDomDocument>
 #include <QGridLayout>
@@ -626,7 +627,7 @@ bool QSchedulerConfigView::openItemDialog(const QString& configName, const QStri
     dialog->exec();
     if (!loop.ownerAlive())
         return false;
-    delete view.data();
+    RetiredViews::release(view.data());
     // A page taken off the screen while its dialog ran (the connection
     // ended) sends nothing more: it is on its way out.
     return isVisible();

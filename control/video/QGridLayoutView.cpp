@@ -21,6 +21,7 @@
 #include "QViewManager.h"
 #include "QWindowManager.h"
 #include "QWindowState.h"
+#include "RetiredViews.h"
 #include "VideoDisplayFactoryInterface.h"
 #include "VideoDisplayInterfaceEx.h"
 
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -275,6 +277,7 @@ bool QGridLayoutView::createProxy(int area, const QString& view)
     QWidget* widget = views->createView(proxy, view, m_layoutSettings->areaLocalSettings(area),
                                         m_layoutSettings->areaGlobalSettings(area), m_context.toHash());
     if (!widget) {
+        // Just made, and empty: nothing runs in it.
         delete proxy;
         return false;
     }
@@ -295,8 +298,10 @@ void QGridLayoutView::removeProxy(int area)
 {
     if (!proxy(area))
         return;
-    delete m_proxies.at(area);
-    m_proxies[area] = nullptr;
+    // Its view may be running a dialog, a question or a drag further up the
+    // stack: it waits for that, hidden, and the groups removed below take
+    // nothing more from it.
+    RetiredViews::release(std::exchange(m_proxies[area], nullptr));
     if (m_layoutSettings) {
         m_layoutSettings->removeAreaLocalSettings(area);
         m_layoutSettings->removeAreaGlobalSettings(area);
@@ -305,10 +310,11 @@ void QGridLayoutView::removeProxy(int area)
 
 void QGridLayoutView::deleteProxies()
 {
-    for (QGridLayoutViewProxy*& proxy : m_proxies) {
-        delete proxy;
-        proxy = nullptr;
-    }
+    // A rebuild comes from inside a view's own loop too (a layout group moves
+    // on while an e-map's file dialog is open): that view waits for its
+    // loop, hidden, while the grid shows the new layout's views at once.
+    for (QGridLayoutViewProxy*& proxy : m_proxies)
+        RetiredViews::release(std::exchange(proxy, nullptr));
 }
 
 void QGridLayoutView::placeProxies()

@@ -418,8 +418,9 @@ void QVideoLayerActions::runRelease()
     for (QActionVideoButton* button : buttons) {
         button->unbind();
         // It and its action belong to the GUI thread; gone with the layer
-        // if the layer goes first.
-        QMetaObject::invokeMethod(button, [button] { delete button; }, Qt::QueuedConnection);
+        // if the layer goes first, and only once a question its action asks
+        // has returned.
+        button->deleteLater();
     }
 }
 

@@ -15,6 +15,7 @@
 #include "QAdminManager.h"
 #include "QViewManager.h"
 #include "QWidgetActionShell.h"
+#include "RetiredViews.h"
 #include "SettingsList.h"
 #include "ToolButtonStyles.h"
 #include "UuidName.h"
@@ -250,11 +251,12 @@ void QEmapView::closeSubWindow()
     if (question.exec() != QMessageBox::Ok || !loop.ownerAlive() || !guard || !m_items.contains(subWindow))
         return;
     const QString uuid = m_items.take(subWindow).uuid;
-    // The embedded view goes at once: what it writes into its settings as it
-    // goes must not come back after its groups are removed.
+    // The embedded view goes at once, unless a loop of its own still runs:
+    // what it writes into its settings as it goes must not come back after
+    // its groups are removed (which take nothing more from a view that waits).
     if (QWidget* embedded = subWindow->widget()) {
         subWindow->setWidget(nullptr);
-        delete embedded;
+        RetiredViews::release(embedded);
     }
     subWindow->close();
     if (m_localSettings)

@@ -78,46 +78,11 @@ struct WindowRow
     std::function<void(NestedLoopEnd&, QWidget* window, const std::function<void()>& inside)> run;
 };
 
-// Should a loop not end by itself, Escape ends a menu or a drag and the
-// dialogs are rejected; the test fails then.
-class LoopRescue
-{
-public:
-    explicit LoopRescue(QWidget* host)
-    {
-        m_timer.setSingleShot(true);
-        m_timer.setInterval(15000);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, host] {
-            needed = true;
-            if (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                dialog->reject();
-            QTest::keyClick(host, Qt::Key_Escape);
-        });
-    }
-
-    void start() { m_timer.start(); }
-    void stop() { m_timer.stop(); }
-
-    bool needed = false;
-
-private:
-    QTimer m_timer;
-};
-
 class NestedLoopEnd : public ControlOnSim
 {
 public:
     void runRow(const LoopRow& row);
     void runWindowRow(const WindowRow& row);
-
-    void sendMouse(QWidget* target, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons)
-    {
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, at, target->mapToGlobal(at), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
-    }
 
     void contextMenu(QWidget* target, const QPoint& at)
     {
@@ -132,9 +97,6 @@ public:
     // `inside` runs within the drag, or with `drop` in the dialog that the
     // drop on the task's events opens.
     void dragSchedulerEvent(const std::function<void()>& inside, bool drop);
-    // Drags the first button placed on a tool area, with the button held
-    // throughout; `inside` runs within the drag.
-    void dragPlacedButton(QToolAreaView* area, const std::function<void()>& inside);
     QToolboxView* toolbox() const { return qobject_cast<QToolboxView*>(m_kov->toolboxWindow()); }
     // Right-clicks the first item of a tree that names an object, once the
     // tree shows one; `inside` runs within the loop the click starts.
@@ -247,23 +209,6 @@ void NestedLoopEnd::runWindowRow(const WindowRow& row)
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     expectTheClosingScreenAndTheEnd();
     EXPECT_SOON(window.isNull(), 10000);
-}
-
-void NestedLoopEnd::dragPlacedButton(QToolAreaView* area, const std::function<void()>& inside)
-{
-    QToolButton* button = nullptr;
-    for (QToolButton* placed : area->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (placed->isVisible()) {
-            button = placed;
-            break;
-        }
-    }
-    ASSERT_NE(button, nullptr);
-    const QPoint from = button->rect().center();
-    sendMouse(button, QEvent::MouseButtonPress, from, Qt::LeftButton);
-    QTimer::singleShot(0, inside);
-    // The button stays held: nothing but the window's end stops the drag.
-    sendMouse(area, QEvent::MouseMove, button->mapTo(area, from) + QPoint(30, 0), Qt::LeftButton);
 }
 
 void NestedLoopEnd::rightClickFirstItem(QXmlTreeWidget* tree, const std::function<void()>& inside)

@@ -1,6 +1,7 @@
 // The main of every test program of the control: one QApplication on the X
 // display of the test run, so widgets, timers and event loops are real.
 #include "GlDriverPin.h"
+#include "LoopGuard.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -34,6 +35,12 @@ int main(int argc, char** argv)
     // fresh X server has it, in the middle of the screen.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QCursor::setPos(screen.x() + screen.width() / 2, screen.y() + screen.height() / 2);
+    // A window deleted while a loop of its own still runs, not by the
+    // retired way, fails the test that reaches it.
+    LoopGuard::setCheck([](const QString& ownerClass) {
+        ADD_FAILURE() << "A " << ownerClass.toStdString()
+                      << " was deleted while a loop it holds was still running: it did not go the retired way.";
+    });
     const int result = RUN_ALL_TESTS();
     pinLoadedGlDrivers();
     return result;

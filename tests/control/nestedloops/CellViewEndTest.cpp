@@ -1,0 +1,318 @@
+// A view in a grid cell runs a dialog, a question or a drag of its own when
+// the grid is rebuilt (the window's layout switched, a layout group moving
+// on, another cell changed): the loop ends, the view goes only once it has
+// returned, and the grid shows its new layout meanwhile. Dialogs about the
+// connection close when it ends. A deletion that skips this way fails the
+// test that reaches it (the sanitizer build would report a view deleted
+// under its own loop).
+#include "ControlOnSim.h"
+
+#include "ModalDriver.h"
+#include "QAdminManager.h"
+#include "ActionManagerInterface.h"
+#include "QConnectionManager.h"
+#include "QGridLayoutManager.h"
+#include "QGridLayoutSettings.h"
+#include "QGridLayoutView.h"
+#include "QGridLayoutViewProxy.h"
+#include "QKov.h"
+#include "QToolAreaView.h"
+#include "QToolboxAddServerDialog.h"
+#include "QViewManager.h"
+#include "QWindowManager.h"
+#include "QWindowState.h"
+#include "TestWait.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest-spi.h>
+
+#include <functional>
+
+namespace {
+
+class CellViewEnd;
+
+// What rebuilds the grid while the cell's view runs its loop.
+enum class Rebuild { LayoutSwitched, GroupMovesOn, AnotherCellChanges };
+
+struct CellRow
+{
+    // The view placed in the first cell.
+    const char* view;
+    bool admin;
+    Rebuild rebuild;
+    // Starts the view's loop; `inside` is posted to run within it. Returns
+    // when the loop has ended.
+    std::function<void(CellViewEnd&, QWidget* view, const std::function<void()>& inside)> run;
+};
+
+class CellViewEnd : public ControlOnSim
+{
+public:
+    // Connects and shows a layout of 2x2 areas whose first area holds the
+    // view; with `group`, the layout is the first of a group whose second
+    // layout is another one of 3x3 areas. The view once it shows, else null.
+    QWidget* showTheCellView(const char* view, bool group);
+    void runRow(const CellRow& row);
+
+    QWidget* cellView() const
+    {
+        QGridLayoutViewProxy* proxy = grid() ? grid()->proxy(0) : nullptr;
+        return proxy ? proxy->widget() : nullptr;
+    }
+
+    QString m_cells;
+    QString m_other;
+};
+
+QWidget* CellViewEnd::showTheCellView(const char* view, bool group)
+{
+    QConnectionManager* connection = m_kov->connection();
+    if (!connection->connect(QString(), "Here", QString(), 0, "op", "pw")
+        || !KOV_WAIT_FOR(connection->isConnected(), 10000))
+        return nullptr;
+    QGridLayoutManager* layouts = m_kov->layouts();
+    const QString parent = group ? layouts->addGroup("cycle", "Cycle", "") : QString();
+    // Each shows long enough that only the test moves the group on.
+    m_cells = layouts->addLayout("cells", "layout.grid2x2c4", "Cells", 600, parent);
+    m_other = layouts->addLayout("other", "layout.grid3x3c9", "Other", 600, parent);
+    if (m_cells.isEmpty() || m_other.isEmpty())
+        return nullptr;
+    layouts->layout(m_cells)->setView(0, view);
+    m_kov->windows()->windowState("window1")->setView(group ? parent : m_cells);
+    QWidget* shown = nullptr;
+    return KOV_WAIT_FOR((shown = cellView()) && shown->isVisible() && grid()->isVisible(), 10000) ? shown : nullptr;
+}
+
+void CellViewEnd::runRow(const CellRow& row)
+{
+    QPointer<QWidget> view = showTheCellView(row.view, row.rebuild == Rebuild::GroupMovesOn);
+    ASSERT_FALSE(view.isNull());
+    if (row.admin) {
+        ASSERT_TRUE(m_kov->admin()->logIn(QString()));
+    }
+    QPointer<QGridLayoutView> shownGrid = grid();
+    QPointer<QGridLayoutViewProxy> oldProxy = grid()->proxy(0);
+
+    const int outerLevel = QThread::currentThread()->loopLevel();
+    bool ranInside = false;
+    bool returned = false;
+    bool goneInside = false;
+    bool newLayoutInside = false;
+    bool oldViewHiddenInside = false;
+    QObject watch;
+    QObject::connect(view, &QObject::destroyed, &watch, [&] { goneInside = !returned; });
+    LoopRescue rescue(m_host.get());
+    row.run(*this, view, [&] {
+        ranInside = QThread::currentThread()->loopLevel() > outerLevel;
+        rescue.start();
+        switch (row.rebuild) {
+        case Rebuild::LayoutSwitched:
+            // As the scheduler's show-layout action does it.
+            m_kov->windows()->windowState("window1")->setView(m_other);
+            break;
+        case Rebuild::GroupMovesOn:
+            // What the group's timer calls once the layout's time is up.
+            QMetaObject::invokeMethod(grid(), "nextLayout");
+            break;
+        case Rebuild::AnotherCellChanges:
+            // The same layout shown in another window, changed there.
+            m_kov->layouts()->layout(m_cells)->setView(3, QString());
+            break;
+        }
+        // The grid shows its new layout while the old view still waits.
+        if (row.rebuild == Rebuild::AnotherCellChanges) {
+            newLayoutInside = KOV_WAIT_FOR(grid() == shownGrid && grid()->proxy(0) && grid()->proxy(0) != oldProxy
+                                               && cellView() && cellView()->isVisible(),
+                                           15000);
+        } else {
+            newLayoutInside = KOV_WAIT_FOR(grid() == shownGrid && grid()->currentView() != m_cells
+                                               && grid()->gridLayoutSettings() == m_kov->layouts()->layout(m_other)
+                                               && grid()->areaRects().size() == 9,
+                                           15000);
+        }
+        oldViewHiddenInside = !view || !view->isVisible();
+    });
+    returned = true;
+    rescue.stop();
+    EXPECT_TRUE(ranInside) << "the grid was rebuilt inside the loop";
+    EXPECT_FALSE(rescue.needed) << "the loop ended with the rebuild";
+    EXPECT_FALSE(goneInside) << "the view went under its own loop";
+    EXPECT_TRUE(newLayoutInside) << "the grid showed its new layout at once";
+    EXPECT_TRUE(oldViewHiddenInside) << "the old view was hidden at once";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_SOON(view.isNull(), 10000);
+    EXPECT_FALSE(shownGrid.isNull());
+}
+
+// The e-map's background file dialog.
+void emapFileDialog(CellViewEnd&, QWidget* view, const std::function<void()>& inside)
+{
+    ModalDriver<QFileDialog> dialog([&](QFileDialog*) { inside(); });
+    QMetaObject::invokeMethod(view, "setBackground");
+    EXPECT_EQ(dialog.seen, 1);
+}
+
+TEST_F(CellViewEnd, EmapFileDialogWhenTheLayoutSwitches)
+{
+    runRow({"EmapView", false, Rebuild::LayoutSwitched, emapFileDialog});
+}
+
+TEST_F(CellViewEnd, EmapFileDialogWhenTheGroupMovesOn)
+{
+    runRow({"EmapView", false, Rebuild::GroupMovesOn, emapFileDialog});
+}
+
+TEST_F(CellViewEnd, EmapFileDialogWhenAnotherCellChanges)
+{
+    runRow({"EmapView", false, Rebuild::AnotherCellChanges, emapFileDialog});
+}
+
+TEST_F(CellViewEnd, LogFilterPromptWhenTheLayoutSwitches)
+{
+    runRow({"LogView", false, Rebuild::LayoutSwitched,
+            [](CellViewEnd&, QWidget* view, const std::function<void()>& inside) {
+                ModalDriver<QInputDialog> prompt([&](QInputDialog*) { inside(); });
+                QMetaObject::invokeMethod(view, "setFilter");
+                EXPECT_EQ(prompt.seen, 1);
+            }});
+}
+
+TEST_F(CellViewEnd, ToolAreaDragWhenTheLayoutSwitches)
+{
+    runRow({"ToolAreaView", true, Rebuild::LayoutSwitched,
+            [](CellViewEnd&, QWidget* view, const std::function<void()>& inside) {
+                auto* area = qobject_cast<QToolAreaView*>(view);
+                ASSERT_NE(area, nullptr);
+                ASSERT_TRUE(area->placeAction(QRect(0, 0, 1, 1), "PtzMove.left", Qt::ToolButtonIconOnly));
+                ControlOnSim::dragPlacedButton(area, inside);
+            }});
+}
+
+TEST_F(CellViewEnd, ExitButtonQuestionWhenTheGroupMovesOn)
+{
+    runRow({"ToolAreaView", false, Rebuild::GroupMovesOn,
+            [](CellViewEnd&, QWidget* view, const std::function<void()>& inside) {
+                auto* area = qobject_cast<QToolAreaView*>(view);
+                ASSERT_NE(area, nullptr);
+                ASSERT_TRUE(area->placeAction(QRect(0, 0, 2, 1), "KovExitApp", Qt::ToolButtonTextOnly));
+                auto* button = area->findChild<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+                ASSERT_NE(button, nullptr);
+                ASSERT_EQ(button->text(), "Exit application");
+                ModalDriver<QMessageBox> question([&](QMessageBox* box) {
+                    EXPECT_EQ(box->text(), "Close the application?");
+                    inside();
+                });
+                QTest::mouseClick(button, Qt::LeftButton);
+                EXPECT_EQ(question.seen, 1);
+            }});
+}
+
+// A dialog about the connection, open when the connection ends.
+struct ConnectionDialogRow
+{
+    // Opens the dialog; `inside` runs within it once it shows.
+    std::function<void(CellViewEnd&, const std::function<void()>& inside)> run;
+};
+
+void runConnectionDialogRow(CellViewEnd& test, const ConnectionDialogRow& row, bool* closedByTheEnd)
+{
+    QConnectionManager* connection = test.m_kov->connection();
+    ASSERT_TRUE(connection->connect(QString(), "Here", QString(), 0, "op", "pw"));
+    ASSERT_SOON(connection->isConnected(), 10000);
+    const int outerLevel = QThread::currentThread()->loopLevel();
+    bool ranInside = false;
+    LoopRescue rescue(test.m_host.get());
+    row.run(test, [&] {
+        ranInside = QThread::currentThread()->loopLevel() > outerLevel;
+        rescue.start();
+        connection->disconnect();
+        QWidget* modal = QApplication::activeModalWidget();
+        *closedByTheEnd = !modal || !modal->isVisible();
+    });
+    rescue.stop();
+    EXPECT_TRUE(ranInside) << "the connection ended inside the dialog";
+    EXPECT_TRUE(*closedByTheEnd) << "the dialog closed as the connection ended";
+    EXPECT_FALSE(rescue.needed) << "the dialog's loop ended with the connection";
+    test.expectTheClosingScreenAndTheEnd();
+}
+
+// The wizard's add-server dialog of a new profile: it closes with the
+// connection, and neither its question nor an error box follows, whatever
+// the operator does next.
+TEST_F(CellViewEnd, WizardAddServerDialogWhenTheConnectionEnds)
+{
+    bool closed = false;
+    int boxes = 0;
+    ModalDriver<QMessageBox> afterwards([&](QMessageBox* box) {
+        ++boxes;
+        ADD_FAILURE() << "a box after the end: " << box->text().toStdString();
+        box->reject();
+    });
+    runConnectionDialogRow(*this,
+                           {[&](CellViewEnd& test, const std::function<void()>& inside) {
+                               ModalDriver<QToolboxAddServerDialog> dialog([&](QToolboxAddServerDialog* shown) {
+                                   const QPointer<QToolboxAddServerDialog> open(shown);
+                                   shown->findChild<QLineEdit*>("address")->setText("127.0.0.1");
+                                   shown->findChild<QLineEdit*>("port")->setText("1");
+                                   shown->findChild<QLineEdit*>("login")->setText("op");
+                                   shown->findChild<QLineEdit*>("password")->setText("pw");
+                                   inside();
+                                   // The operator clicks OK on what is still open.
+                                   if (open && open->isVisible())
+                                       open->findChild<QPushButton*>("okButton")->click();
+                               });
+                               QMetaObject::invokeMethod(test.m_kov, "showServerWizard");
+                               EXPECT_EQ(dialog.seen, 1);
+                           }},
+                           &closed);
+    EXPECT_EQ(boxes, 0);
+}
+
+TEST_F(CellViewEnd, DisconnectQuestionWhenTheConnectionEnds)
+{
+    bool closed = false;
+    bool disconnectAsked = false;
+    runConnectionDialogRow(*this,
+                           {[&](CellViewEnd& test, const std::function<void()>& inside) {
+                               ModalDriver<QMessageBox> question([&](QMessageBox* box) {
+                                   disconnectAsked = box->text() == "Are you sure you want do disconnect?";
+                                   inside();
+                               });
+                               QAction* action =
+                                   test.m_kov->actionManager()->createAction(nullptr, "ConnectionAction", {});
+                               ASSERT_NE(action, nullptr);
+                               action->trigger();
+                               // The question comes at the next turn of the loop.
+                               EXPECT_SOON(question.seen == 1 && !QApplication::activeModalWidget(), 20000);
+                               delete action;
+                           }},
+                           &closed);
+    EXPECT_TRUE(disconnectAsked);
+}
+
+// A view deleted straight away while its own loop runs, skipping the
+// retired way: the guard of the loop fails the test, naming the view.
+TEST_F(CellViewEnd, AViewDeletedUnderItsOwnLoopFailsTheTest)
+{
+    QWidget* log = m_kov->views()->createView(nullptr, "LogView", nullptr, nullptr, QVariantHash());
+    ASSERT_NE(log, nullptr);
+    log->show();
+    ModalDriver<QInputDialog> prompt([&](QInputDialog*) {
+        EXPECT_NONFATAL_FAILURE(delete log, "QLogView");
+    });
+    QMetaObject::invokeMethod(log, "setFilter");
+    EXPECT_EQ(prompt.seen, 1);
+}
+
+} // namespace
