@@ -12,6 +12,7 @@
 #include "QArchMapBar.h"
 #include "QCurrentItem.h"
 #include "QIfPtr.h"
+#include "QKovArchivePlayer.h"
 #include "QKovTaskScheduler.h"
 #include "QWindowManager.h"
 
@@ -22,6 +23,8 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace {
 
 // Only the channel names of a device changed: the bars stay.
@@ -31,6 +34,9 @@ constexpr qint64 kMinDragMs = 1000;
 constexpr int kPositionTimerMs = 100;
 // The most often the bars are rebuilt while device notices keep coming.
 constexpr int ArchMapBarsRebuildMs = 200;
+// A player waiting this close to the recording's end has reached it: no
+// frame period is longer.
+constexpr qint64 kRecordingEndSlackMs = 1000;
 
 } // namespace
 
@@ -286,14 +292,54 @@ void QArchMapBarWidget::updateMessage()
     QString line;
     if (ArchivePlayerInterface* player = playerInterface()) {
         if (player->state() == Error)
-            line = tr("Error !");
+            line = errorLine();
+        else if (m_position <= 0)
+            // Nothing sought yet: the streams wait for a place to start
+            // from, not for data that is coming.
+            line = QString();
         else if (player->isSyncing())
-            line = tr("Waiting for data ...");
-        else if (m_position > 0)
+            line = atRecordingEnd(player) ? tr("End of recording") : tr("Waiting for data ...");
+        else
             line = msecsToTimeString(m_position);
     }
     m_message = line;
     emit showMessage(line);
+}
+
+QString QArchMapBarWidget::errorLine() const
+{
+    // "Error !", and what the stream could not do, in the operator's words.
+    auto* player = qobject_cast<QKovArchivePlayer*>(m_player.data());
+    QString reason;
+    switch (player ? player->errorReason() : QKovArchivePlayer::NoError) {
+    case QKovArchivePlayer::CannotPlayBackwards:
+        reason = tr("Cannot play backwards");
+        break;
+    case QKovArchivePlayer::NothingNow:
+        reason = tr("Unreadable data");
+        break;
+    case QKovArchivePlayer::CannotDeliver: {
+        // The archive's streams serve the channels that a display shows.
+        const bool shown = std::any_of(m_bars.cbegin(), m_bars.cend(), [](QArchMapBar* bar) {
+            return bar->title.isEmpty() && !bar->rect.isNull();
+        });
+        reason = shown ? tr("No archive connection") : tr("No camera shown");
+        break;
+    }
+    default:
+        break;
+    }
+    const QString error = tr("Error !");
+    return reason.isEmpty() ? error : error + QLatin1Char(' ') + reason;
+}
+
+bool QArchMapBarWidget::atRecordingEnd(ArchivePlayerInterface* player) const
+{
+    // The server sends nothing past the end of what it recorded, so a player
+    // there would wait for good. Its last frame lies within a frame period
+    // of the end it reports.
+    const qint64 end = player->maxTime();
+    return end > 0 && m_position >= end - kRecordingEndSlackMs;
 }
 
 void QArchMapBarWidget::timerEvent(QTimerEvent* event)

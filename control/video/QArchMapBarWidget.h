@@ -87,6 +87,8 @@ private:
     void updateTransform();
     void setPosition(qint64 position);
     void updateMessage();
+    QString errorLine() const;
+    bool atRecordingEnd(ArchivePlayerInterface* player) const;
     void requestDefaultRange();
     ArchivePlayerInterface* playerInterface() const;
     QArchMapBar* barAt(const QPoint& point) const;

@@ -177,6 +177,12 @@ void QKovArchivePlayer::closeCommands()
     m_commandsOpen.store(false);
 }
 
+int QKovArchivePlayer::errorReason()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_state == Error ? m_errorReason : NoError;
+}
+
 void QKovArchivePlayer::onConnectionStateChanged(bool)
 {
     stop();
@@ -224,12 +230,53 @@ bool QKovArchivePlayer::doPlayBack()
 
 bool QKovArchivePlayer::play(int state, int mode, int divisor)
 {
+    // Nothing sought yet: the stream was never told where to start, and no
+    // frame would ever come.
+    if (position() == 0) {
+        const qint64 start = startTime();
+        if (start > 0)
+            doSeek(start);
+    }
     setState(state);
     if (m_stream)
         m_stream->setMode(mode);
     m_pacer.setDivisor(divisor);
     resetPacing();
+    // A stream that cannot deliver now sends no notice to say so.
+    const qint64 next = m_stream ? m_stream->nextTime() : 0;
+    if (next == IfMediaStream::kNothingNow || next == IfMediaStream::kCannotDeliver)
+        fail(next);
     return true;
+}
+
+qint64 QKovArchivePlayer::startTime()
+{
+    // The start of the range the map shows, or the start of the recording
+    // when nothing is recorded from there on.
+    const qint64 shown = mapRangeBegin();
+    const qint64 first = minTime();
+    const qint64 last = maxTime();
+    if (first > 0 && (shown < first || shown >= last))
+        return first;
+    return shown;
+}
+
+void QKovArchivePlayer::fail(qint64 nextTime)
+{
+    m_pacer.clearAnchor();
+    m_pacer.dropTask();
+    int reason = CannotDeliver;
+    if (nextTime == IfMediaStream::kNothingNow)
+        reason = NothingNow;
+    else if (m_stream && m_stream->mode() == kBackward)
+        reason = CannotPlayBackwards;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_errorReason = reason;
+    }
+    // The same state with another reason tells the views too.
+    if (!setState(Error))
+        postStateChanged();
 }
 
 bool QKovArchivePlayer::doStop()
@@ -344,9 +391,15 @@ void QKovArchivePlayer::handleNotices()
 void QKovArchivePlayer::handleNotice(qint64 nextTime)
 {
     if (nextTime == IfMediaStream::kNothingNow || nextTime == IfMediaStream::kCannotDeliver) {
-        m_pacer.clearAnchor();
-        m_pacer.dropTask();
-        setState(Error);
+        // Stopped, nothing was asked of the stream that it failed to do (the
+        // streams cannot deliver until their connections are up): the next
+        // command finds out.
+        if (state() == Stopped) {
+            m_pacer.clearAnchor();
+            m_pacer.dropTask();
+            return;
+        }
+        fail(nextTime);
     } else if (nextTime == IfMediaStream::kSeeking) {
         setSyncing(true);
     } else {

@@ -69,6 +69,22 @@ public:
     // instead of waiting for a thread that never runs them.
     void closeCommands();
 
+    // Why the player is in Error, from what the stream could not do when it
+    // went there; NoError in every other state.
+    enum ErrorReason
+    {
+        NoError,
+        // The stream delivers forward only.
+        CannotPlayBackwards,
+        // The stream had something it could not deliver (a frame it could
+        // not read).
+        NothingNow,
+        // The stream cannot deliver at all (no connection to its source, or
+        // nothing of it is shown).
+        CannotDeliver,
+    };
+    int errorReason();
+
     // The longest range the map accepts is one millisecond short of this.
     static constexpr qint64 kMapRangeLimitMs = 7776000000LL;
 
@@ -93,6 +109,8 @@ private:
     bool doPlayBack();
     bool doStop();
     bool play(int state, int mode, int divisor);
+    qint64 startTime();
+    void fail(qint64 nextTime);
     bool setState(int state);
     void setSyncing(bool syncing);
     void resetPacing();
@@ -112,6 +130,7 @@ private:
     QMutex m_mutex;
     KovInterface* m_kov;
     int m_state = Stopped;
+    int m_errorReason = NoError;
     bool m_syncing = false;
     qint64 m_position = 0;
     IfArchiveReader* m_reader = nullptr;

@@ -108,6 +108,8 @@ void QKovArchivePlayerView::buildTree()
     m_messageLabel->setMaximumWidth(150);
     m_messageLabel->setTextFormat(Qt::PlainText);
     m_messageLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // An error and its reason take two lines.
+    m_messageLabel->setWordWrap(true);
     m_controlsLayout->addWidget(m_messageLabel);
     m_controlsLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
 

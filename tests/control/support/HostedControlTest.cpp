@@ -1,14 +1,21 @@
 #include "HostedControlTest.h"
 
 #include "KOVViewerControl.h"
+#include "OvraSimPicture.h"
 #include "QConnectionManager.h"
 #include "QGridLayoutManager.h"
 #include "QGridLayoutSettings.h"
+#include "QGridLayoutView.h"
 #include "QKov.h"
 #include "QMainApplicationView.h"
 #include "QWindowManager.h"
 #include "QWindowState.h"
+#include "SimCameraColour.h"
+#include "TestPixels.h"
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -56,4 +63,29 @@ bool HostedControlTest::connectAndShowTheHall(const QVariantHash& layoutParams)
 QString HostedControlTest::camera(int i)
 {
     return QStringLiteral("video.live.0.ovra.001.%1").arg(i);
+}
+
+QImage HostedControlTest::screen() const
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, m_host->width(), m_host->height()).toImage();
+}
+
+bool HostedControlTest::cellsShowTheirCameras(QGridLayoutView* grid, QImage& shot)
+{
+    if (!grid || !QTest::qWaitFor([grid] { return grid->areaRects().size() == 4; }, 10000))
+        return false;
+    return QTest::qWaitFor(
+        [&] {
+            shot = screen();
+            const QList<QRect> cells = grid->areaRects();
+            if (cells.size() != 4)
+                return false;
+            for (int i = 0; i < 4; ++i) {
+                const QPoint at = grid->mapTo(m_host.get(), cells.at(i).center() + QPoint(0, 40));
+                if (!pixelNear(shot, at, studioRgb(ovrasim::OvraSimPicture::background(i)), 8))
+                    return false;
+            }
+            return true;
+        },
+        20000);
 }

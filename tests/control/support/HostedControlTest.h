@@ -9,6 +9,8 @@
 #include <memory>
 
 class KOVViewerControl;
+class QGridLayoutView;
+class QImage;
 class QKov;
 class QMainApplicationView;
 class QWidget;
@@ -21,6 +23,8 @@ class HostedControlTest : public ::testing::Test
 {
 protected:
     explicit HostedControlTest(int hostLine = 0) : m_hostLine(hostLine) {}
+    // On a home with the simulated server given.
+    explicit HostedControlTest(const ovrasim::OvraSimConfig& sim) : m_home(sim) {}
 
 public:
     void SetUp() override;
@@ -34,6 +38,13 @@ public:
     bool connectAndShowTheHall(const QVariantHash& layoutParams = {});
     static QString camera(int i);
 
+    // The host's part of the X screen.
+    QImage screen() const;
+    // Grabs the screen into `shot` until each of the grid's four cells shows
+    // its camera (camera i in cell i, by its colour below the centre); false
+    // when that did not come within 20 s.
+    bool cellsShowTheirCameras(QGridLayoutView* grid, QImage& shot);
+
     TestSimHome m_home;
     std::unique_ptr<QWidget> m_host;
     KOVViewerControl* m_control = nullptr;
@@ -41,5 +52,5 @@ public:
     QMainApplicationView* m_frame = nullptr;
 
 private:
-    int m_hostLine;
+    int m_hostLine = 0;
 };

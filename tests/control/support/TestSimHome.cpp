@@ -6,7 +6,12 @@
 #include <QFile>
 
 TestSimHome::TestSimHome()
-    : m_sim(TestSimCore::fourMixedCameras())
+    : TestSimHome(TestSimCore::fourMixedCameras())
+{
+}
+
+TestSimHome::TestSimHome(const ovrasim::OvraSimConfig& config)
+    : m_sim(config)
 {
 }
 

@@ -181,6 +181,20 @@ TEST(ArchMapBarCore, TheBarPaintsTheServersMapAndTheMouseSeeksAndMovesTheRange)
     QApplication::sendEvent(bar, &wheel);
     EXPECT_EQ(range.second + length / 10, player->mapRangeBegin());
 
+    // The line says why the stream cannot deliver: the server's archive
+    // streams play forwards only, and the archive connections went while
+    // the channel was played.
+    ASSERT_TRUE(player->playBack());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->message() == "Error ! Cannot play backwards"; }, 10000))
+        << qPrintable(bar->message());
+    ASSERT_TRUE(player->seek(kMapBarBegin + 2000));
+    ASSERT_TRUE(player->playX1());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->position() > kMapBarBegin + 2200; }, 10000));
+    for (const ovrasim::OvraSimLogEntry& start : site.sim().log().records(1, 1000))
+        site.sim().closeConnection(start.connection);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->message() == "Error ! No archive connection"; }, 10000))
+        << qPrintable(bar->message());
+
     full.hide();
     channel->stream(0)->unsubscribeLive(&subscriber);
     archive.stop();

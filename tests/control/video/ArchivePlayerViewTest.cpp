@@ -140,6 +140,8 @@ TEST_F(ArchiveView, TheButtonOfTheStateIsLitErrorLightsNone)
     view->findChild<QToolButton*>("stopButton")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return lit() == QStringList{"stopButton=on_stop"}; }, 10000));
 
+    // A stream that cannot deliver while the player plays: Error.
+    view->findChild<QToolButton*>("playX1Button")->click();
     m_app->stream(0)->announce(-2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return lit().isEmpty() && player()->state() == Error; }, 10000));
     // Every other button shows its plain icon.
@@ -183,6 +185,14 @@ TEST_F(ArchiveView, TheLabelShowsTheTimelinesStatusAndTallPanelsStack)
     QLabel* label = view->findChild<QLabel*>("archiveMessageLabel");
     ASSERT_TRUE(label);
 
+    // Until something is sought the streams wait for a place to start from,
+    // not for data that is coming: the line says nothing.
+    QSignalSpy syncing(m_archive->playerObject(0), SIGNAL(syncingChanged()));
+    m_app->stream(0)->announce(0);
+    ASSERT_TRUE(syncing.wait(10000));
+    EXPECT_TRUE(player()->isSyncing());
+    EXPECT_EQ("", label->text().toStdString());
+
     ASSERT_TRUE(player()->seek(kPlayerViewT0 + 1000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == "Waiting for data ..."; }, 10000));
     m_app->stream(0)->ready();
@@ -195,8 +205,38 @@ TEST_F(ArchiveView, TheLabelShowsTheTimelinesStatusAndTallPanelsStack)
         },
         10000))
         << qPrintable(label->text());
-    m_app->stream(0)->announce(-1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == "Error !"; }, 10000));
+
+    // What went wrong, in words (no display shows a camera of the scripted
+    // archive, so a stream that cannot deliver has nothing to serve), and
+    // the end of the recording instead of a wait for good.
+    const qint64 end = m_app->stream(0)->endTime();
+    const struct
+    {
+        const char* command;
+        qint64 notice;
+        qint64 seek;
+        const char* line;
+    } lines[] = {
+        {"playX1", -1, 0, "Error ! Unreadable data"},
+        {"playBack", -2, 0, "Error ! Cannot play backwards"},
+        {"playX1", -2, 0, "Error ! No camera shown"},
+        {"playX1", 0, end + 60000, "End of recording"},
+        {"playX1", 0, end - 200, "End of recording"},
+        {"playX1", 0, kPlayerViewT0 + 2000, "Waiting for data ..."},
+    };
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l.line);
+        if (l.seek)
+            ASSERT_TRUE(player()->seek(l.seek));
+        ASSERT_TRUE(QMetaObject::invokeMethod(m_archive->playerObject(0), l.command));
+        if (l.notice)
+            m_app->stream(0)->announce(l.notice);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == l.line; }, 10000)) << qPrintable(label->text());
+        // Two lines at most, within the label's width.
+        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << label->width() << "x" << label->height();
+        m_app->stream(0)->ready();
+        ASSERT_TRUE(player()->stop());
+    }
 
     // Taller than wide: the controls stack and the map turns; square keeps
     // it. Told directly: the window manager may hold a window's size.

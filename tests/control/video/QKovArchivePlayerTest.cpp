@@ -337,6 +337,86 @@ TEST_F(ArchivePlayer, StepsSeeksAndTheStreamsNotices)
     }
 }
 
+TEST_F(ArchivePlayer, PlayWithNothingSoughtStartsWhereTheShownRangeMeetsTheRecording)
+{
+    // Recorded from kT0 for 10 s.
+    const struct
+    {
+        qint64 mapBegin;
+        qint64 mapEnd;
+        const char* command;
+        qint64 start;
+    } cases[] = {
+        {0, 0, "playX1", kT0},                                // no range shown yet
+        {kT0 - 3600000, kT0 + 3600000, "playX1", kT0},        // the range begins before the recording
+        {kT0 + 4000, kT0 + 8000, "playX1", kT0 + 4000},       // ... within it
+        {kT0 + 20000, kT0 + 30000, "playX1", kT0},            // ... after it
+        {kT0 + 4000, kT0 + 8000, "stepForw", kT0 + 4000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1 from %2").arg(c.command).arg(c.mapBegin - kT0).toStdString());
+        make({frames(kT0, kT0 + 10000)});
+        if (c.mapEnd)
+            player()->setMapRange(c.mapBegin, c.mapEnd);
+        ASSERT_TRUE(QMetaObject::invokeMethod(player(), c.command));
+        EXPECT_EQ(1, stream()->seeks());
+        EXPECT_EQ(c.start, player()->position());
+        stream()->ready();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !stream()->steps().empty(); }, 10000));
+        EXPECT_EQ(c.start + kFrameMs, stream()->steps().front().time);
+        // Once sought, the player goes on from where it is.
+        ASSERT_TRUE(player()->stop());
+        ASSERT_TRUE(player()->playX1());
+        EXPECT_EQ(1, stream()->seeks());
+    }
+}
+
+TEST_F(ArchivePlayer, AStoppedPlayerIsNoErrorAndACommandTheStreamCannotCarryOutSaysWhy)
+{
+    make({frames(kT0, kT0 + 10000)});
+    seekReady(kT0 + 2000);
+    const struct
+    {
+        qint64 notice;
+        const char* command;
+        int reason;
+    } cases[] = {
+        {IfMediaStream::kCannotDeliver, "playX1", QKovArchivePlayer::CannotDeliver},
+        {IfMediaStream::kCannotDeliver, "stepForw", QKovArchivePlayer::CannotDeliver},
+        {IfMediaStream::kCannotDeliver, "playBack", QKovArchivePlayer::CannotPlayBackwards},
+        {IfMediaStream::kNothingNow, "playX2", QKovArchivePlayer::NothingNow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        // Nothing is asked of a stopped player's stream: whatever the stream
+        // says, the player stays stopped. (The seek after the notice runs
+        // once the notice has, and changes no state.)
+        stream()->announce(c.notice);
+        ASSERT_TRUE(player()->seek(kT0 + 2000));
+        EXPECT_EQ(Stopped, player()->state());
+        EXPECT_EQ(QKovArchivePlayer::NoError, player()->errorReason());
+        // A command the stream cannot carry out goes to Error at once (no
+        // notice follows: the stream's next time does not change), with why.
+        stream()->announce(c.notice);
+        ASSERT_TRUE(QMetaObject::invokeMethod(player(), c.command));
+        EXPECT_EQ(Error, player()->state());
+        EXPECT_EQ(c.reason, player()->errorReason());
+        ASSERT_TRUE(player()->stop());
+        seekReady(kT0 + 2000);
+    }
+
+    // While playing, the stream's notice puts the player in Error, with why;
+    // playing again leaves it, and the reason goes with it.
+    ASSERT_TRUE(player()->playX1());
+    stream()->announce(IfMediaStream::kCannotDeliver);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player()->state() == Error; }, 10000));
+    EXPECT_EQ(QKovArchivePlayer::CannotDeliver, player()->errorReason());
+    seekReady(kT0 + 3000);
+    ASSERT_TRUE(player()->playX1());
+    EXPECT_EQ(PlayX1, player()->state());
+    EXPECT_EQ(QKovArchivePlayer::NoError, player()->errorReason());
+}
+
 TEST_F(ArchivePlayer, TheMapRangeIsShorterThanNinetyDays)
 {
     make({frames(kT0, kT0 + 1000)});

@@ -3,7 +3,6 @@
 // "window1" hosting the connection screens and the tabbed main view in turn,
 // and screenshots of the X frame buffer with the header docked and slid out.
 #include "KOVViewerControl.h"
-#include "OvraSimPicture.h"
 #include "QConnectionManager.h"
 #include "QGridLayoutManager.h"
 #include "QGridLayoutSettings.h"
@@ -17,16 +16,13 @@
 #include "QToolAreaView.h"
 #include "QWindowManager.h"
 #include "QWindowState.h"
-#include "SimCameraColour.h"
 #include "GlobalSettingsInterface.h"
 #include "HostedControlTest.h"
-#include "TestPixels.h"
 #include "TestWait.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
-#include <QScreen>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
@@ -46,33 +42,13 @@ protected:
 
     QMainViewWidget* mainView() const { return qobject_cast<QMainViewWidget*>(m_frame->hostedView()); }
 
-    QImage screen() const
-    {
-        return QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1280, 800).toImage();
-    }
-
     // Grabs the screen until each cell centre of the live tab's grid shows
     // its camera.
     bool camerasShown(QImage& shot)
     {
         auto* live = qobject_cast<QMainLiveView*>(mainView()->pages()->widget(0));
-        auto* grid = live ? qobject_cast<QGridLayoutView*>(live->centralView()) : nullptr;
-        if (!grid || !QTest::qWaitFor([grid] { return grid->areaRects().size() == 4; }, 10000))
-            return false;
-        return QTest::qWaitFor(
-            [&] {
-                shot = screen();
-                const QList<QRect> cells = grid->areaRects();
-                for (int i = 0; i < 4; ++i) {
-                    const QPoint at = grid->mapTo(m_host.get(), cells.at(i).center() + QPoint(0, 40));
-                    if (!pixelNear(shot, at, studioRgb(ovrasim::OvraSimPicture::background(i)), 8))
-                        return false;
-                }
-                return true;
-            },
-            20000);
+        return cellsShowTheirCameras(live ? qobject_cast<QGridLayoutView*>(live->centralView()) : nullptr, shot);
     }
-
 };
 
 TEST_F(MainWindowGl, TheFrameHostsOneViewPerConnectionState)

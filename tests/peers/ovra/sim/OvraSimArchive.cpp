@@ -37,8 +37,8 @@ void OvraSimArchive::handle(OvraSimSession& session, uint32_t type, const std::v
         switch (type) {
         case kRefresh: {
             R::Bytes range(20, 0);
-            R::putU64(range, 4, uint64_t(OvraSimTime::toWire(OvraSimRecording::kBegin)));
-            R::putU64(range, 12, uint64_t(OvraSimTime::toWire(OvraSimRecording::kEnd)));
+            R::putU64(range, 4, uint64_t(OvraSimTime::toWire(m_recording.begin())));
+            R::putU64(range, 12, uint64_t(OvraSimTime::toWire(m_recording.end())));
             m_sessions.send(session, kRange, range);
             break;
         }
@@ -89,19 +89,22 @@ void OvraSimArchive::onGetFrames(OvraSimSession& session, const std::vector<uint
     for (int32_t number = 0; number < count; ++number) {
         // The seek's camera whose next frame comes first.
         int next = -1;
+        OvraSimRecording::Frame frame;
         for (int camera = 0; camera < 32; ++camera) {
             if (!((cursor.cameras >> camera) & 1u))
                 continue;
-            const auto& frames = m_recording.frames(camera);
             const size_t position = cursor.positions[size_t(camera)];
-            if (position >= frames.size())
+            if (position >= m_recording.frameCount(camera))
                 continue;
-            if (next < 0 || frames[position].time < m_recording.frames(next)[cursor.positions[size_t(next)]].time)
+            const OvraSimRecording::Frame candidate = m_recording.frame(camera, position);
+            if (next < 0 || candidate.time < frame.time) {
                 next = camera;
+                frame = candidate;
+            }
         }
         if (next < 0)
             return;
-        const OvraSimRecording::Frame& frame = m_recording.frames(next)[cursor.positions[size_t(next)]++];
+        ++cursor.positions[size_t(next)];
         const int32_t kind = frame.text ? 3 : frame.key ? 1 : 2;
         m_sessions.send(session, kFrame,
                         frameRecord(frame.camera, OvraSimTime::toWire(frame.time), requestId, number, kind,

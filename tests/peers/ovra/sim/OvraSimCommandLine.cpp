@@ -1,8 +1,10 @@
 #include "OvraSimCommandLine.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <utility>
 
 namespace ovrasim {
@@ -27,6 +29,30 @@ std::vector<std::string> names(const char* word, long count)
     for (long i = 0; i < count; ++i)
         list.push_back(std::string(word) + " " + std::to_string(i + 1));
     return list;
+}
+
+// The words of an options file: blanks and line ends separate them, and
+// "#" starts a comment that runs to the end of its line.
+bool readOptionsFile(const std::string& path, std::vector<std::string>& words, std::string& error)
+{
+    std::ifstream file(path);
+    if (!file) {
+        error = "cannot read the options file " + path;
+        return false;
+    }
+    std::string line;
+    while (std::getline(file, line)) {
+        std::istringstream stream(line.substr(0, line.find('#')));
+        std::string word;
+        while (stream >> word) {
+            if (word == "--options") {
+                error = "the options file " + path + " names another";
+                return false;
+            }
+            words.push_back(word);
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -61,6 +87,10 @@ std::string OvraSimCommandLine::usage()
            "  --login-result R     result of logins on link 0 (0)\n"
            "  --event-login-result R  result of logins on link 1 (0)\n"
            "  --login L --password P  accept only these credentials\n"
+           "  --record-last M      the recording covers the M minutes (1..10080) before\n"
+           "                       the server started (40 s from 2026-01-01 00:00 UTC)\n"
+           "  --options FILE       further options from FILE, blank-separated; \"#\"\n"
+           "                       starts a comment to the end of its line\n"
            "  --verbose            print every connection and received record\n"
            "  --help\n";
 }
@@ -100,10 +130,25 @@ OvraSimCommandLine::Result OvraSimCommandLine::parse(const std::vector<std::stri
         {"--bitrate", {10000, 200000000, [&](long v) { c.bitRate = int(v); }}},
         {"--login-result", {-2147483647L - 1, 2147483647L, [&](long v) { c.loginResult[0] = int(v); }}},
         {"--event-login-result", {-2147483647L - 1, 2147483647L, [&](long v) { c.loginResult[1] = int(v); }}},
+        {"--record-last", {1, 10080, [&](long v) {
+             c.recordingRecent = true;
+             c.recordingMsecs = int64_t(v) * 60000;
+         }}},
     };
 
+    // An options file's words take its place among the arguments.
+    std::vector<std::string> words;
     for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
+        if (arguments[i] != "--options" || i + 1 >= arguments.size()) {
+            words.push_back(arguments[i]);
+            continue;
+        }
+        if (!readOptionsFile(arguments[++i], words, result.error))
+            return result;
+    }
+
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& option = words[i];
         if (option == "--help" || option == "-h") {
             result.help = true;
             continue;
@@ -112,11 +157,11 @@ OvraSimCommandLine::Result OvraSimCommandLine::parse(const std::vector<std::stri
             result.verbose = true;
             continue;
         }
-        if (i + 1 >= arguments.size()) {
+        if (i + 1 >= words.size()) {
             result.error = option.rfind("--", 0) == 0 ? "missing value of " + option : "unknown argument " + option;
             return result;
         }
-        const std::string& value = arguments[++i];
+        const std::string& value = words[++i];
         auto number = numbers.find(option);
         if (number != numbers.end()) {
             long v = 0;

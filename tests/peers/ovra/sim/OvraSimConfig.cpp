@@ -10,6 +10,7 @@ constexpr int kMaxChannels = 32;
 constexpr int64_t kFullHdBitRate = 4000000;
 constexpr int kMinBitRate = 10000;
 constexpr int kMaxBitRate = 200000000;
+constexpr int64_t kMaxRecordingMsecs = 7 * 86400000LL;
 
 uint32_t firstBits(size_t count)
 {
@@ -96,6 +97,9 @@ std::string OvraSimConfig::validate() const
         return "key interval and clip length must not be negative";
     if (bitRate != 0 && (bitRate < kMinBitRate || bitRate > kMaxBitRate))
         return "bit rate must be 10000 to 200000000 bits per second";
+    // Four segments of whole milliseconds, each at least a second.
+    if (recordingMsecs < 4000 || recordingMsecs % 4 != 0 || recordingMsecs > kMaxRecordingMsecs)
+        return "the recording must last 4 s to 7 days, in a multiple of 4 ms";
     return {};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OvraSimRecording.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -69,6 +71,15 @@ struct OvraSimConfig
 
     // A client's SetOutput (record 22) switches the output and reports it as an event.
     bool echoOutputs = true;
+
+    // Recorded video of every camera of the archive mask (OvraSimRecording):
+    // recordingMsecs in four segments of equal length from recordingBegin
+    // (ms since the epoch, UTC) on; by default 40 s from 2026-01-01 00:00
+    // UTC. With recordingRecent the recording ends when the server is made
+    // (on a whole second), wherever recordingBegin says.
+    int64_t recordingBegin = OvraSimRecording::kBegin;
+    int64_t recordingMsecs = OvraSimRecording::kMsecs;
+    bool recordingRecent = false;
 
     // The masks and timing with the defaults resolved.
     uint32_t resolvedLiveMask() const;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 namespace ovrasim {
 
@@ -10,19 +10,23 @@ struct OvraSimConfig;
 
 // What the simulated server has recorded, made up from its cameras' clips so
 // that tests know every time and picture in advance. Every camera of the
-// archive mask has the same 40 s of recording from kBegin on, in four
-// segments of 10 s: plain recording, motion recording, nothing (a gap), alarm
-// recording. Recorded frame i of a segment is packet i of the camera's clip
-// (looped), at the configured frame rate; each segment starts with a key
-// frame. A gap is one text frame at its start.
+// archive mask has the same recording, in four segments of equal length:
+// plain recording, motion recording, nothing (a gap), alarm recording. By
+// default it is 40 s from kBegin on; the configuration may place it
+// elsewhere or let it end when the server is made. Recorded frame i of a
+// segment is packet i of the camera's clip (looped), at the configured frame
+// rate; each segment starts with a key frame. A gap is one text frame at its
+// start. Frames are worked out when asked for, so a long recording costs no
+// memory.
 class OvraSimRecording
 {
 public:
-    // 2026-01-01 00:00:00 UTC.
+    // The default recording: 2026-01-01 00:00:00 UTC, 40 s.
     static constexpr int64_t kBegin = 1767225600000LL;
-    static constexpr int64_t kSegmentMsecs = 10000;
     static constexpr int kSegments = 4;
-    static constexpr int64_t kEnd = kBegin + kSegments * kSegmentMsecs;
+    static constexpr int64_t kSegmentMsecs = 10000;
+    static constexpr int64_t kMsecs = kSegments * kSegmentMsecs;
+    static constexpr int64_t kEnd = kBegin + kMsecs;
     static constexpr const char* kGapText = "No recording";
 
     enum Kind
@@ -44,24 +48,44 @@ public:
         bool key = false;
     };
 
+    // A recording that ends now (on a whole second) is placed here, when the
+    // configuration asks for one.
     explicit OvraSimRecording(const OvraSimConfig& config);
+
+    // The recorded period, [begin, end).
+    int64_t begin() const { return m_begin; }
+    int64_t end() const { return m_begin + kSegments * m_segmentMsecs; }
+    int64_t segmentMsecs() const { return m_segmentMsecs; }
 
     // The kind of recording of a camera at a time (Nothing outside the
     // recording and for cameras outside the archive mask).
     Kind kindAt(int camera, int64_t time) const;
-    // The recorded frames of a camera in time order; empty for cameras
-    // outside the archive mask.
-    const std::vector<Frame>& frames(int camera) const;
-    // Where a seek to `time` starts in frames(camera): at the last key frame
-    // or gap text at or before the time (0 before the recording, the end
-    // after it).
+    // A camera's recorded frames are numbered from 0 in time order; none for
+    // cameras outside the archive mask.
+    size_t frameCount(int camera) const;
+    // Frame `index` (below frameCount) of a camera.
+    Frame frame(int camera, size_t index) const;
+    // Where a seek to `time` starts among a camera's frames: at the last key
+    // frame or gap text at or before the time (0 before the recording, the
+    // end after it).
     size_t seekPosition(int camera, int64_t time) const;
     int64_t framePeriodMsecs() const { return m_period; }
 
 private:
+    bool recorded(int camera) const;
+    static Kind segmentKind(int segment);
+    int64_t segmentBegin(int segment) const { return m_begin + segment * m_segmentMsecs; }
+    // The segment that holds frame `index`.
+    int segmentOf(size_t index) const;
+
+    int64_t m_begin;
+    int64_t m_segmentMsecs;
     int64_t m_period;
     uint32_t m_cameras;
-    std::vector<std::vector<Frame>> m_frames;
+    int m_clipFrames;
+    int m_keyInterval;
+    // Index of each segment's first frame; the last entry is the count.
+    std::array<size_t, kSegments + 1> m_firstFrame{};
 };
 
 } // namespace ovrasim

@@ -156,3 +156,51 @@ TEST(OvraSimArchive, TheMapConnectionAnswersWithTheRecordingsMasks)
     EXPECT_EQ((std::vector<int32_t>{0, 0, 0, 0, 2, 0, 0, 0}), lists[1]);
     EXPECT_EQ((std::vector<int32_t>{0, 0, 2, 0, 0, 0, 0, 0}), lists[2]);
 }
+
+TEST(OvraSimArchive, ARecentRecordingEndsWhenTheServerIsMadeAndItsRangeAndMapSaySo)
+{
+    OvraSimConfig config = quietConfig(2);
+    config.recordingRecent = true;
+    config.recordingMsecs = 240000;
+    const int64_t before = OvraSimTime::nowMsecs();
+    auto server = startServer(config);
+    const int64_t after = OvraSimTime::nowMsecs();
+    const OvraSimRecording& recording = server->recording();
+    // On the whole second at or before the moment the server was made.
+    EXPECT_EQ(0, recording.end() % 1000);
+    EXPECT_GE(recording.end(), before - before % 1000);
+    EXPECT_LE(recording.end(), after);
+    EXPECT_EQ(recording.end() - 240000, recording.begin());
+
+    OvraTestLink archive(server->port() + 1);
+    ASSERT_TRUE(login(archive, 1));
+    archive.send(OvraSimArchive::kStart, concat({OvraTestLink::le32(1), OvraTestLink::le32(0)}));
+    archive.send(OvraSimArchive::kRefresh, OvraTestLink::le32(0));
+    auto range = archive.readType(OvraSimArchive::kRange);
+    ASSERT_TRUE(range);
+    EXPECT_EQ(recording.begin(), OvraSimTime::fromWire(i64(range->payload, 4)));
+    EXPECT_EQ(recording.end(), OvraSimTime::fromWire(i64(range->payload, 12)));
+
+    // A minute before, the four minutes, a minute after: one slot each.
+    OvraTestLink map(server->port());
+    ASSERT_TRUE(login(map, 0, 0xC0));
+    map.send(15, Bytes{1});
+    const int64_t begin = recording.begin() - 60000;
+    map.send(OvraSimArchive::kMapRequest, concat({OvraTestLink::le32(0x80000006u), le64(OvraSimTime::toWire(begin)),
+                                                  le64(OvraSimTime::toWire(begin + 360000))}));
+    auto reply = map.readType(OvraSimArchive::kMapReply);
+    ASSERT_TRUE(reply);
+    const Bytes& p = reply->payload;
+    ASSERT_GE(p.size(), OvraSimArchive::kMapHeaderSize);
+    const uint32_t counts[3] = {OvraTestLink::u32(p, 32), OvraTestLink::u32(p, 36), OvraTestLink::u32(p, 40)};
+    ASSERT_EQ(OvraSimArchive::kMapHeaderSize + 4 * (counts[0] + counts[1] + counts[2]), p.size());
+    size_t offset = OvraSimArchive::kMapHeaderSize;
+    std::vector<int32_t> lists[3];
+    for (int k = 0; k < 3; ++k) {
+        lists[k] = expand(p, offset, counts[k]);
+        offset += 4 * counts[k];
+    }
+    EXPECT_EQ((std::vector<int32_t>{0, 3, 3, 0, 3, 0}), lists[0]);
+    EXPECT_EQ((std::vector<int32_t>{0, 0, 0, 0, 3, 0}), lists[1]);
+    EXPECT_EQ((std::vector<int32_t>{0, 0, 3, 0, 0, 0}), lists[2]);
+}

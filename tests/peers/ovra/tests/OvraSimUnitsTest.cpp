@@ -1,6 +1,7 @@
 #include "OvraSimClipEncoder.h"
 #include "OvraSimCommandLine.h"
 #include "OvraSimPicture.h"
+#include "OvraSimRecording.h"
 #include "OvraSimRecords.h"
 #include "OvraSimTime.h"
 
@@ -8,10 +9,13 @@
 
 #include <algorithm>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace ovrasim;
 
@@ -205,6 +209,14 @@ TEST(OvraSimCommandLine, ReadsTheProgramOptions)
     // 4 Mbit/s at 1920 x 1080, in proportion to the area at other sizes.
     EXPECT_EQ(195555, defaults.config.resolvedBitRate()); // 4000000 * 352 * 288 / (1920 * 1080)
     EXPECT_EQ(4000000, parse({"--width", "1920", "--height", "1080"}).config.resolvedBitRate());
+    // 40 s on the first of January 2026 unless asked for the last minutes.
+    EXPECT_FALSE(defaults.config.recordingRecent);
+    EXPECT_EQ(OvraSimRecording::kBegin, defaults.config.recordingBegin);
+    EXPECT_EQ(40000, defaults.config.recordingMsecs);
+    const auto recent = parse({"--record-last", "60"});
+    ASSERT_TRUE(recent.error.empty()) << recent.error;
+    EXPECT_TRUE(recent.config.recordingRecent);
+    EXPECT_EQ(3600000, recent.config.recordingMsecs);
 
     const auto full = parse({"--port", "40000", "--cameras", "3", "--codec", "mpeg4", "--codecs", "h264,1,5",
                              "--width", "640", "--height", "480", "--fps", "10", "--inputs", "0", "--outputs", "5",
@@ -258,9 +270,43 @@ TEST(OvraSimCommandLine, ReadsTheProgramOptions)
         {"--ptz", "0"},
         {"--ptz", "0:1,"},
         {"--ptz", "4:1"},                // only cameras 0 to 3
+        {"--record-last", "0"},
+        {"--record-last", "10081"},      // more than a week
+        {"--options", "/nonexistent/options"},
+        {"--options"},
         {"--frobnicate", "1"},
         {"stray"},
     };
     for (const auto& args : bad)
         EXPECT_FALSE(parse(args).error.empty()) << args[0];
+}
+
+TEST(OvraSimCommandLine, AnOptionsFileStandsInForItsWords)
+{
+    char path[] = "/tmp/ovrasim-options-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string text = "# a comment line\n"
+                             "--cameras 2   --fps 10 # the rest of the line is a comment --fps 20\n"
+                             "\n"
+                             "\t--record-last 5\n";
+    ASSERT_EQ(ssize_t(text.size()), write(fd, text.data(), text.size()));
+    close(fd);
+
+    // In place of the file among the other arguments: later ones win.
+    const auto read = OvraSimCommandLine::parse({"--width", "640", "--options", path, "--fps", "12"});
+    ASSERT_TRUE(read.error.empty()) << read.error;
+    EXPECT_EQ(2u, read.config.cameras.size());
+    EXPECT_EQ(640, read.config.width);
+    EXPECT_EQ(12, read.config.frameRate);
+    EXPECT_TRUE(read.config.recordingRecent);
+    EXPECT_EQ(300000, read.config.recordingMsecs);
+
+    // A file that names another is refused, whatever it names.
+    std::FILE* nested = std::fopen(path, "w");
+    ASSERT_TRUE(nested);
+    std::fprintf(nested, "--options %s\n", path);
+    std::fclose(nested);
+    EXPECT_NE(std::string::npos, OvraSimCommandLine::parse({"--options", path}).error.find("names another"));
+    std::remove(path);
 }
