@@ -1,6 +1,7 @@
 #include "AppActionSupport.h"
 
 #include "IconManagerInterface.h"
+#include "KeepWidgetOnScreen.h"
 #include "KovInterface.h"
 #include "WindowManagerInterface.h"
 #include "WindowStateInterface.h"
@@ -32,6 +33,10 @@ void showAndActivate(QWidget* window)
 {
     if (!window)
         return;
+    // A window reopens where it was last, and that place may now lie off
+    // every screen (a screen gone, a smaller one, a stored place beyond the
+    // edge): it comes back onto its screen before it shows.
+    keepWidgetOnScreen(window);
     window->showNormal();
     window->raise();
     window->activateWindow();

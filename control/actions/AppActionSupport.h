@@ -18,5 +18,6 @@ QIcon appActionIcon(KovInterface* kov, const QString& name, int state);
 // empty; false (changing nothing) without a window manager or a window.
 bool showViewInWindow(KovInterface* kov, const QString& window, const QString& view);
 
-// Shows a window normally and brings it to the front; nothing for null.
+// Shows a window normally, wholly on its screen, and brings it to the
+// front; nothing for null.
 void showAndActivate(QWidget* window);

@@ -60,6 +60,11 @@ void QServerInfoView::setTexts(const QString& address, const QString& login, con
     m_address->setText(ShownText::cut(address));
     m_login->setText(ShownText::cut(login));
     m_password->setText(ShownText::cut(password));
+    // A field scrolls to its cursor, which a new text puts at its end: at
+    // the start, a text longer than its field shows the part that names
+    // the server.
+    for (QLineEdit* field : {m_address, m_login, m_password})
+        field->setCursorPosition(0);
 }
 
 QString QServerInfoView::address() const

@@ -78,6 +78,10 @@ QMainViewHeader::QMainViewHeader(KovInterface* kov, LocalSettingsInterface* loca
     m_layout->addWidget(m_toolArea, 1);
 
     m_toolBar = new QMainViewToolBar(kov, context, this);
+    // The header's own controls keep their room: with more tabs than fit,
+    // the tab bar gives way and scrolls, and the toolbar folds its controls
+    // into its overflow only in a header too narrow for them.
+    m_toolBar->setSizePolicy(QSizePolicy::Minimum, m_toolBar->sizePolicy().verticalPolicy());
     m_layout->addWidget(m_toolBar, 0);
 
     updateLoginState();

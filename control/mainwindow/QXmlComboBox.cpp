@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
@@ -129,6 +130,29 @@ void QXmlComboBox::hidePopup()
     QComboBox::hidePopup();
     QTreeWidgetItem* current = m_tree->currentItem();
     setRootModelIndex(current && current->parent() ? m_tree->indexFromItem(current->parent()) : QModelIndex());
+}
+
+void QXmlComboBox::paintEvent(QPaintEvent* /*event*/)
+{
+    // As the box draws itself, but with a text longer than the field cut to
+    // it: the style would clip it in the middle of a letter, while a cut
+    // text ends in "…" and shows its start.
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+        option.palette.setBrush(QPalette::ButtonText, option.palette.brush(QPalette::ButtonText).color().lighter());
+        option.currentText = placeholderText();
+    }
+    // The label's room: the field less the icon beside the text and a pixel
+    // on either side, as the style lays the label out.
+    int room = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width() - 2;
+    if (!option.currentIcon.isNull())
+        room -= option.iconSize.width() + 4;
+    option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, std::max(room, 0));
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 void QXmlComboBox::onItemActivated(int index)

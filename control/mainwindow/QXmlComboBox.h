@@ -4,6 +4,7 @@
 #include <QDomElement>
 
 class IconManagerInterface;
+class QPaintEvent;
 class QXmlTreeWidget;
 
 // A drop-down that chooses one object of an item XML document. Its popup is
@@ -35,6 +36,10 @@ public:
     QSize minimumSizeHint() const override;
     void showPopup() override;
     void hidePopup() override;
+
+protected:
+    // The closed box cuts a text longer than its field with "…".
+    void paintEvent(QPaintEvent* event) override;
 
 signals:
     void currentItemChanged(const QString& object);

@@ -16,7 +16,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QPalette>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStringList>
+#include <QStyle>
+#include <QtMath>
 
 namespace {
 
@@ -29,6 +34,13 @@ const QString LineEnd = QStringLiteral("\r\n");
 // Core's log cuts long fields itself; a line is shown cut to this many
 // characters all the same.
 constexpr int LogViewLongestLine = 4096;
+// What stands in front of a message on each line: the time stamp
+// "hh:mm:ss dd.MM.yyyy ", then "| " and the source padded to 30, " | " and
+// the category padded to 20, and " | ".
+constexpr int LogViewLeadColumns = 20 + 2 + 30 + 3 + 20 + 3;
+// The message's room beside them in a window opened for the first time.
+constexpr int LogViewMessageColumns = 60;
+constexpr int LogViewFirstHeight = 300;
 
 } // namespace
 
@@ -50,14 +62,7 @@ QLogView::QLogView(KovInterface* kov, const QString& name, LocalSettingsInterfac
         m_maxLines = ok && maxLines > 0 ? maxLines : DefaultMaxLines;
     }
     setMaximumBlockCount(m_maxLines);
-
-    if (local) {
-        m_localSettings = local;
-        local->setParent(this);
-        if (!restoreGeometry(local->value(LogViewGeometryKey).toByteArray()))
-            resize(680, 300);
-    }
-    delete global;
+    setWindowTitle(tr("Application logs"));
 
     setReadOnly(true);
     // The face is asked for by name; where it is missing, the hint gives the
@@ -70,6 +75,16 @@ QLogView::QLogView(KovInterface* kov, const QString& name, LocalSettingsInterfac
     colours.setColor(QPalette::Base, QColor(0, 0, 0, 255));
     colours.setColor(QPalette::Text, QColor(255, 255, 255, 255));
     setPalette(colours);
+
+    // The window's size follows the face, so it is placed after the face is
+    // set.
+    if (local) {
+        m_localSettings = local;
+        local->setParent(this);
+        if (!restoreGeometry(local->value(LogViewGeometryKey).toByteArray()))
+            placeFirstTime();
+    }
+    delete global;
 
     IfApp* app = kov ? kov->app() : nullptr;
     m_coreLog = app ? app->log() : nullptr;
@@ -88,6 +103,55 @@ QLogView::~QLogView()
     delete m_callback;
     m_callback = nullptr;
     m_coreLog = nullptr;
+}
+
+void QLogView::placeFirstTime()
+{
+    // The columns in front of a message and a message beside them, in the
+    // face as the style sheets leave it, with the frame, the margins and the
+    // scroll bar around them; no wider or higher than the screen, in its
+    // middle.
+    ensurePolished();
+    const QFontMetrics metrics(font());
+    const int text = metrics.horizontalAdvance(QLatin1Char('0')) * (LogViewLeadColumns + LogViewMessageColumns);
+    const int around = 2 * frameWidth() + 2 * qCeil(document()->documentMargin()) + cursorWidth()
+        + verticalScrollBar()->sizeHint().width();
+    QSize size(text + around, LogViewFirstHeight);
+    const QScreen* shownOn = screen();
+    if (!shownOn || !isWindow()) {
+        resize(size);
+        return;
+    }
+    const QRect area = shownOn->availableGeometry();
+    size = size.boundedTo(area.size());
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, area));
+}
+
+void QLogView::showEvent(QShowEvent* event)
+{
+    QPlainTextEdit::showEvent(event);
+    // The editor measures its scroll range by lines while hidden and keeps
+    // that range once shown, until its size changes: lines that came while
+    // the window was closed would leave the bar's handle far from the end.
+    // Laid out again for the size it shows at, the bar has its true range.
+    QResizeEvent same(size(), size());
+    QPlainTextEdit::resizeEvent(&same);
+    // A window opens at its newest line each time, a view in a tab or panel
+    // the first time it shows (later it is left where the operator read),
+    // at the line's start, unless the operator holds a selection. While it
+    // shows, the editor itself follows new lines as long as its last line
+    // is in view.
+    const bool first = !m_shown;
+    m_shown = true;
+    if (!first && !isWindow())
+        return;
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection() || document()->isEmpty())
+        return;
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void QLogView::onCallback()

@@ -9,13 +9,15 @@ class IfAppLog;
 class KovInterface;
 class LocalSettingsInterface;
 class QCallback;
+class QShowEvent;
 
 // The lines of core's log as they are written, white on black in a
 // fixed-pitch font, with a text filter and a refresh in its context menu.
 // The root keeps one as the application's log window; the view type
 // "LogView" places others in tabs, panels and layouts. It keeps at most the
 // option "logMaxLines" lines (default 500). Its window geometry lives in its
-// local settings ("geometry"); it keeps nothing per server.
+// local settings ("geometry"); it keeps nothing per server. As a window it
+// opens at its newest line each time, as a view the first time it shows.
 class QLogView : public QPlainTextEdit
 {
     Q_OBJECT
@@ -43,8 +45,13 @@ private slots:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Without a stored geometry: wide enough for a line's columns, in the
+    // middle of the screen.
+    void placeFirstTime();
+
     QString m_filter;
     LocalSettingsInterface* m_localSettings = nullptr;
     KovInterface* m_kov;
@@ -53,4 +60,5 @@ private:
     QCallback* m_callback = nullptr;
     int m_nextLine = 0;
     int m_maxLines = 500;
+    bool m_shown = false;
 };

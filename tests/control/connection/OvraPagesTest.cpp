@@ -148,6 +148,26 @@ TEST(QServerInfoViewTest, TenMegabyteTextsAreShownCutAndGivenBackWhole)
     EXPECT_EQ(login, row.login());
 }
 
+// An address and a login longer than their fields show their starts, the
+// part that names the server, as the page fills its rows.
+TEST(QServerInfoViewTest, LongTextsShowTheirStartsInTheirFields)
+{
+    const QString address = "recorder-north-gate." + QString(80, 'x') + ".example.com";
+    const QString login = "operator-" + QString(80, 'o');
+    QServerInfoView row;
+    row.setTexts(address, login, "pw");
+    row.resize(754, 50);
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    for (QLineEdit* field : {row.addressField(), row.loginField()}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        ASSERT_GT(field->fontMetrics().horizontalAdvance(field->text()), field->width()) << "longer than the field";
+        EXPECT_EQ(field->cursorPosition(), 0);
+        EXPECT_LT(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), field->width() / 2)
+            << "the field shows the text's start";
+    }
+}
+
 // The state poll shares a second among the rows; with more than 1000 rows
 // (the start options allow it) it must not become a 0 ms busy timer.
 TEST(QOvraServerListPageTest, ThePollNeverTicksFasterThanItsFloor)

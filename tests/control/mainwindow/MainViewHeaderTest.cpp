@@ -18,11 +18,13 @@
 #include "TestWait.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -169,6 +171,34 @@ TEST_F(MainViewHeaderTest, DockingStopsASlideAndEveryChangeIsSignalledOnce)
     EXPECT_FALSE(header->isSlidOut());
     header->setDocked(true);
     EXPECT_EQ(docked.count(), 2);
+}
+
+// With more tabs than fit, the tabs scroll and the header's own controls
+// (the pin, the application menu, connect or disconnect) stay in view, down
+// to a header just wide enough for them beside the least tab bar and tool
+// area.
+TEST_F(MainViewHeaderTest, WithSixtyFourTabsTheToolbarKeepsEveryControlInView)
+{
+    auto header = makeHeader();
+    for (int i = 1; i <= 64; ++i)
+        header->tabBar()->addTab(QString("Entrance %1").arg(i));
+    QMainViewToolBar* toolBar = header->toolBar();
+    auto* overflow = toolBar->findChild<QToolButton*>("qt_toolbar_ext_button");
+    ASSERT_NE(overflow, nullptr);
+    for (const int width : {1600, 1280, 1000, 700}) {
+        SCOPED_TRACE(width);
+        header->setHeaderGeometry(0, 0, width, 54);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(overflow->isVisible()) << "no overflow while the header has room";
+        for (QAction* action : toolBar->actions()) {
+            QWidget* button = toolBar->widgetForAction(action);
+            ASSERT_NE(button, nullptr) << action->text().toStdString();
+            EXPECT_TRUE(button->isVisible()) << action->text().toStdString();
+            EXPECT_TRUE(toolBar->rect().contains(button->geometry())) << action->text().toStdString();
+        }
+        EXPECT_LE(toolBar->geometry().right(), header->width() - 1);
+        EXPECT_LE(header->tabBar()->geometry().right(), header->toolArea()->x()) << "the tabs scroll instead";
+    }
 }
 
 TEST_F(MainViewHeaderTest, TabsAreMovableExactlyWhileAnAdministratorIsLoggedIn)

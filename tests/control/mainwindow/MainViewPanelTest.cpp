@@ -208,6 +208,33 @@ TEST_F(MainViewPanelTest, DockSizeItemsTabsAndProportionsComeBackAfterARebuild)
                 double(sizes.at(0)) / (sizes.at(0) + sizes.at(1)), 0.02);
 }
 
+// Panels added one by one through the add button up to the bound: the next
+// click is refused with the box that names the bound before the "Add view"
+// dialog opens, and the panel and its stored list stay as they were.
+TEST_F(MainViewPanelTest, TheSeventeenthPanelIsRefusedBeforeItsDialog)
+{
+    std::unique_ptr<QMainViewPanel> panel(makePanel("right"));
+    QToolButton* add = panel->findChild<QToolButton*>("horizontalAddButton");
+    ASSERT_NE(add, nullptr);
+    for (int i = 1; i <= QMainViewPanel::MaxShownItems; ++i) {
+        AddDialogAnswer answer("Probe", QString("Panel %1").arg(i));
+        add->click();
+        ASSERT_EQ(answer.seen, 1) << "panel " << i;
+    }
+    ASSERT_EQ(panel->items().size(), QMainViewPanel::MaxShownItems);
+    const QStringList stored16 = stored("main.rightPanel").value("viewUuidList").toStringList();
+    ASSERT_EQ(stored16.size(), QMainViewPanel::MaxShownItems);
+
+    QuestionAnswer box(QMessageBox::Ok);
+    AddDialogAnswer dialog("Probe", "Panel 17");
+    add->click();
+    EXPECT_EQ(dialog.seen, 0) << "no dialog to fill in for a panel that cannot be added";
+    EXPECT_EQ(box.seen, 1);
+    EXPECT_TRUE(box.text.contains(QString::number(QMainViewPanel::MaxShownItems))) << box.text.toStdString();
+    EXPECT_EQ(panel->items().size(), QMainViewPanel::MaxShownItems);
+    EXPECT_EQ(stored("main.rightPanel").value("viewUuidList").toStringList(), stored16);
+}
+
 TEST_F(MainViewPanelTest, RemovingAnItemAsksAndSavesOnceItIsGone)
 {
     std::unique_ptr<QMainViewPanel> panel(makePanel("right"));

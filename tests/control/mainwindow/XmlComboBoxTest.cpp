@@ -12,8 +12,12 @@
 #include <QApplication>
 #include <QDomDocument>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -106,6 +110,58 @@ TEST_F(XmlComboBoxTest, ALongTextIsCutInTheBoxAndInAPopupOnTheScreen)
     // The column is no wider than the list: the name ends in "…".
     EXPECT_LE(tree()->header()->sectionSize(0), tree()->viewport()->width());
     combo.hidePopup();
+}
+
+// The texts the style is asked to draw in a closed box.
+class ComboLabelRecorder : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_ComboBoxLabel)
+            if (const auto* box = qstyleoption_cast<const QStyleOptionComboBox*>(option))
+                drawn << box->currentText;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable QStringList drawn;
+};
+
+// A server's address longer than the closed box has room for is drawn from
+// its start and ends in "…" within the box's field; a short name is drawn
+// whole.
+TEST(XmlComboBox, TheClosedBoxCutsALongTextAtItsEndWithAnEllipsis)
+{
+    const QString address = "recorder-" + QString(120, QLatin1Char('w')) + ".north-gate.example.com";
+    QDomDocument document = parseItemXml("<item><item text=\"" + address
+                                         + "\" icon=\"folder\" object=\"ovra.001\"/><item text=\"Gate\" object=\"ovra.002\"/></item>");
+    ComboLabelRecorder style;
+    QXmlComboBox box(nullptr, nullptr);
+    box.setStyle(&style);
+    ASSERT_TRUE(box.setContent(document.documentElement()));
+    box.setIconSize(QSize(16, 16));
+    box.setItemIcon(0, QIcon(QPixmap(16, 16)));
+    box.setSelectedObject("ovra.001");
+    box.resize(220, box.sizeHint().height());
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    style.drawn.clear();
+    box.repaint();
+    ASSERT_FALSE(style.drawn.isEmpty());
+    const QString shown = style.drawn.last();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.size() > 1 && address.startsWith(shown.chopped(1))) << shown.toStdString();
+    QStyleOptionComboBox option;
+    option.initFrom(&box);
+    const QRect field = box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box);
+    EXPECT_LE(box.fontMetrics().horizontalAdvance(shown), field.width() - box.iconSize().width() - 4 - 2);
+
+    box.setSelectedObject("ovra.002");
+    style.drawn.clear();
+    box.repaint();
+    ASSERT_FALSE(style.drawn.isEmpty());
+    EXPECT_EQ(style.drawn.last().toStdString(), "Gate");
+    box.setStyle(nullptr);
 }
 
 TEST_F(XmlComboBoxTest, ANestedChoiceInThePopupShowsInTheBoxAndTheKeysStepThroughItsLevel)

@@ -15,6 +15,7 @@
 #include "QSettingsManager.h"
 #include "QViewManager.h"
 #include "TestKov.h"
+#include "TestPixels.h"
 #include "TestWait.h"
 
 #include <QApplication>
@@ -24,8 +25,12 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -46,6 +51,13 @@ QString shown(const QString& line)
 QStringList blocks(const QLogView* view)
 {
     return view->toPlainText().split('\n');
+}
+
+// The view's last line lies in its viewport.
+bool newestLineShows(QLogView* view)
+{
+    const QTextCursor last(view->document()->lastBlock());
+    return view->viewport()->rect().contains(view->cursorRect(last));
 }
 
 void writeFrom(IfAppLog* log, const QString& prefix, int count)
@@ -263,7 +275,7 @@ TEST_F(LogViewTest, AFloodFromTwoThreadsShowsWhatTheLogStillHoldsOnceAndInOrder)
     }
 }
 
-TEST_F(LogViewTest, TheLogWindowOpensAt680x300AndAtItsSavedGeometryAfterARestart)
+TEST_F(LogViewTest, TheLogWindowOpensAtItsFirstSizeAndAtItsSavedGeometryAfterARestart)
 {
     // The root's own log window: no name, no global settings, no parent. No
     // core here: the view stays empty and its menu still works.
@@ -272,7 +284,9 @@ TEST_F(LogViewTest, TheLogWindowOpensAt680x300AndAtItsSavedGeometryAfterARestart
     auto window = std::make_unique<QLogView>(&m_kov, QString(), m_settings.localSettings("logview"), global,
                                              QVariantHash(), nullptr);
     EXPECT_TRUE(globalObject.isNull()) << "the view keeps nothing per server";
-    EXPECT_EQ(window->size(), QSize(680, 300));
+    const QSize first = window->size();
+    EXPECT_EQ(first.height(), 300);
+    EXPECT_GT(first.width(), 680) << "wider than a line's columns before the message";
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     pickFromContextMenu(window.get(), "Refresh log");
@@ -296,7 +310,59 @@ TEST_F(LogViewTest, TheLogWindowOpensAt680x300AndAtItsSavedGeometryAfterARestart
     }
     window = std::make_unique<QLogView>(&m_kov, QString(), m_settings.localSettings("logview"), nullptr,
                                         QVariantHash(), nullptr);
-    EXPECT_EQ(window->size(), QSize(680, 300));
+    EXPECT_EQ(window->size(), first);
+}
+
+// The root's log window, opened for the first time on a log that holds more
+// lines than it shows: titled for what it shows, on its screen, at its
+// newest line, with the time stamp, source, category and message columns of
+// a line in view side by side.
+TEST_F(LogViewTest, TheLogWindowFirstOpensAtItsNewestLineWithEveryColumnInView)
+{
+    // Made at the start with the lines core held then; the others arrive
+    // while it is still hidden.
+    startCore({});
+    auto window = std::make_unique<QLogView>(&m_kov, QString(), m_settings.localSettings("logview"), nullptr,
+                                             QVariantHash(), nullptr);
+    QStringList messages;
+    for (int i = 1; i <= 60; ++i)
+        messages << QString("Connection %1 to 127.0.0.1 port 8008 established").arg(i, 2, 10, QChar('0'));
+    writeFromWorker(m_log, messages);
+    ASSERT_SOON(blocks(window.get()).last().endsWith(messages.last()), 5000);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(window->windowTitle().toStdString(), "Application logs");
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window->frameGeometry()));
+    QScrollBar* down = window->verticalScrollBar();
+    ASSERT_GT(down->maximum(), 0) << "more lines than the window shows";
+    EXPECT_TRUE(newestLineShows(window.get()));
+    EXPECT_EQ(down->value(), down->maximum()) << "the bar's handle at its end";
+    const QString newest = blocks(window.get()).last();
+    const int margin = int(window->document()->documentMargin());
+    EXPECT_LE(window->fontMetrics().horizontalAdvance(newest), window->viewport()->width() - 2 * margin)
+        << "the message column shows beside the others";
+    EXPECT_EQ(window->horizontalScrollBar()->value(), window->horizontalScrollBar()->minimum());
+    saveTestImageOnFailure(window->grab().toImage(), "log-window-first-open");
+
+    // Lines written while it shows are followed.
+    writeFromWorker(m_log, {"written while open 1", "written while open 2"});
+    ASSERT_SOON(blocks(window.get()).last().endsWith("written while open 2"), 5000);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(newestLineShows(window.get()));
+
+    // Closed while scrolled back, it opens again at its newest line.
+    down->setValue(0);
+    window->close();
+    writeFromWorker(m_log, {"written while closed"});
+    ASSERT_SOON(blocks(window.get()).last().endsWith("written while closed"), 5000);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(newestLineShows(window.get()));
+    EXPECT_EQ(down->value(), down->maximum());
 }
 
 TEST(LogViewMetaObject, ItsThreeSlotsAreInTheirPublishedOrder)
