@@ -185,7 +185,7 @@ void QConnectionEditWidget::setAddress(const QConnectionAddress& address)
     m_address = address;
     // The fields show the profile's texts cut; what the operator leaves
     // untouched is kept whole (updateAddress).
-    m_descriptionLineEdit->setText(ShownText::cut(address.description()));
+    ShownText::show(m_descriptionLineEdit, address.description());
     // Through both states, so that the server fields' enabling always
     // follows the profile.
     m_isRemoteCheckBox->setChecked(true);
@@ -193,14 +193,14 @@ void QConnectionEditWidget::setAddress(const QConnectionAddress& address)
     m_isRemoteCheckBox->setChecked(!address.local);
     showRow(m_descriptionLabel, m_descriptionLineEdit, m_editMode);
 
-    m_passwordLineEdit->setText(ShownText::cut(address.password()));
-    m_addressLineEdit->setText(ShownText::cut(address.address()));
-    m_loginLineEdit->setText(ShownText::cut(address.login()));
+    ShownText::show(m_passwordLineEdit, address.password());
+    ShownText::show(m_addressLineEdit, address.address());
+    ShownText::show(m_loginLineEdit, address.login());
     showRow(m_passwordLabel, m_passwordLineEdit, m_editMode || address.password().isEmpty());
     showRow(m_addressLabel, m_addressLineEdit, m_editMode || address.address().isEmpty());
     showRow(m_loginLabel, m_loginLineEdit, m_editMode || address.login().isEmpty());
 
-    m_imageLineEdit->setText(ShownText::cut(address.imagePath()));
+    ShownText::show(m_imageLineEdit, address.imagePath());
     showRow(m_imageLabel, m_imageLineEdit, m_editMode);
     m_imagePathDialogButton->setVisible(m_editMode);
 

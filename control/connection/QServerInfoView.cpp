@@ -57,14 +57,9 @@ void QServerInfoView::setTexts(const QString& address, const QString& login, con
     m_storedAddress = address;
     m_storedLogin = login;
     m_storedPassword = password;
-    m_address->setText(ShownText::cut(address));
-    m_login->setText(ShownText::cut(login));
-    m_password->setText(ShownText::cut(password));
-    // A field scrolls to its cursor, which a new text puts at its end: at
-    // the start, a text longer than its field shows the part that names
-    // the server.
-    for (QLineEdit* field : {m_address, m_login, m_password})
-        field->setCursorPosition(0);
+    ShownText::show(m_address, address);
+    ShownText::show(m_login, login);
+    ShownText::show(m_password, password);
 }
 
 QString QServerInfoView::address() const

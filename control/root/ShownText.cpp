@@ -1,5 +1,7 @@
 #include "ShownText.h"
 
+#include <QLineEdit>
+
 QString ShownText::cut(const QString& text, int maxLength)
 {
     if (text.size() <= maxLength)
@@ -13,4 +15,10 @@ QString ShownText::cut(const QString& text, int maxLength)
 QString ShownText::kept(const QString& stored, const QString& shown)
 {
     return shown == cut(stored) ? stored : shown;
+}
+
+void ShownText::show(QLineEdit* field, const QString& stored)
+{
+    field->setText(cut(stored));
+    field->setCursorPosition(0);
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QLineEdit;
+
 // Names, addresses and titles that come from stored files or from servers
 // may be of any length, and a widget lays out and measures all of the text
 // it is given: a name of megabytes there costs minutes. What a widget shows
@@ -23,4 +25,9 @@ public:
     // a value the operator did not edit is saved back whole; otherwise what
     // the field holds.
     static QString kept(const QString& stored, const QString& shown);
+
+    // Gives an editable field cut(stored) with its cursor at the start: a
+    // field scrolls to its cursor, which a new text puts at its end, and the
+    // start of an address or a name is the part that tells it apart.
+    static void show(QLineEdit* field, const QString& stored);
 };

@@ -130,7 +130,8 @@ TEST(QConnectionEditWidget, CancelRejects)
 }
 
 // A profile whose texts are of 10 MB, as a damaged address book may hold:
-// the fields and the title show them cut, and saving without touching them
+// the fields and the title show them cut, the fields from their starts, and
+// saving without touching them
 // hands every one back whole; an edited field gives what was typed.
 TEST(QConnectionEditWidget, TenMegabyteTextsAreShownCutAndSavedWhole)
 {
@@ -159,7 +160,10 @@ TEST(QConnectionEditWidget, TenMegabyteTextsAreShownCutAndSavedWhole)
     EXPECT_TRUE(editor.windowTitle().startsWith("Editing: Sitedd"));
     for (const auto& f : fields) {
         SCOPED_TRACE(f.name);
-        EXPECT_EQ(ShownText::cut(f.value), editor.findChild<QLineEdit*>(f.field)->text());
+        QLineEdit* shown = editor.findChild<QLineEdit*>(f.field);
+        EXPECT_EQ(ShownText::cut(f.value), shown->text());
+        // The start tells one address or name from another.
+        EXPECT_EQ(0, shown->cursorPosition()) << "the field shows the text's start";
     }
     editWidgetPress(&editor, "connectSaveButton");
     ASSERT_EQ(QDialog::Accepted, editor.result());
