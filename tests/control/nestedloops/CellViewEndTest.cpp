@@ -1,15 +1,24 @@
 // A view in a grid cell runs a dialog, a question or a drag of its own when
 // the grid is rebuilt (the window's layout switched, a layout group moving
-// on, another cell changed): the loop ends, the view goes only once it has
-// returned, and the grid shows its new layout meanwhile. Dialogs about the
-// connection close when it ends. A deletion that skips this way fails the
-// test that reaches it (the sanitizer build would report a view deleted
-// under its own loop).
+// on, another cell changed, the recording server stopping where a scheduler
+// task shows another layout once the server has no connection): the loop
+// ends, the view goes only once it has returned, and the grid shows its new
+// layout meanwhile. Dialogs about the connection close when it ends. A
+// deletion that skips this way fails the test that reaches it (the sanitizer
+// build would report a view deleted under its own loop).
 #include "ControlOnSim.h"
 
+#include "ActionManagerInterface.h"
+#include "CoreMessage.h"
+#include "CoreObject.h"
+#include "IfCmd.h"
+#include "IfObjectProxy.h"
+#include "IfSchedulerGuiCommands.h"
+#include "IfSchedulerItemCommands.h"
+#include "IfSchedulerTaskCommands.h"
 #include "ModalDriver.h"
 #include "QAdminManager.h"
-#include "ActionManagerInterface.h"
+#include "QCmdDialog.h"
 #include "QConnectionManager.h"
 #include "QGridLayoutManager.h"
 #include "QGridLayoutSettings.h"
@@ -43,7 +52,7 @@ namespace {
 class CellViewEnd;
 
 // What rebuilds the grid while the cell's view runs its loop.
-enum class Rebuild { LayoutSwitched, GroupMovesOn, AnotherCellChanges };
+enum class Rebuild { LayoutSwitched, GroupMovesOn, AnotherCellChanges, ServerStops };
 
 struct CellRow
 {
@@ -71,6 +80,15 @@ public:
         return proxy ? proxy->widget() : nullptr;
     }
 
+    // A task of core's scheduler that shows the other layout in the window
+    // as soon as the recording server has no connection; made once the
+    // server is connected, so that it does not begin at once.
+    bool showTheOtherLayoutWhenTheServerIsAway();
+    // Sends the scheduler command made by `name` with the request `fill`
+    // writes and waits; true, with the response in *out, when it succeeded.
+    template <class IfX, class Fill>
+    bool sendToScheduler(const char* name, Fill fill, typename IfX::Response* out = nullptr);
+
     QString m_cells;
     QString m_other;
 };
@@ -94,12 +112,78 @@ QWidget* CellViewEnd::showTheCellView(const char* view, bool group)
     return KOV_WAIT_FOR((shown = cellView()) && shown->isVisible() && grid()->isVisible(), 10000) ? shown : nullptr;
 }
 
+template <class IfX, class Fill>
+bool CellViewEnd::sendToScheduler(const char* name, Fill fill, typename IfX::Response* out)
+{
+    QIfPtr<IfX> command = makeCoreMessage<IfX>(m_kov->app(), name);
+    QIfPtr<IfObjectProxy> scheduler = queryCoreObject<IfObjectProxy>(m_kov->app(), QStringLiteral("scheduler.kov"));
+    if (!command || !scheduler)
+        return false;
+    fill(*cmdRequest(command.get()));
+    scheduler->send(command.get());
+    if (!QCmdDialog::waitCmd(command.get(), 5000))
+        return false;
+    if (out)
+        *out = *cmdResponse(command.get());
+    return true;
+}
+
+bool CellViewEnd::showTheOtherLayoutWhenTheServerIsAway()
+{
+    const QString task = QStringLiteral("task.001");
+    {
+        const QIfPtr<IfObjectProxy> server = queryCoreObject<IfObjectProxy>(m_kov->app(), QStringLiteral("ovra.001"));
+        if (!server || !KOV_WAIT_FOR(server->isAttached(), 10000))
+            return false;
+    }
+    const auto setTask = [&](bool enabled) {
+        return sendToScheduler<IfSetTaskItem>("SetTaskItem", [&](QSetTaskItemReq& request) {
+            request.info.id = task;
+            request.info.name = QStringLiteral("Server away");
+            request.info.status = enabled;
+        });
+    };
+    QAddEventRes event;
+    QAddActionRes action;
+    return setTask(false)
+        && sendToScheduler<IfAddEvent>("AddEvent",
+                                       [&](QAddEventReq& request) {
+                                           request.taskId = task;
+                                           request.factoryId = QStringLiteral("NoDeviceEvent");
+                                       },
+                                       &event)
+        && sendToScheduler<IfSetNoDeviceEvent>("SetNoDeviceEvent",
+                                               [&](QSetNoDeviceEventReq& request) {
+                                                   request.taskId = task;
+                                                   request.eventId = event.eventId;
+                                                   request.device = QStringLiteral("ovra.001");
+                                                   request.activationTime = 0;
+                                               })
+        && sendToScheduler<IfAddAction>("AddAction",
+                                        [&](QAddActionReq& request) {
+                                            request.taskId = task;
+                                            request.factoryId = QStringLiteral("SchedulerLayoutAction");
+                                        },
+                                        &action)
+        && sendToScheduler<IfSetLayoutAction>("SetLayoutAction",
+                                              [&](QSetLayoutActionReq& request) {
+                                                  request.taskId = task;
+                                                  request.actionId = action.actionId;
+                                                  request.monitor = QStringLiteral("window1");
+                                                  request.layout = m_other;
+                                              })
+        && setTask(true);
+}
+
 void CellViewEnd::runRow(const CellRow& row)
 {
     QPointer<QWidget> view = showTheCellView(row.view, row.rebuild == Rebuild::GroupMovesOn);
     ASSERT_FALSE(view.isNull());
     if (row.admin) {
         ASSERT_TRUE(m_kov->admin()->logIn(QString()));
+    }
+    if (row.rebuild == Rebuild::ServerStops) {
+        ASSERT_TRUE(showTheOtherLayoutWhenTheServerIsAway());
     }
     QPointer<QGridLayoutView> shownGrid = grid();
     QPointer<QGridLayoutViewProxy> oldProxy = grid()->proxy(0);
@@ -128,6 +212,11 @@ void CellViewEnd::runRow(const CellRow& row)
         case Rebuild::AnotherCellChanges:
             // The same layout shown in another window, changed there.
             m_kov->layouts()->layout(m_cells)->setView(3, QString());
+            break;
+        case Rebuild::ServerStops:
+            EXPECT_EQ(cellView(), view.data()) << "the task began before the server stopped";
+            // The control stays connected; the task shows the other layout.
+            m_home.sim().stop();
             break;
         }
         // The grid shows its new layout while the old view still waits.
@@ -176,6 +265,15 @@ TEST_F(CellViewEnd, EmapFileDialogWhenTheGroupMovesOn)
 TEST_F(CellViewEnd, EmapFileDialogWhenAnotherCellChanges)
 {
     runRow({"EmapView", false, Rebuild::AnotherCellChanges, emapFileDialog});
+}
+
+// The server stopping rebuilds the grid through the scheduler: a task shows
+// another layout once the server has no connection. The control stays
+// connected, so the new layout is the one the task shows.
+TEST_F(CellViewEnd, EmapFileDialogWhenTheServerStops)
+{
+    runRow({"EmapView", false, Rebuild::ServerStops, emapFileDialog});
+    EXPECT_TRUE(m_kov->connection()->isConnected());
 }
 
 TEST_F(CellViewEnd, LogFilterPromptWhenTheLayoutSwitches)
