@@ -9,16 +9,13 @@
 #include "ControlOnSim.h"
 
 #include "ActionManagerInterface.h"
-#include "CoreMessage.h"
 #include "CoreObject.h"
-#include "IfCmd.h"
 #include "IfObjectProxy.h"
 #include "IfSchedulerGuiCommands.h"
 #include "IfSchedulerItemCommands.h"
 #include "IfSchedulerTaskCommands.h"
 #include "ModalDriver.h"
 #include "QAdminManager.h"
-#include "QCmdDialog.h"
 #include "QConnectionManager.h"
 #include "QGridLayoutManager.h"
 #include "QGridLayoutSettings.h"
@@ -30,6 +27,7 @@
 #include "QViewManager.h"
 #include "QWindowManager.h"
 #include "QWindowState.h"
+#include "SchedulerCommand.h"
 #include "TestWait.h"
 
 #include <QAction>
@@ -84,10 +82,6 @@ public:
     // as soon as the recording server has no connection; made once the
     // server is connected, so that it does not begin at once.
     bool showTheOtherLayoutWhenTheServerIsAway();
-    // Sends the scheduler command made by `name` with the request `fill`
-    // writes and waits; true, with the response in *out, when it succeeded.
-    template <class IfX, class Fill>
-    bool sendToScheduler(const char* name, Fill fill, typename IfX::Response* out = nullptr);
 
     QString m_cells;
     QString m_other;
@@ -112,22 +106,6 @@ QWidget* CellViewEnd::showTheCellView(const char* view, bool group)
     return KOV_WAIT_FOR((shown = cellView()) && shown->isVisible() && grid()->isVisible(), 10000) ? shown : nullptr;
 }
 
-template <class IfX, class Fill>
-bool CellViewEnd::sendToScheduler(const char* name, Fill fill, typename IfX::Response* out)
-{
-    QIfPtr<IfX> command = makeCoreMessage<IfX>(m_kov->app(), name);
-    QIfPtr<IfObjectProxy> scheduler = queryCoreObject<IfObjectProxy>(m_kov->app(), QStringLiteral("scheduler.kov"));
-    if (!command || !scheduler)
-        return false;
-    fill(*cmdRequest(command.get()));
-    scheduler->send(command.get());
-    if (!QCmdDialog::waitCmd(command.get(), 5000))
-        return false;
-    if (out)
-        *out = *cmdResponse(command.get());
-    return true;
-}
-
 bool CellViewEnd::showTheOtherLayoutWhenTheServerIsAway()
 {
     const QString task = QStringLiteral("task.001");
@@ -137,7 +115,7 @@ bool CellViewEnd::showTheOtherLayoutWhenTheServerIsAway()
             return false;
     }
     const auto setTask = [&](bool enabled) {
-        return sendToScheduler<IfSetTaskItem>("SetTaskItem", [&](QSetTaskItemReq& request) {
+        return sendSchedulerCommand<IfSetTaskItem>(m_kov->app(), "SetTaskItem", [&](QSetTaskItemReq& request) {
             request.info.id = task;
             request.info.name = QStringLiteral("Server away");
             request.info.status = enabled;
@@ -146,26 +124,26 @@ bool CellViewEnd::showTheOtherLayoutWhenTheServerIsAway()
     QAddEventRes event;
     QAddActionRes action;
     return setTask(false)
-        && sendToScheduler<IfAddEvent>("AddEvent",
+        && sendSchedulerCommand<IfAddEvent>(m_kov->app(), "AddEvent",
                                        [&](QAddEventReq& request) {
                                            request.taskId = task;
                                            request.factoryId = QStringLiteral("NoDeviceEvent");
                                        },
                                        &event)
-        && sendToScheduler<IfSetNoDeviceEvent>("SetNoDeviceEvent",
+        && sendSchedulerCommand<IfSetNoDeviceEvent>(m_kov->app(), "SetNoDeviceEvent",
                                                [&](QSetNoDeviceEventReq& request) {
                                                    request.taskId = task;
                                                    request.eventId = event.eventId;
                                                    request.device = QStringLiteral("ovra.001");
                                                    request.activationTime = 0;
                                                })
-        && sendToScheduler<IfAddAction>("AddAction",
+        && sendSchedulerCommand<IfAddAction>(m_kov->app(), "AddAction",
                                         [&](QAddActionReq& request) {
                                             request.taskId = task;
                                             request.factoryId = QStringLiteral("SchedulerLayoutAction");
                                         },
                                         &action)
-        && sendToScheduler<IfSetLayoutAction>("SetLayoutAction",
+        && sendSchedulerCommand<IfSetLayoutAction>(m_kov->app(), "SetLayoutAction",
                                               [&](QSetLayoutActionReq& request) {
                                                   request.taskId = task;
                                                   request.actionId = action.actionId;

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "CoreMessage.h"
-#include "CoreObject.h"
-#include "IfObjectProxy.h"
 #include "OvraFixture.h"
-#include "QCmdDialog.h"
+#include "SchedulerCommand.h"
 
 #include <QSettings>
 #include <QStringList>
@@ -38,17 +35,7 @@ protected:
     template <class IfX, class Fill>
     bool send(const char* name, Fill fill, typename IfX::Response* out = nullptr)
     {
-        QIfPtr<IfX> command = makeCoreMessage<IfX>(m_core.app(), name);
-        QIfPtr<IfObjectProxy> proxy = queryCoreObject<IfObjectProxy>(m_core.app(), QStringLiteral("scheduler.kov"));
-        if (!command || !proxy)
-            return false;
-        fill(*cmdRequest(command.get()));
-        proxy->send(command.get());
-        if (!QCmdDialog::waitCmd(command.get(), 5000))
-            return false;
-        if (out)
-            *out = *cmdResponse(command.get());
-        return true;
+        return sendSchedulerCommand<IfX>(m_core.app(), name, fill, out);
     }
 
     // The scheduler's tasks as "id|name|enabled" lines.
