@@ -121,13 +121,14 @@ TEST_F(StartProgramTest, MissingOrFailingProgramsAreLoggedOrSkipped)
     EXPECT_TRUE(startLines().isEmpty());
 
     // A program that cannot start is logged as such; control characters of
-    // the name stay inside the one line.
+    // the name stay inside the one line (escaped by the scheduler, and that
+    // escape's backslash by the log).
     ASSERT_EQ(setProgram(out() + "/no such program\nforged line", {"x"}), Succeeded);
     pulse(true);
     const QStringList lines = startLines();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains("failed to start")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].contains("program\\x0aforged")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("program\\\\x0aforged")) << lines[0].toStdString();
     EXPECT_EQ(h.logLines().filter("forged").size(), 1);
 
     // Emptied again: not configured.

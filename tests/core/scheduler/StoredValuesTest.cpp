@@ -128,7 +128,9 @@ TEST(StoredValuesTest, BadStoredValuesAreRefusedWithOneLineAndLoseNothingElse)
              return QStringLiteral("%1 %2 %3").arg(r.output).arg(r.delayTime).arg(r.persistent);
          },
          "output.live.0.dev.3 0 1",
-         "Task \"task.002\", item \"SchedulerOutputAction.001\": stored delayTime \"ten\\x0aseconds\" is not a "
+         // The value's escape as the scheduler writes it; the log writes its
+         // backslash escaped in turn.
+         "Task \"task.002\", item \"SchedulerOutputAction.001\": stored delayTime \"ten\\\\x0aseconds\" is not a "
          "whole number from -2147483648 to 2147483647; 0 used"},
         {"negative window mask",
          {{T2 + "/events", "VideoMotionEvent.001"},
