@@ -482,6 +482,17 @@ bool QGridLayoutManager::saveTree(const QString& notDone)
                    notDone);
         return false;
     }
+    // Another handle holding the group's lock (an editor of the settings)
+    // would have the write dropped without a word: the change is refused
+    // before anything else is done for it.
+    const std::unique_ptr<GlobalSettingsInterface> group(m_kov->settingsManager()->globalSettings(TreeGroup));
+    group->validate();
+    if (!group->lock()) {
+        refuseTree(QStringLiteral("The layout tree is being written by another holder of its settings, so the "
+                                  "changed tree was not stored"),
+                   notDone);
+        return false;
+    }
     if (m_unreadableTreeStored) {
         QString copy;
         QString failure;
@@ -490,6 +501,7 @@ bool QGridLayoutManager::saveTree(const QString& notDone)
                                       "the changed tree was not stored")
                            .arg(failure),
                        notDone);
+            group->unlock();
             return false;
         }
         if (!copy.isEmpty()) {
@@ -499,12 +511,8 @@ bool QGridLayoutManager::saveTree(const QString& notDone)
         }
         m_unreadableTreeStored = false;
     }
-    const std::unique_ptr<GlobalSettingsInterface> group(m_kov->settingsManager()->globalSettings(TreeGroup));
-    group->validate();
-    if (group->lock()) {
-        group->setValue(TreeKey, text);
-        group->unlock();
-    }
+    group->setValue(TreeKey, text);
+    group->unlock();
     return true;
 }
 

@@ -586,8 +586,9 @@ TEST_F(GridLayoutManager, AnUnreadableStoredTreeIsCopiedAsItLiesOnDiskBeforeItIs
 }
 
 // Every refused call answers apart from success (an empty id, false), writes
-// one log line with why and what was not done, and changes, stores and
-// signals nothing; what is taken answers so and logs nothing.
+// one log line with why and what was not done, and changes and stores
+// nothing, signalling at most the stored tree shown again; what is taken
+// answers so and logs nothing.
 TEST_F(GridLayoutManager, EveryRefusalAnswersApartFromSuccessWithOneLogLine)
 {
     buildTree();
@@ -630,6 +631,17 @@ TEST_F(GridLayoutManager, EveryRefusalAnswersApartFromSuccessWithOneLogLine)
          "An empty name cannot be stored in the layout tree; the element was not renamed."},
         {"rename", [&] { return renamed("layout.a", "A" + ffff); },
          "A name holding the character U+FFFF cannot be stored in the layout tree; the element was not renamed."},
+        {"layout while another handle writes the tree",
+         [&] {
+             std::unique_ptr<GlobalSettingsInterface> other(m_settings->globalSettings("layoutManager"));
+             other->validate();
+             EXPECT_TRUE(other->lock());
+             const QString answer = m_manager->addLayout("x", grid, "X", 5, "");
+             other->unlock();
+             return answer;
+         },
+         "The layout tree is being written by another holder of its settings, so the changed tree was not stored; "
+         "the layout was not added; the stored tree is shown again."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.call);
@@ -639,7 +651,9 @@ TEST_F(GridLayoutManager, EveryRefusalAnswersApartFromSuccessWithOneLogLine)
         EXPECT_TRUE(answer.isEmpty() || answer == "false") << qPrintable(answer);
         const QString logged = m_kov.testLog.messages().join('\n');
         EXPECT_TRUE(logged == row.logged) << qPrintable(logged);
-        EXPECT_EQ(0, changes.size());
+        // At most the stored tree shown again.
+        for (const QList<QVariant>& change : changes)
+            EXPECT_EQ((QVariantList{QString(), 0}), change);
         EXPECT_TRUE(diskText("layoutManager") == stored);
     }
     EXPECT_EQ(QString("A"), m_manager->elementText("layout.a"));
