@@ -239,6 +239,11 @@ bool QXmlDocumentReader::readsBack(const QString& value, QChar* found)
     return true;
 }
 
+QString QXmlDocumentReader::characterName(QChar c)
+{
+    return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+}
+
 QString QXmlDocumentReader::readable(const QString& value)
 {
     QString result = value;

@@ -43,6 +43,8 @@ public:
     // which the reader cuts to U+FFFE); a value taken from it is mended so,
     // before it is written again.
     static QString readable(const QString& value);
+    // A character as a message names it: "U+FFFE".
+    static QString characterName(QChar c);
 
 private:
     QXmlDocumentReader() = delete;

@@ -44,12 +44,6 @@ const QString LayoutManagerIcon = QStringLiteral("icon");
 const QString LayoutManagerTime = QStringLiteral("time");
 const QString LayoutManagerType = QStringLiteral("type");
 
-// A character as the log names it: U+FFFF.
-QString layoutManagerCharacter(QChar c)
-{
-    return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
-}
-
 // Why the reader did not take a tree, and where.
 QString layoutManagerReadError(const QString& error, int line)
 {
@@ -460,7 +454,7 @@ bool QGridLayoutManager::mendStoredTree(const QString& text, QDomDocument* doc, 
                        "first %4; each was replaced by U+FFFD.")
             .arg(TreeGroup, TreeKey)
             .arg(count)
-            .arg(layoutManagerCharacter(found)));
+            .arg(QXmlDocumentReader::characterName(found)));
     return true;
 }
 
@@ -538,7 +532,7 @@ bool QGridLayoutManager::takesValue(const QString& what, const QString& value, c
     if (QXmlDocumentReader::readsBack(value, &found))
         return true;
     refuse(QStringLiteral("A %1 holding the character %2 cannot be stored in the layout tree")
-               .arg(what, layoutManagerCharacter(found)),
+               .arg(what, QXmlDocumentReader::characterName(found)),
            notDone);
     return false;
 }

@@ -88,8 +88,9 @@ private:
     // of them. False, with the reader's error, when the mended tree does
     // not read.
     bool mendStoredTree(const QString& text, QDomDocument* doc, QString* error, int* line);
-    // Stores the tree's text; false when it would not read back or an
-    // unreadable stored tree cannot be copied first: then nothing is stored,
+    // Stores the tree's text; false when it would not read back, another
+    // handle holds the group's lock, or an unreadable stored tree cannot be
+    // copied first: then nothing is stored,
     // the refusal is logged with what was not done, and the stored tree is
     // loaded again. Every change of the tree is stored here.
     bool saveTree(const QString& notDone);

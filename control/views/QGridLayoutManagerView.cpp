@@ -338,9 +338,8 @@ void QGridLayoutManagerView::refuseName(const QString& text)
     if (text.isEmpty()) {
         why = tr("An element needs a name. The element keeps its name.");
     } else if (!QXmlDocumentReader::readsBack(text, &found)) {
-        const QString character = QStringLiteral("U+%1").arg(found.unicode(), 4, 16, QLatin1Char('0')).toUpper();
         why = tr("The name holds the character %1, which the layout tree cannot store. The element keeps its name.")
-                  .arg(character);
+                  .arg(QXmlDocumentReader::characterName(found));
     } else {
         why = tr("The layout tree could not be stored with the name. The element keeps its name.");
     }

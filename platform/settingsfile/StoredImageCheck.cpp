@@ -1,5 +1,7 @@
 #include "StoredImageCheck.h"
 
+#include <QtEndian>
+
 #include <cstring>
 
 namespace {
@@ -15,7 +17,7 @@ constexpr quint8 StoredImageCheckRgba = 6;
 
 quint32 storedImageCheckWord(const uchar* at)
 {
-    return quint32(at[0]) << 24 | quint32(at[1]) << 16 | quint32(at[2]) << 8 | quint32(at[3]);
+    return qFromBigEndian<quint32>(at);
 }
 
 // One chunk: its length, four letters of type, its data and a CRC, which the
