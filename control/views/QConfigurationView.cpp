@@ -203,7 +203,7 @@ void QConfigurationView::fillPageTree(const QString& device)
 void QConfigurationView::setConfigTreeWidget(const QString& device)
 {
     fillPageTree(device);
-    m_configTreeWidget->setContent(m_pageTreeRoot, false);
+    showPageTree();
     m_configTreeWidget->expandAll();
     choosePageInTree();
 }
@@ -272,10 +272,10 @@ void QConfigurationView::setConfigurationWidget(const QString& object)
     m_page = page;
     m_configurationWidget->setWidget(page);
 
-    // Folders carry no object: only a named page has a title. A camera's
-    // name comes from its server: a long one shows its "…".
-    QXmlTreeWidgetItem* item = object.isEmpty() ? nullptr : m_configTreeWidget->itemByObject(object);
-    m_configurationTitle->setText(item ? TextWidthCap::elided(m_configurationTitle, item->text(0)) : QString());
+    // Folders carry no object: only a named page has a title.
+    m_titleObject = object;
+    m_configurationTitle->clear();
+    showTitle(object);
 
     // A page may be running a dialog of its own when it is replaced (the
     // administrator is logged out as the connection ends): it goes once
@@ -326,7 +326,22 @@ void QConfigurationView::refreshDevices(IfUnknownObject* object, qint64 flags)
         return;
     m_pageTreeRoot = newItemRoot(&m_pageTree);
     info->treeItems(QString(), m_pageTreeRoot, true, ConfigurationKinds);
+    showPageTree();
+}
+
+void QConfigurationView::showPageTree()
+{
     m_configTreeWidget->setContent(m_pageTreeRoot, false);
+    // A page opened before its server sent the names shows "(no name)" in
+    // its title until the tree, rebuilt with them, names it.
+    showTitle(m_titleObject);
+}
+
+void QConfigurationView::showTitle(const QString& object)
+{
+    // A camera's name comes from its server: a long one shows its "…".
+    if (QXmlTreeWidgetItem* item = object.isEmpty() ? nullptr : m_configTreeWidget->itemByObject(object))
+        m_configurationTitle->setText(TextWidthCap::elided(m_configurationTitle, item->text(0)));
 }
 
 void QConfigurationView::adminLogin()
@@ -367,6 +382,7 @@ void QConfigurationView::dropPage()
     // apart): the page is left where it is and deleted later, and the area
     // stays empty until the next show builds the page again.
     m_applyWidget->hide();
+    m_titleObject.clear();
     m_configurationTitle->clear();
     if (QWidget* page = m_configurationWidget->widget())
         page->deleteLater();

@@ -65,12 +65,17 @@ private:
     void buildForm();
     void fillDevices();
     void fillPageTree(const QString& device);
+    // Gives the tree the page tree; the title follows its item's new text.
+    void showPageTree();
+    void showTitle(const QString& object);
     // Marks the page on show in a new tree, or shows the tree's first page.
     void choosePageInTree();
     void dropPage();
     void onDevicesChanged(IfUnknownObject* object, void* data, int value);
 
     QString m_currentPage;
+    // The tree item whose text the title shows (empty: none).
+    QString m_titleObject;
     std::unique_ptr<QCoreCallback> m_callbacks;
     // Core tells every server's change on its own: the device list is
     // rebuilt at most once per interval, however many come.

@@ -1,6 +1,7 @@
 // The configuration view against the loaded core and the simulated
 // recording server: the device list follows the servers that connect, and a
-// camera renamed at the server renames it in the shown tree.
+// camera renamed at the server renames it in the shown tree and in the title
+// of its page.
 #include "IfApp.h"
 #include "IfDeviceInfo.h"
 #include "IfDeviceManager.h"
@@ -66,6 +67,11 @@ protected:
         return false;
     }
 
+    static QString title(QConfigurationView& view)
+    {
+        return view.findChild<QLabel*>("configurationTitle")->text();
+    }
+
     static bool anyExpanded(QConfigurationView& view)
     {
         auto* tree = view.findChild<QXmlTreeWidget*>("configTreeWidget");
@@ -109,7 +115,8 @@ TEST_F(ConfigurationViewSim, ServersJoinTheListAndRenamedCamerasTheTree)
     // The server's first page, its first camera's, shows at once.
     auto* tree = view.findChild<QXmlTreeWidget*>("configTreeWidget");
     EXPECT_EQ(tree->currentObject(), tree->objectAt(1)) << "the first entry under the cameras' folder";
-    EXPECT_EQ(view.findChild<QLabel*>("configurationTitle")->text(), "Camera 1");
+    // The title names the page's camera once its name has arrived too.
+    ASSERT_EQ_SOON(QString("Camera 1"), title(view), 10000);
 
     ASSERT_SOON(notice.arrived, 10000);
     m_sim->renameCamera(1, "Back door");
@@ -119,4 +126,34 @@ TEST_F(ConfigurationViewSim, ServersJoinTheListAndRenamedCamerasTheTree)
     EXPECT_SOON(treeHolds(view, "Back door") && !anyExpanded(view), 10000);
     EXPECT_FALSE(treeHolds(view, "Camera 2"));
     EXPECT_EQ("ovra.001", box->currentObject());
+}
+
+TEST_F(ConfigurationViewSim, APageOpenedBeforeItsCameraWasNamedTakesTheNameInItsTitle)
+{
+    m_kov.parts.admin = &m_admin;
+    m_admin.setLoginRequired(true);
+    ASSERT_TRUE(m_admin.logIn(QString()));
+    registerConfigPages(&m_kov);
+
+    // The first camera comes without a name, as it does to a page opened
+    // before the server's names arrive.
+    ovrasim::OvraSimConfig config = ovrasim::OvraSimConfig::standard(2);
+    config.cameras[0].name.clear();
+    ASSERT_NO_FATAL_FAILURE(connectProfile(config));
+    QConfigurationView view(&m_kov, "ConfigView", nullptr, nullptr, QVariantHash(), nullptr);
+    view.resize(900, 600);
+    view.show();
+    auto* box = view.findChild<QXmlComboBox*>("devicesComboBox");
+    ASSERT_SOON(listedDevices(view).contains("ovra.001"), 10000);
+    box->setSelectedObject("ovra.001");
+    ASSERT_SOON(treeHolds(view, "Camera 2"), 10000);
+    auto* tree = view.findChild<QXmlTreeWidget*>("configTreeWidget");
+    const QString page = tree->objectAt(1);
+    ASSERT_EQ(page, tree->currentObject());
+    ASSERT_EQ(QString("(no name)"), title(view));
+
+    m_sim->renameCamera(0, "Gate");
+    EXPECT_SOON(treeHolds(view, "Gate"), 10000);
+    ASSERT_EQ_SOON(QString("Gate"), title(view), 10000);
+    EXPECT_EQ(page, view.currentPage()) << "the page stays";
 }

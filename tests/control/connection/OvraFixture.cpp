@@ -37,7 +37,11 @@ void OvraTest::TearDown()
 
 void OvraTest::connectProfile(int cameras)
 {
-    ovrasim::OvraSimConfig config = ovrasim::OvraSimConfig::standard(cameras);
+    connectProfile(ovrasim::OvraSimConfig::standard(cameras));
+}
+
+void OvraTest::connectProfile(ovrasim::OvraSimConfig config)
+{
     config.encodeVideo = false;
     config.checkCredentials = true;
     config.login = "op";

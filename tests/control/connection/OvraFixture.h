@@ -23,6 +23,8 @@ protected:
     // Starts the simulated server with `cameras` cameras (no video) and
     // connects the profile.
     void connectProfile(int cameras);
+    // The same with the server's cameras as given.
+    void connectProfile(ovrasim::OvraSimConfig config);
     // Core's list, read as the wizard reads it.
     QList<OvraServerEntry> serverList();
     // Waits until the named core object is served.
