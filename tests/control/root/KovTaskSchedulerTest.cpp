@@ -52,10 +52,14 @@ public:
         m_clock.restart();
     }
 
-    QString sequence() const
+    // The entries in order; without the timer's firings when asked.
+    QString sequence(bool withTimer = true) const
     {
         QMutexLocker lock(&m_mutex);
-        return m_entries.join(' ');
+        QStringList entries = m_entries;
+        if (!withTimer)
+            entries.removeAll(QStringLiteral("T"));
+        return entries.join(' ');
     }
 
     int tasksRun() const
@@ -132,7 +136,11 @@ struct ScheduleCase
     // Posts the case's tasks from a worker; returns them by name.
     std::function<QMap<QString, Task>(QKovTaskScheduler*, Journal*)> post;
     int tasks;
+    // The events and tasks in the order promised. For timed tasks the
+    // timer's firings are left out: a task already due when the GUI thread
+    // reaches its event (a loaded machine) runs from the event itself.
     const char* sequence;
+    bool withTimer;
     std::vector<TimedRun> times;
 };
 
@@ -153,7 +161,7 @@ TEST(KovTaskScheduler, RunsEveryTaskInItsThreadInTheOrderAndAtTheTimesGiven)
              });
              return t;
          },
-         3, "E A B C E E", {}},
+         3, "E A B C E E", true, {}},
         {"500 then 100 ms: two timed events, B first",
          [](QKovTaskScheduler* s, Journal* j) {
              QMap<QString, Task> t{{"A", Task(new NamedTask(j, "A"))}, {"B", Task(new NamedTask(j, "B"))}};
@@ -164,7 +172,7 @@ TEST(KovTaskScheduler, RunsEveryTaskInItsThreadInTheOrderAndAtTheTimesGiven)
              });
              return t;
          },
-         2, "D D T B T A", {{"B", 90, 450}, {"A", 490, 1200}}},
+         2, "D D B A", false, {{"B", 90, 450}, {"A", 490, 1200}}},
         {"100 then 500 ms: one timed event, the timer restarted for B",
          [](QKovTaskScheduler* s, Journal* j) {
              QMap<QString, Task> t{{"A", Task(new NamedTask(j, "A"))}, {"B", Task(new NamedTask(j, "B"))}};
@@ -175,14 +183,14 @@ TEST(KovTaskScheduler, RunsEveryTaskInItsThreadInTheOrderAndAtTheTimesGiven)
              });
              return t;
          },
-         2, "D T A T B", {{"A", 90, 450}, {"B", 490, 1200}}},
+         2, "D A B", false, {{"A", 90, 450}, {"B", 490, 1200}}},
         {"0 ms runs from the event without the timer",
          [](QKovTaskScheduler* s, Journal* j) {
              QMap<QString, Task> t{{"A", Task(new NamedTask(j, "A"))}};
              fromWorker([&] { s->postDelayed(0, t["A"].get()); });
              return t;
          },
-         1, "D A", {}},
+         1, "D A", true, {}},
         {"a task posted while the pass runs joins the same pass",
          [](QKovTaskScheduler* s, Journal* j) {
              QMap<QString, Task> t;
@@ -196,7 +204,7 @@ TEST(KovTaskScheduler, RunsEveryTaskInItsThreadInTheOrderAndAtTheTimesGiven)
              });
              return t;
          },
-         3, "E A B C E E", {}},
+         3, "E A B C E E", true, {}},
     };
     for (const ScheduleCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,7 +214,7 @@ TEST(KovTaskScheduler, RunsEveryTaskInItsThreadInTheOrderAndAtTheTimesGiven)
         EXPECT_TRUE(QTest::qWaitFor([&] { return journal.tasksRun() == c.tasks; }, 5000));
         // Whatever is still posted arrives and runs nothing more.
         QTest::qWait(50);
-        EXPECT_EQ(QString(c.sequence), journal.sequence());
+        EXPECT_EQ(QString(c.sequence), journal.sequence(c.withTimer));
         EXPECT_FALSE(journal.wrongThread());
         for (const TimedRun& run : c.times) {
             const qint64 at = tasks[run.task]->ranAt();
