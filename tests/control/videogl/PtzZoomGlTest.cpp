@@ -102,8 +102,21 @@ protected:
         m_display->addLayer(m_grab);
         m_display->setSize(kPtzZoomViewSize);
         ASSERT_TRUE(m_display->start());
+        // Every cell's camera sends its first picture on its own.
         QImage live;
-        ASSERT_TRUE(grabUntil(live, [&](const QImage& image) { return showsCamera(image, 3); }, 20000));
+        const bool shown = grabUntil(
+            live,
+            [&](const QImage& image) {
+                for (int item = 0; item < 4; ++item) {
+                    if (!showsCamera(image, item))
+                        return false;
+                }
+                return true;
+            },
+            20000);
+        if (!shown)
+            saveTestImage(live, "live");
+        ASSERT_TRUE(shown) << "not every cell shows its camera";
     }
 
     void TearDown() override
@@ -190,8 +203,20 @@ TEST_F(PtzZoomGl, ThePadShowsOverTheLowerRightCornerOfTheCurrentPtzCamera)
     ASSERT_FALSE(area.isEmpty());
     // Inside the "up" button's black face, beside its arrow.
     const QPoint face = area.topLeft() + QPoint(4, 4) + QVideoLayerPtz::buttonPlace(QVideoLayerPtz::Up) + QPoint(4, 12);
-    QImage before = grab();
+    // The pad shows only once hovered; the layer knows the camera for PTZ
+    // when it draws the camera's crosshair.
+    const QPoint centre = cell(0).center();
+    const QPoint cross = centre + QPoint(0, -3);
+    QImage before;
+    grabUntil(
+        before,
+        [&](const QImage& image) {
+            return pixelNear(image, face, background(0), 8) && pixelNear(image, cross, QColor(Qt::yellow), 40);
+        },
+        10000);
     EXPECT_TRUE(pixelNear(before, face, background(0), 8));
+    EXPECT_TRUE(pixelNear(before, cross, QColor(Qt::yellow), 40)) << "the crosshair";
+    saveTestImageOnFailure(before, "before");
 
     QMouseEvent hover(QEvent::MouseMove, area.center(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     m_display->event(&hover);
@@ -200,8 +225,7 @@ TEST_F(PtzZoomGl, ThePadShowsOverTheLowerRightCornerOfTheCurrentPtzCamera)
     EXPECT_TRUE(grabUntil(shown, [&](const QImage& image) { return pixelNear(image, face, scaled(background(0), 0.6), 10); },
                           10000));
     // The camera's own crosshair marks the centre.
-    const QPoint centre = cell(0).center();
-    EXPECT_TRUE(pixelNear(shown, centre + QPoint(0, -3), QColor(Qt::yellow), 40));
+    EXPECT_TRUE(pixelNear(shown, cross, QColor(Qt::yellow), 40));
     saveTestImageOnFailure(shown, "pad");
 }
 
