@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(ConfigurationViewSim, ServersJoinTheListAndRenamedCamerasTheTree)
     auto* tree = view.findChild<QXmlTreeWidget*>("configTreeWidget");
     EXPECT_EQ(tree->currentObject(), tree->objectAt(1)) << "the first entry under the cameras' folder";
     // The title names the page's camera once its name has arrived too.
-    ASSERT_EQ_SOON(QString("Camera 1"), title(view), 10000);
+    ASSERT_EQ_SOON(std::string("Camera 1"), title(view).toStdString(), 10000);
 
     ASSERT_SOON(notice.arrived, 10000);
     m_sim->renameCamera(1, "Back door");
@@ -150,10 +151,10 @@ TEST_F(ConfigurationViewSim, APageOpenedBeforeItsCameraWasNamedTakesTheNameInIts
     auto* tree = view.findChild<QXmlTreeWidget*>("configTreeWidget");
     const QString page = tree->objectAt(1);
     ASSERT_EQ(page, tree->currentObject());
-    ASSERT_EQ(QString("(no name)"), title(view));
+    ASSERT_EQ("(no name)", title(view).toStdString());
 
     m_sim->renameCamera(0, "Gate");
     EXPECT_SOON(treeHolds(view, "Gate"), 10000);
-    ASSERT_EQ_SOON(QString("Gate"), title(view), 10000);
+    ASSERT_EQ_SOON(std::string("Gate"), title(view).toStdString(), 10000);
     EXPECT_EQ(page, view.currentPage()) << "the page stays";
 }
