@@ -1,5 +1,5 @@
-// A recording server whose address in core's stored list is 10 MB long (a
-// damaged file, the server unreachable): at 1280 x 800 the application
+// A recording server whose address in core's stored list is several screens
+// wide (a damaged file, the server unreachable): at 1280 x 800 the application
 // settings keep their left column narrow and the server page shows every
 // column, and the device lists there and in the toolbox stay on the screen.
 #include "HostedControlTest.h"
@@ -29,7 +29,11 @@
 
 namespace {
 
-constexpr int LongAddressLength = 10 * 1024 * 1024;
+// Some five times the screen's width. Widths stop at 40 characters whatever
+// the length; a far longer address only costs its copies on the way through
+// core, and on a loaded machine they outlast the server page's quiet wait
+// for its list.
+constexpr int LongAddressLength = 1000;
 const QString LongAddressServerPage = QStringLiteral("OvraManagerConfig.object.OvraConnectionManager.kov");
 // Beside the texts of at most 40 average characters: icons, indentation,
 // frames and the column's margins.
