@@ -121,10 +121,11 @@ TEST_F(ConfigurationViewSim, ServersJoinTheListAndRenamedCamerasTheTree)
 
     ASSERT_SOON(notice.arrived, 10000);
     m_sim->renameCamera(1, "Back door");
-    // The contents notice may still wait in the GUI thread's queue: it
-    // rebuilds the list, and the tree expanded, before the rename's own
-    // notice rebuilds the tree collapsed.
-    EXPECT_SOON(treeHolds(view, "Back door") && !anyExpanded(view), 10000);
+    // The contents notice may still wait in the GUI thread: the list is
+    // rebuilt, and the tree expanded, a moment after it came, which may be
+    // before or after the rename's own notice rebuilds the tree collapsed
+    // (the view's own test shows that). Either way the tree names the camera.
+    EXPECT_SOON(treeHolds(view, "Back door"), 10000);
     EXPECT_FALSE(treeHolds(view, "Camera 2"));
     EXPECT_EQ("ovra.001", box->currentObject());
 }
