@@ -1,6 +1,8 @@
 #include "AppActionSupport.h"
 
 #include "IconManagerInterface.h"
+#include "IfApp.h"
+#include "IfDeviceManager.h"
 #include "KeepWidgetOnScreen.h"
 #include "KovInterface.h"
 #include "WindowManagerInterface.h"
@@ -12,6 +14,13 @@ QIcon appActionIcon(KovInterface* kov, const QString& name, int state)
 {
     IconManagerInterface* icons = kov ? kov->iconManager() : nullptr;
     return icons ? icons->icon(name, state) : QIcon();
+}
+
+IfNotify* deviceChangeNotify(KovInterface* kov)
+{
+    IfApp* app = kov ? kov->app() : nullptr;
+    IfDeviceManager* devices = app ? app->deviceManager() : nullptr;
+    return devices ? devices->changeNotify() : nullptr;
 }
 
 bool showViewInWindow(KovInterface* kov, const QString& window, const QString& view)

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QString>
 
+class IfNotify;
 class KovInterface;
 class QWidget;
 
@@ -13,6 +14,10 @@ class QWidget;
 
 // A null icon without a root or an icon manager.
 QIcon appActionIcon(KovInterface* kov, const QString& name, int state);
+
+// Core's notifier of changes to its devices: a channel named by its server
+// after the channel was attached is one. Null without core.
+IfNotify* deviceChangeNotify(KovInterface* kov);
 
 // Sets the view of the named window, or of the current one when the name is
 // empty; false (changing nothing) without a window manager or a window.

@@ -27,11 +27,16 @@ QAudioAction::QAudioAction(KovInterface* kov, const QString& id, const QVariantH
     Q_UNUSED(params)
     m_channel = queryCoreObject<IfAudioChannel>(kov ? kov->app() : nullptr, m_objectName);
     if (m_channel) {
-        setText(m_channel->name());
+        takeName();
         // Core notifies from its own threads: only a callback queued to the
         // GUI thread may touch the action.
-        if (m_callbacks->queue())
+        if (m_callbacks->queue()) {
             m_callbacks->connect(m_channel->stateNotify(), this, &QAudioAction::onConnectionChanged);
+            // The server names its audio channels after they were attached:
+            // an action made in between takes the name when it comes.
+            if (IfNotify* devices = deviceChangeNotify(kov))
+                m_callbacks->connect(devices, this, &QAudioAction::takeName);
+        }
         connect(this, &QAction::triggered, this, &QAudioAction::onTriggered);
         if (QCurrentItem* current = kov->current())
             connect(current, &QCurrentItem::audioChannelChanged, this, &QAudioAction::onAudioChannelChanged);
@@ -58,6 +63,12 @@ void QAudioAction::onAudioChannelChanged()
 {
     CurrentItemInterface* current = m_kov ? m_kov->currentItem() : nullptr;
     showState(current && current->audioChannel() == m_objectName ? StateCurrent : StateOther);
+}
+
+void QAudioAction::takeName()
+{
+    if (m_channel)
+        setText(m_channel->name());
 }
 
 void QAudioAction::onTriggered()

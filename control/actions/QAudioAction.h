@@ -35,6 +35,8 @@ public slots:
 
 private:
     void showState(int state);
+    // The text follows the channel's name.
+    void takeName();
 
     KovInterface* m_kov;
     QString m_objectName;

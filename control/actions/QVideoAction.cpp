@@ -34,6 +34,10 @@ QVideoAction::QVideoAction(KovInterface* kov, const QString& id, const QVariantH
             m_callbacks->connect(m_channel->motionNotify(), this, &QVideoAction::onStateChanged);
             m_callbacks->connect(m_channel->signalNotify(), this, &QVideoAction::onStateChanged);
             m_callbacks->connect(m_channel->stateNotify(), this, &QVideoAction::onConnectionChanged);
+            // The server names its cameras after they were attached: an
+            // action made in between takes the name when it comes.
+            if (IfNotify* devices = deviceChangeNotify(kov))
+                m_callbacks->connect(devices, this, &QVideoAction::onConfigChanged);
         }
         onStateChanged();
         setText(m_channel->name());

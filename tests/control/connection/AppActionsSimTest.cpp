@@ -7,6 +7,7 @@
 #include "KovRegistrations.h"
 #include "ModalDriver.h"
 #include "OvraFixture.h"
+#include "OvraSimRecords.h"
 #include "QActionManager.h"
 #include "QConnectionAddress.h"
 #include "QCurrentItem.h"
@@ -189,7 +190,11 @@ TEST_F(AppActionsSim, TheCameraActionShowsTheCameraAndBlinksOnMotion)
 
     QAction* action = make(Camera);
     ASSERT_SOON(action->isEnabled(), WaitMs);
-    EXPECT_EQ(action->text(), "Camera 2");
+    // The server names its cameras once they are attached: the text takes
+    // the name when it comes, and a new one the server gives later.
+    ASSERT_EQ_SOON(QString("Camera 2"), action->text(), WaitMs);
+    m_sim->renameCamera(1, "Back door");
+    ASSERT_EQ_SOON(QString("Back door"), action->text(), WaitMs);
     ASSERT_EQ_SOON(QString(Camera) + "#2", iconOf(action), WaitMs);
 
     // No window in the context: the current window shows the camera.
@@ -223,7 +228,10 @@ TEST_F(AppActionsSim, TheAudioActionMakesItsChannelCurrentAndClearsIt)
     connectLocal();
     ASSERT_TRUE(waitAttached(Audio));
     QAction* action = make(Audio);
-    EXPECT_EQ(action->text(), "Audio 1");
+    // Named by the server once attached, and again whenever it renames it.
+    ASSERT_EQ_SOON(QString("Audio 1"), action->text(), WaitMs);
+    m_sim->sendRecord(0, ovrasim::RecordAudioName, ovrasim::OvraSimRecords::audioName(0, "Hall"));
+    ASSERT_EQ_SOON(QString("Hall"), action->text(), WaitMs);
     EXPECT_EQ(iconOf(action), QString(Audio) + "#2");
 
     action->trigger();

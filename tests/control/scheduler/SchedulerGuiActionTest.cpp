@@ -405,8 +405,10 @@ TEST_F(SchedulerGuiActionTest, InputFiresEveryActionOnTheGuiThread)
     ASSERT_EQ_SOON(1, m_sound.paths.size(), 5000);
     EXPECT_EQ(sound, m_sound.paths.value(0));
     EXPECT_EQ(QApplication::instance()->thread(), m_sound.threads.value(0));
+    // Each action of the task runs on its own: the audio action, the task's
+    // last, may still be on its way when the others have run.
     ASSERT_SOON(m_windows.windowState("window1")->view() == gate.layout, 5000);
-    EXPECT_EQ(gate.channel, m_current.audioChannel());
+    ASSERT_EQ_SOON(gate.channel, m_current.audioChannel(), 5000);
     ASSERT_EQ_SOON(1, m_messages.messageCount(), 5000);
     // The pop-up's form: the time stamp bold, the text as rich text.
     EXPECT_TRUE(QRegularExpression("^<b>\\d\\d:\\d\\d:\\d\\d</b> : Gate <b>open</b>$")

@@ -246,10 +246,19 @@ TEST_F(OvraArchiveLive, APlayerSeeksAndStepsThroughTheRecordedFrames)
         if (seek.i32(12) == 0)
             connection = seek.connection;
     ASSERT_NE(-1, connection);
+    // The last of them is sent from the network thread once stepping has
+    // drained the buffer, and may still be on its way after the last step:
+    // wait until the server has it.
     std::vector<int32_t> counts;
-    for (const auto& request : m_sim->log().records(1, 1003))
-        if (request.connection == connection)
-            counts.push_back(request.i32(0));
+    m_sim->log().waitFor(
+        [&](const ovrasim::OvraSimRecordLog::Entries& entries) {
+            counts.clear();
+            for (const auto& entry : entries)
+                if (entry.isRecord(1, 1003) && entry.connection == connection)
+                    counts.push_back(entry.i32(0));
+            return counts.size() >= 3;
+        },
+        30s);
     ASSERT_GE(counts.size(), 3u);
     EXPECT_EQ(99, counts[0]);
     EXPECT_EQ(1, counts[1]);

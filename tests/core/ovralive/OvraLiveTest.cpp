@@ -162,7 +162,11 @@ TEST(OvraLive, RefusedLoginsShowTheirReasons)
     QIfPtr<IfDeviceInfo> device = core.device("ovra.001");
     ASSERT_TRUE(device);
     EXPECT_TRUE(device->channels("video", 1).count(true) == 0);
-    EXPECT_EQ(1, core.logLines().filter("OVRA connection").filter("Access denied").size());
+    // A refused login is tried again 3000 ms later: one line for each
+    // refusal the server gave, however many there were by now.
+    const auto refusals = [&] { return core.logLines().filter("OVRA connection").filter("Access denied").size(); };
+    EXPECT_TRUE(waitUntil([&] { return refusals() >= 1 && refusals() == int(sims[0]->log().count(0, 3)); }))
+        << refusals() << " lines for " << sims[0]->log().count(0, 3) << " logins";
     // The empty login and password were those of the core connection.
     const auto login = sims[0]->log().records(0, 3);
     ASSERT_FALSE(login.empty());

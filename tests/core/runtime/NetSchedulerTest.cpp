@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 
 using namespace nettest;
 
@@ -104,17 +105,39 @@ TEST_F(NetSchedulerTest, ImmediateTasksRunOnTheNetworkThreadInPostingOrder)
 
 TEST_F(NetSchedulerTest, DelayedTasksRunInDueOrderNotBeforeTheirTime)
 {
-    const qint64 posted = QCoreClock::now();
-    scheduler.postDelayed(150, record(150).get());
-    scheduler.postDelayed(50, record(50).get());
-    scheduler.postDelayed(100, record(100).get());
-    scheduler.post(record(0).get());
+    // Each post reads the clock itself, so a task's due time lies between the
+    // readings around its post, plus its delay. On a loaded machine the posts
+    // may lie far apart: the order is checked against those bounds, which on
+    // a fast one give 0, 50, 100, 150. No task waits for one due later; the
+    // immediate task may pass one that fell due while it was being posted.
+    struct Due
+    {
+        qint64 earliest;
+        qint64 latest;
+    };
+    std::map<int, Due> due;
+    const auto post = [&](int delay) {
+        const qint64 before = QCoreClock::now();
+        if (delay > 0)
+            scheduler.postDelayed(delay, record(delay).get());
+        else
+            scheduler.post(record(delay).get());
+        due[delay] = {before + delay, QCoreClock::now() + delay};
+    };
+    post(150);
+    post(50);
+    post(100);
+    post(0);
 
     ASSERT_TRUE(journal.waitFor(4));
-    EXPECT_EQ((std::vector<int>{0, 50, 100, 150}), journal.names());
-    for (const TaskRun& run : journal.runs()) {
-        EXPECT_GE(run.at, posted + run.name) << "task " << run.name << " ran early";
-        EXPECT_EQ(net.threadId(), run.thread);
+    const std::vector<TaskRun> runs = journal.runs();
+    ASSERT_EQ(4u, runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_GE(runs[i].at, due[runs[i].name].earliest) << "task " << runs[i].name << " ran early";
+        EXPECT_EQ(net.threadId(), runs[i].thread);
+        for (size_t later = i + 1; later < runs.size() && runs[i].name != 0; ++later)
+            EXPECT_LE(due[runs[i].name].earliest, due[runs[later].name].latest)
+                << "task " << runs[i].name << " ran before task " << runs[later].name << ", which was due earlier";
     }
 }
 
