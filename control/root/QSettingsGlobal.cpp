@@ -182,6 +182,12 @@ bool QSettingsGlobal::unlock()
     return true;
 }
 
+bool QSettingsGlobal::updateValue(const QString& key,
+                                  const std::function<bool(const QVariant& stored, QVariant* value)>& decide)
+{
+    return mayWrite() && m_group->updateValue(key, decide);
+}
+
 bool QSettingsGlobal::canLock() const
 {
     if (m_deleted || !m_valid)

@@ -6,6 +6,8 @@
 #include <QBasicTimer>
 #include <QObject>
 
+#include <functional>
+
 class QSettingsGroup;
 
 // One user's handle on a group of the connected server's settings. It writes
@@ -53,6 +55,12 @@ public:
     bool canLock() const override;
     bool hasLock() const override;
     QStringList allKeys() const override;
+
+    // The holder of the lock reads the key as the file holds it now and
+    // writes what `decide` gives back, with no writer of another process in
+    // between (QSettingsGroup::updateValue); false without the lock or when
+    // the file is not admitted.
+    bool updateValue(const QString& key, const std::function<bool(const QVariant& stored, QVariant* value)>& decide);
 
     QSettingsGroup* group() const { return m_group; }
     bool isValid() const { return m_valid; }

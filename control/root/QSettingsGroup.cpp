@@ -264,6 +264,20 @@ void QSettingsGroup::setValue(const QString& key, const QVariant& value)
     settings->setValue(key, value);
 }
 
+bool QSettingsGroup::updateValue(const QString& key,
+                                 const std::function<bool(const QVariant& stored, QVariant* value)>& decide)
+{
+    QCheckedSettings* settings = file();
+    if (!settings)
+        return false;
+    return settings->update([this, settings, &key, &decide] {
+        const SettingsGroupSection section(settings, m_name);
+        QVariant value;
+        if (decide(settings->value(key), &value))
+            settings->setValue(key, value);
+    });
+}
+
 QStringList QSettingsGroup::allKeys() const
 {
     QSettings* settings = file();

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -73,6 +74,13 @@ public:
     QVariant value(const QString& key, const QVariant& defaultValue) const;
     void setValue(const QString& key, const QVariant& value);
     QStringList allKeys() const;
+    // The key's value as the file holds it now, read again under the lock
+    // that keeps the program's writers of the file's folder apart in every
+    // process, is handed to `decide`; when it gives a value back (true), that
+    // value is written before the lock is let go. False, with nothing
+    // decided or written, when the file is not admitted now or the group has
+    // none.
+    bool updateValue(const QString& key, const std::function<bool(const QVariant& stored, QVariant* value)>& decide);
 
 private:
     // The reader of the group's file, kept by the top group; null for the

@@ -17,6 +17,7 @@
 #include "KovInterface.h"
 #include "QIfPtr.h"
 #include "QSettingsFileBlock.h"
+#include "QSettingsGlobal.h"
 #include "QSettingsGroup.h"
 #include "QSettingsManager.h"
 #include "QXmlDocumentReader.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <memory>
 #include <utility>
@@ -43,6 +45,10 @@ const QString LayoutManagerText = QStringLiteral("text");
 const QString LayoutManagerIcon = QStringLiteral("icon");
 const QString LayoutManagerTime = QStringLiteral("time");
 const QString LayoutManagerType = QStringLiteral("type");
+
+// How often a change is applied anew to a tree that another window stored
+// between this one's read and its write, before the change is refused.
+constexpr int LayoutManagerStoreAttempts = 3;
 
 // Why the reader did not take a tree, and where.
 QString layoutManagerReadError(const QString& error, int line)
@@ -106,6 +112,40 @@ int layoutManagerLevelsBelow(const QDomElement& element)
     }
 }
 
+// Every element of the tree, the root first, then depth first; walked
+// without recursion.
+void layoutManagerForEach(const QDomElement& root, const std::function<void(QDomElement&)>& visit)
+{
+    QDomElement e = root;
+    while (!e.isNull()) {
+        visit(e);
+        QDomElement next = e.firstChildElement();
+        for (QDomElement up = e; next.isNull() && up != root; up = up.parentNode().toElement())
+            next = up.nextSiblingElement();
+        e = next;
+    }
+}
+
+// An id no element has and, for a layout, whose settings name no layout has
+// and fits: the id with "-2", "-3", ... added, shortened where a layout's
+// would be too long. `next` keeps the number to try next for each id, so
+// that many repeats of one id cost no square.
+QString layoutManagerFreshId(const QString& id, bool layout, const QSet<QString>& ids, const QSet<QString>& names,
+                             QHash<QString, int>* next)
+{
+    int& n = (*next)[id];
+    for (n = qMax(n, 2);; ++n) {
+        const QString suffix = QStringLiteral("-%1").arg(n);
+        QString fresh = id + suffix;
+        if (layout && fresh.size() > QGridLayoutSettings::MaxSettingsNameLength)
+            fresh = id.left(QGridLayoutSettings::MaxSettingsNameLength - suffix.size()) + suffix;
+        if (!ids.contains(fresh) && !(layout && names.contains(QGridLayoutSettings::settingsNameOf(fresh)))) {
+            ++n;
+            return fresh;
+        }
+    }
+}
+
 } // namespace
 
 QGridLayoutManager::QGridLayoutManager(KovInterface* kov, QObject* parent)
@@ -164,17 +204,21 @@ void QGridLayoutManager::appendTree(QDomNode& parent)
 QString QGridLayoutManager::addGroup(const QString& uuid, const QString& text, const QString& parentGroup)
 {
     const QString notDone = QStringLiteral("the group was not added");
-    QDomElement parent = targetGroup(parentGroup, notDone);
-    if (parent.isNull() || !takesName(QStringLiteral("group id"), uuid, notDone)
-        || !takesName(QStringLiteral("name"), text, notDone) || !fitsBelow(parent, 1, notDone))
-        return QString();
     const QString id = LayoutManagerGroupPrefix + uuid;
-    QDomElement item = m_treeDoc.createElement(LayoutManagerItem);
-    item.setAttribute(LayoutManagerText, text);
-    item.setAttribute(LayoutManagerObject, id);
-    item.setAttribute(LayoutManagerIcon, QStringLiteral("folder"));
-    parent.appendChild(item);
-    if (!saveTree(notDone))
+    const TreeChange change = changeTree(notDone, [&] {
+        QDomElement parent = targetGroup(parentGroup, notDone);
+        if (parent.isNull() || !takesName(QStringLiteral("group id"), uuid, notDone)
+            || !takesName(QStringLiteral("name"), text, notDone) || !isNewId(id, QStringLiteral("group"), notDone)
+            || !fitsBelow(parent, 1, notDone))
+            return TreeChange::Refused;
+        QDomElement item = m_treeDoc.createElement(LayoutManagerItem);
+        item.setAttribute(LayoutManagerText, text);
+        item.setAttribute(LayoutManagerObject, id);
+        item.setAttribute(LayoutManagerIcon, QStringLiteral("folder"));
+        parent.appendChild(item);
+        return TreeChange::Made;
+    });
+    if (change != TreeChange::Made)
         return QString();
     emit layoutChanged(id, GroupAdded);
     return id;
@@ -184,35 +228,29 @@ QString QGridLayoutManager::addLayout(const QString& uuid, const QString& type, 
                                       const QString& parentGroup)
 {
     const QString notDone = QStringLiteral("the layout was not added");
-    QDomElement parent = targetGroup(parentGroup, notDone);
     const QString id = LayoutPrefix + uuid;
-    if (parent.isNull() || !takesName(QStringLiteral("layout id"), uuid, notDone)
-        || !takesName(QStringLiteral("name"), text, notDone) || !fitsBelow(parent, 1, notDone))
-        return QString();
-    // The type may be empty: such a layout has no grid, as one made by
-    // layout() has.
-    if (!takesValue(QStringLiteral("grid type"), type, notDone))
-        return QString();
-    if (m_layoutObjects.contains(id)) {
-        refuse(QStringLiteral("The layout '%1' exists already").arg(id), notDone);
-        return QString();
-    }
-    // The layout keeps its cells in a settings group named after its id: a
-    // uuid that cannot name one would give a layout that stores nothing.
-    if (!QSettingsGroup::isValidName(QGridLayoutSettings::settingsNameOf(id))) {
-        refuse(QStringLiteral("A layout with the id '%1' cannot be stored").arg(id), notDone);
-        return QString();
-    }
-    QDomElement item = m_treeDoc.createElement(LayoutManagerItem);
-    item.setAttribute(LayoutManagerText, text);
-    item.setAttribute(LayoutManagerObject, id);
-    item.setAttribute(LayoutManagerType, type);
-    item.setAttribute(LayoutManagerIcon, id);
-    item.setAttribute(LayoutManagerTime, QString::number(time));
-    parent.appendChild(item);
+    const TreeChange change = changeTree(notDone, [&] {
+        QDomElement parent = targetGroup(parentGroup, notDone);
+        if (parent.isNull() || !takesName(QStringLiteral("layout id"), uuid, notDone)
+            || !takesName(QStringLiteral("name"), text, notDone) || !fitsBelow(parent, 1, notDone))
+            return TreeChange::Refused;
+        // The type may be empty: such a layout has no grid, as one made by
+        // layout() has.
+        if (!takesValue(QStringLiteral("grid type"), type, notDone) || !isNewId(id, QStringLiteral("layout"), notDone)
+            || !keepsSettingsApart(id, notDone))
+            return TreeChange::Refused;
+        QDomElement item = m_treeDoc.createElement(LayoutManagerItem);
+        item.setAttribute(LayoutManagerText, text);
+        item.setAttribute(LayoutManagerObject, id);
+        item.setAttribute(LayoutManagerType, type);
+        item.setAttribute(LayoutManagerIcon, id);
+        item.setAttribute(LayoutManagerTime, QString::number(time));
+        parent.appendChild(item);
+        return TreeChange::Made;
+    });
     // The layout's object is made once the tree holding it is stored: a
     // refused tree leaves nothing of the layout behind.
-    if (!saveTree(notDone))
+    if (change != TreeChange::Made)
         return QString();
     auto* settings = new QGridLayoutSettings(m_kov, id, type, this);
     m_layoutObjects.insert(id, settings);
@@ -223,19 +261,24 @@ QString QGridLayoutManager::addLayout(const QString& uuid, const QString& type, 
 
 void QGridLayoutManager::deleteElement(const QString& element)
 {
-    QDomElement e = findElement(element);
-    if (e.isNull() || e.parentNode().isNull())
-        return;
-    // One stray call must not empty the installation's tree.
-    if (e == m_treeRoot) {
-        log(QStringLiteral("The root layout group cannot be deleted."));
-        return;
-    }
-    e.parentNode().removeChild(e);
+    QDomElement removed;
+    const TreeChange change = changeTree(QStringLiteral("the element was not deleted"), [&] {
+        QDomElement e = findElement(element);
+        if (e.isNull() || e.parentNode().isNull())
+            return TreeChange::None;
+        // One stray call must not empty the installation's tree.
+        if (e == m_treeRoot) {
+            log(QStringLiteral("The root layout group cannot be deleted."));
+            return TreeChange::Refused;
+        }
+        e.parentNode().removeChild(e);
+        removed = e;
+        return TreeChange::Made;
+    });
     // Only a removal that was stored takes the layouts' settings along.
-    if (!saveTree(QStringLiteral("the element was not deleted")))
+    if (change != TreeChange::Made)
         return;
-    disableLayoutsOf(e);
+    disableLayoutsOf(removed);
     emit layoutChanged(element, ElementDeleted);
 }
 
@@ -249,19 +292,23 @@ QList<QPair<QString, int>> QGridLayoutManager::groupLayouts(const QString& group
 bool QGridLayoutManager::setElementText(const QString& element, const QString& text)
 {
     const QString notDone = QStringLiteral("the element was not renamed");
-    QDomElement e = findElement(element);
-    if (e.isNull()) {
-        refuse(QStringLiteral("'%1' is not in the layout tree").arg(element), notDone);
+    const TreeChange change = changeTree(notDone, [&] {
+        QDomElement e = findElement(element);
+        if (e.isNull()) {
+            refuse(QStringLiteral("'%1' is not in the layout tree").arg(element), notDone);
+            return TreeChange::Refused;
+        }
+        if (e.attribute(LayoutManagerText) == text)
+            return TreeChange::None;
+        if (!takesName(QStringLiteral("name"), text, notDone))
+            return TreeChange::Refused;
+        e.setAttribute(LayoutManagerText, text);
+        return TreeChange::Made;
+    });
+    if (change == TreeChange::Refused)
         return false;
-    }
-    if (e.attribute(LayoutManagerText) == text)
-        return true;
-    if (!takesName(QStringLiteral("name"), text, notDone))
-        return false;
-    e.setAttribute(LayoutManagerText, text);
-    if (!saveTree(notDone))
-        return false;
-    emit layoutChanged(element, TextChanged);
+    if (change == TreeChange::Made)
+        emit layoutChanged(element, TextChanged);
     return true;
 }
 
@@ -272,14 +319,16 @@ QString QGridLayoutManager::elementText(const QString& element)
 
 void QGridLayoutManager::setElementTime(const QString& element, int time)
 {
-    QDomElement e = findElement(element);
-    const QString value = QString::number(time);
-    if (e.isNull() || e.attribute(LayoutManagerTime) == value)
-        return;
-    e.setAttribute(LayoutManagerTime, value);
     // Written at once like every other change, so that a time set alone is
     // not lost at the next connect; views follow the time by themselves.
-    saveTree(QStringLiteral("the time was not set"));
+    const QString value = QString::number(time);
+    changeTree(QStringLiteral("the time was not set"), [&] {
+        QDomElement e = findElement(element);
+        if (e.isNull() || e.attribute(LayoutManagerTime) == value)
+            return TreeChange::None;
+        e.setAttribute(LayoutManagerTime, value);
+        return TreeChange::Made;
+    });
 }
 
 int QGridLayoutManager::elementTime(const QString& element)
@@ -322,29 +371,34 @@ QGridLayoutSettings* QGridLayoutManager::layout(const QString& layout)
 
 void QGridLayoutManager::relocateElements(const QString& elementObject1, const QString& elementObject2)
 {
-    QDomElement e = findElement(elementObject1);
-    if (e.isNull() || e.parentNode().isNull())
-        return;
-    QDomElement t = findElement(elementObject2);
-    if (t.isNull())
-        t = m_treeRoot;
-    if (e == t || isInside(t, e))
-        return;
-    const QString moved = e.attribute(LayoutManagerObject);
-    const bool intoGroup = isGroupElement(t);
-    QDomNode p = intoGroup ? QDomNode(t) : t.parentNode();
     const QString notDone = QStringLiteral("the element was not moved");
-    if (p.isNull() || !fitsBelow(p, layoutManagerLevelsBelow(e), notDone))
-        return;
-    const QDomNode copy = e.cloneNode(true);
-    if (intoGroup)
-        p.insertBefore(copy, p.firstChild());
-    else
-        p.insertAfter(copy, t);
-    e.parentNode().removeChild(e);
-    if (!saveTree(notDone))
-        return;
-    emit layoutChanged(moved, ElementMoved);
+    QString moved;
+    const TreeChange change = changeTree(notDone, [&] {
+        QDomElement e = findElement(elementObject1);
+        if (e.isNull() || e.parentNode().isNull())
+            return TreeChange::None;
+        QDomElement t = findElement(elementObject2);
+        if (t.isNull())
+            t = m_treeRoot;
+        if (e == t || isInside(t, e))
+            return TreeChange::None;
+        moved = e.attribute(LayoutManagerObject);
+        const bool intoGroup = isGroupElement(t);
+        QDomNode p = intoGroup ? QDomNode(t) : t.parentNode();
+        if (p.isNull())
+            return TreeChange::None;
+        if (!fitsBelow(p, layoutManagerLevelsBelow(e), notDone))
+            return TreeChange::Refused;
+        const QDomNode copy = e.cloneNode(true);
+        if (intoGroup)
+            p.insertBefore(copy, p.firstChild());
+        else
+            p.insertAfter(copy, t);
+        e.parentNode().removeChild(e);
+        return TreeChange::Made;
+    });
+    if (change == TreeChange::Made)
+        emit layoutChanged(moved, ElementMoved);
 }
 
 void QGridLayoutManager::changeIcon(const QString& layout, const QIcon& icon)
@@ -399,20 +453,37 @@ void QGridLayoutManager::loadTree()
 {
     resetTree();
     m_unreadableTreeStored = false;
+    m_storedText.clear();
     if (!hasServer())
         return;
     const std::unique_ptr<GlobalSettingsInterface> group(m_kov->settingsManager()->globalSettings(TreeGroup));
     const QString text = group->value(TreeKey).toString();
+    m_storedText = text;
     QDomDocument doc;
     QString error;
     int line = 0;
-    if (!text.isEmpty() && QXmlDocumentReader::read(text, &doc, &error, &line)
+    QXmlDocumentReader::PastUnicode past;
+    if (!text.isEmpty() && QXmlDocumentReader::read(text, &doc, &error, &line, &past)
         && !doc.firstChildElement().isNull() && mendStoredTree(text, &doc, &error, &line)) {
+        if (past.count > 0) {
+            log(QStringLiteral("The stored layout tree (%1.ini, key %2) holds %3 character reference(s) past U+10FFFF, "
+                               "the first %4; each was replaced by U+FFFD.")
+                    .arg(TreeGroup, TreeKey)
+                    .arg(past.count)
+                    .arg(past.first));
+        }
         m_treeDoc = doc;
         m_treeRoot = doc.firstChildElement();
         // Each layout made tells its icon; the one signal below stands for
         // all of them, as every listener reads the whole tree again.
         m_loadingTree = true;
+        // A layout given a fresh id has no cells stored under it: it gets
+        // the grid of its type, as a new layout does.
+        const QList<QPair<QString, QString>> mended = mendRepeatedIds();
+        for (const QPair<QString, QString>& layout : mended) {
+            if (!m_layoutObjects.contains(layout.first))
+                m_layoutObjects.insert(layout.first, new QGridLayoutSettings(m_kov, layout.first, layout.second, this));
+        }
         createLayoutsBelow(m_treeRoot);
         m_loadingTree = false;
     } else if (!text.isEmpty() || QFileInfo(m_kov->settings()->filePath(TreeGroup)).size() > 0) {
@@ -458,10 +529,147 @@ bool QGridLayoutManager::mendStoredTree(const QString& text, QDomDocument* doc, 
     return true;
 }
 
-bool QGridLayoutManager::saveTree(const QString& notDone)
+QList<QPair<QString, QString>> QGridLayoutManager::mendRepeatedIds()
 {
-    if (!hasServer())
+    // Mended alike in every window that loads the same stored tree, so that
+    // a fresh id names the same element in each until the mended tree is
+    // stored by the next change.
+    QSet<QString> ids;
+    QSet<QString> names;
+    layoutManagerForEach(m_treeRoot, [&](QDomElement& e) {
+        const QString id = e.attribute(LayoutManagerObject);
+        ids.insert(id);
+        if (isLayoutElement(e))
+            names.insert(QGridLayoutSettings::settingsNameOf(id));
+    });
+    QSet<QString> seen;
+    QSet<QString> seenNames;
+    QHash<QString, int> next;
+    QList<QPair<QString, QString>> mended;
+    int count = 0;
+    QString first;
+    QString firstFresh;
+    layoutManagerForEach(m_treeRoot, [&](QDomElement& e) {
+        const QString id = e.attribute(LayoutManagerObject);
+        // An element without an id is reached by none.
+        if (id.isEmpty())
+            return;
+        const bool layout = isLayoutElement(e);
+        const QString name = layout ? QGridLayoutSettings::settingsNameOf(id) : QString();
+        if (!seen.contains(id) && !(layout && seenNames.contains(name))) {
+            seen.insert(id);
+            if (layout)
+                seenNames.insert(name);
+            return;
+        }
+        const QString fresh = layoutManagerFreshId(id, layout, ids, names, &next);
+        ids.insert(fresh);
+        seen.insert(fresh);
+        e.setAttribute(LayoutManagerObject, fresh);
+        if (layout) {
+            names.insert(QGridLayoutSettings::settingsNameOf(fresh));
+            seenNames.insert(QGridLayoutSettings::settingsNameOf(fresh));
+            if (e.attribute(LayoutManagerIcon) == id)
+                e.setAttribute(LayoutManagerIcon, fresh);
+            mended.append(qMakePair(fresh, e.attribute(LayoutManagerType)));
+        }
+        if (count++ == 0) {
+            first = id;
+            firstFresh = fresh;
+        }
+    });
+    if (count > 0) {
+        log(QStringLiteral("The stored layout tree (%1.ini, key %2) holds %3 element(s) whose id an element before it "
+                           "has, or whose layout settings are named as an earlier layout's; each was given a fresh id, "
+                           "the first '%4' the id '%5'.")
+                .arg(TreeGroup, TreeKey)
+                .arg(count)
+                .arg(first, firstFresh));
+    }
+    return mended;
+}
+
+QGridLayoutManager::TreeChange QGridLayoutManager::changeTree(const QString& notDone,
+                                                              const std::function<TreeChange()>& change)
+{
+    // Before the connect nothing could be stored: what was changed would be
+    // gone at the connect, while the call had answered success.
+    if (!hasServer()) {
+        refuse(QStringLiteral("No server is connected, so the layout tree cannot be stored"), notDone);
+        return TreeChange::Refused;
+    }
+    for (int attempt = 0; attempt < LayoutManagerStoreAttempts; ++attempt) {
+        if (!followStoredTree(notDone))
+            return TreeChange::Refused;
+        const TreeChange made = change();
+        if (made != TreeChange::Made)
+            return made;
+        switch (saveTree(notDone)) {
+        case TreeStore::Stored:
+            return TreeChange::Made;
+        case TreeStore::Refused:
+            return TreeChange::Refused;
+        case TreeStore::Changed:
+            break;
+        }
+    }
+    refuse(QStringLiteral("Other windows of the profile stored the layout tree at each of %1 attempts to store the "
+                          "change")
+               .arg(LayoutManagerStoreAttempts),
+           notDone + QStringLiteral("; the stored tree is shown"));
+    return TreeChange::Refused;
+}
+
+bool QGridLayoutManager::followStoredTree(const QString& notDone)
+{
+    QString stored;
+    const bool read = exchangeStoredTree(
+        [&stored](const QString& now, QString*) {
+            stored = now;
+            return false;
+        },
+        notDone);
+    if (!read)
+        return false;
+    // What the other window stored is shown before the change is made to it.
+    if (stored != m_storedText)
+        loadTree();
+    return true;
+}
+
+bool QGridLayoutManager::exchangeStoredTree(const std::function<bool(const QString& stored, QString* text)>& decide,
+                                            const QString& notDone)
+{
+    // Another handle holding the group's lock (an editor of the settings)
+    // would have the write dropped without a word: the change is refused
+    // before anything else is done for it.
+    const std::unique_ptr<GlobalSettingsInterface> group(m_kov->settingsManager()->globalSettings(TreeGroup));
+    auto* const handle = dynamic_cast<QSettingsGlobal*>(group.get());
+    group->validate();
+    if (!handle || !group->lock()) {
+        refuseTree(QStringLiteral("The layout tree is being written by another holder of its settings, so the "
+                                  "changed tree was not stored"),
+                   notDone);
+        return false;
+    }
+    const bool done = handle->updateValue(TreeKey, [&decide](const QVariant& stored, QVariant* value) {
+        QString text;
+        if (!decide(stored.toString(), &text))
+            return false;
+        *value = text;
         return true;
+    });
+    group->unlock();
+    if (!done) {
+        refuseTree(QStringLiteral("The stored layout tree's file cannot be read as it lies now, so the changed tree "
+                                  "was not stored"),
+                   notDone);
+    }
+    return done;
+}
+
+QGridLayoutManager::TreeStore QGridLayoutManager::saveTree(const QString& notDone)
+{
     const QString text = m_treeDoc.toString(1);
     // Whatever put a value into the tree, the text is stored only once it
     // reads back through the very reader that loads it: a tree that would
@@ -474,18 +682,7 @@ bool QGridLayoutManager::saveTree(const QString& notDone)
         refuseTree(QStringLiteral("The changed layout tree would not read back (%1), so it was not stored")
                        .arg(layoutManagerReadError(error, line)),
                    notDone);
-        return false;
-    }
-    // Another handle holding the group's lock (an editor of the settings)
-    // would have the write dropped without a word: the change is refused
-    // before anything else is done for it.
-    const std::unique_ptr<GlobalSettingsInterface> group(m_kov->settingsManager()->globalSettings(TreeGroup));
-    group->validate();
-    if (!group->lock()) {
-        refuseTree(QStringLiteral("The layout tree is being written by another holder of its settings, so the "
-                                  "changed tree was not stored"),
-                   notDone);
-        return false;
+        return TreeStore::Refused;
     }
     if (m_unreadableTreeStored) {
         QString copy;
@@ -495,19 +692,33 @@ bool QGridLayoutManager::saveTree(const QString& notDone)
                                       "the changed tree was not stored")
                            .arg(failure),
                        notDone);
-            group->unlock();
-            return false;
+            return TreeStore::Refused;
         }
         if (!copy.isEmpty()) {
             log(QStringLiteral("The stored layout tree that could not be read was copied to %1 before the changed "
                                "tree was stored.")
                     .arg(QDir::toNativeSeparators(copy)));
         }
-        m_unreadableTreeStored = false;
     }
-    group->setValue(TreeKey, text);
-    group->unlock();
-    return true;
+    // Written only over the text this window's tree was read from: what
+    // another window stored since is loaded, and the change made to it.
+    bool written = false;
+    const bool done = exchangeStoredTree(
+        [&](const QString& stored, QString* value) {
+            written = stored == m_storedText;
+            *value = text;
+            return written;
+        },
+        notDone);
+    if (!done)
+        return TreeStore::Refused;
+    if (!written) {
+        loadTree();
+        return TreeStore::Changed;
+    }
+    m_storedText = text;
+    m_unreadableTreeStored = false;
+    return TreeStore::Stored;
 }
 
 void QGridLayoutManager::refuseTree(const QString& reason, const QString& notDone)
@@ -545,8 +756,56 @@ bool QGridLayoutManager::takesName(const QString& what, const QString& value, co
     return false;
 }
 
+bool QGridLayoutManager::isNewId(const QString& id, const QString& what, const QString& notDone)
+{
+    // A second element of an id would be reached by no call: each finds the
+    // first, and deletes it with its layouts.
+    if (id != RootGroup && findElement(id).isNull() && !m_layoutObjects.contains(id))
+        return true;
+    refuse(QStringLiteral("The %1 '%2' exists already").arg(what, id), notDone);
+    return false;
+}
+
+bool QGridLayoutManager::keepsSettingsApart(const QString& id, const QString& notDone)
+{
+    // The layout keeps its cells in a settings group named after its id: a
+    // uuid that cannot name one would give a layout that stores nothing,
+    // and one that names another layout's would share its cells, which
+    // the deletion of either takes along.
+    const QString name = QGridLayoutSettings::settingsNameOf(id);
+    if (!QSettingsGroup::isValidName(name)) {
+        refuse(QStringLiteral("A layout with the id '%1' cannot be stored").arg(id), notDone);
+        return false;
+    }
+    if (name.size() > QGridLayoutSettings::MaxSettingsNameLength) {
+        refuse(QStringLiteral("A layout with the id '%1' cannot be stored: its settings name is longer than %2 "
+                              "characters")
+                   .arg(id)
+                   .arg(QGridLayoutSettings::MaxSettingsNameLength),
+               notDone);
+        return false;
+    }
+    QString other;
+    layoutManagerForEach(m_treeRoot, [&](QDomElement& e) {
+        const QString object = e.attribute(LayoutManagerObject);
+        if (other.isEmpty() && isLayoutElement(e) && QGridLayoutSettings::settingsNameOf(object) == name)
+            other = object;
+    });
+    for (auto it = m_layoutObjects.constBegin(); other.isEmpty() && it != m_layoutObjects.constEnd(); ++it) {
+        if (QGridLayoutSettings::settingsNameOf(it.key()) == name)
+            other = it.key();
+    }
+    if (other.isEmpty())
+        return true;
+    refuse(QStringLiteral("A layout with the id '%1' cannot be stored: its settings name is that of the layout '%2'")
+               .arg(id, other),
+           notDone);
+    return false;
+}
+
 void QGridLayoutManager::refuse(const QString& reason, const QString& notDone)
 {
+    m_lastRefusal = reason;
     log(QStringLiteral("%1; %2.").arg(reason, notDone));
 }
 

@@ -10,6 +10,8 @@
 #include <QIcon>
 #include <QObject>
 
+#include <functional>
+
 class KovInterface;
 
 // Keeps the grid types of the layout catalogue (read once at start: the
@@ -19,11 +21,15 @@ class KovInterface;
 // every layout. The tree is written at once after every change; the layouts
 // save themselves. The tree's text is stored only once it reads back through
 // the reader that loads it; values that would not read back are refused
-// where they enter, and mended where a stored tree brings them. A stored tree
-// that cannot be read (or a file without one) is shown empty and kept as
-// stored; before the first change is written over it, the file is copied
-// aside. Every refusal has a log line and an answer apart from success.
-// Reachable from the ActiveX container. GUI thread only.
+// where they enter, and mended where a stored tree brings them, as are ids
+// that repeat. A stored tree that cannot be read (or a file without one) is
+// shown empty and kept as stored; before the first change is written over
+// it, the file is copied aside. Other windows of the profile (processes of
+// their own) store the tree too: a change is applied to the tree as stored
+// now, read again when it changed since this window last loaded or stored
+// it, so that no window takes back another's change. Every refusal has a
+// log line and an answer apart from success; nothing is changed before the
+// connect. Reachable from the ActiveX container. GUI thread only.
 class QGridLayoutManager : public QObject, public GridLayoutManagerInterface
 {
     Q_OBJECT
@@ -64,6 +70,10 @@ public:
     QGridData* gridTypeObject(const QString& id) override;
     Q_INVOKABLE QGridLayoutSettings* layout(const QString& layout) override;
 
+    // Why the last change refused was refused, as its log line says: for a
+    // view that tells the operator.
+    const QString& lastRefusal() const { return m_lastRefusal; }
+
 public slots:
     void relocateElements(const QString& elementObject1, const QString& elementObject2) override;
     // A null icon gives a grid type its grid's picture again.
@@ -81,19 +91,62 @@ signals:
     void layoutChanged(const QString& id, int reason);
 
 private:
+    // What a change did to the tree in memory.
+    enum class TreeChange
+    {
+        Refused,
+        None,
+        Made,
+    };
+    // What became of a changed tree to store.
+    enum class TreeStore
+    {
+        Stored,
+        Refused,
+        // Another window stored the tree after this one read it: the stored
+        // tree was loaded again, the change not stored.
+        Changed,
+    };
+
     void resetTree();
     void loadTree();
+    // Applies `change` to the tree as stored now and stores the changed
+    // tree: first the stored tree is read again, and loaded when another
+    // window stored it since; should another window store it between that
+    // read and the write, it is loaded again and the change applied anew.
+    // `change` looks up what it needs in the tree it is given each time,
+    // and logs its own refusals. Refused, with a log line, before the
+    // connect.
+    TreeChange changeTree(const QString& notDone, const std::function<TreeChange()>& change);
+    // Loads the stored tree again when it is not the text this window last
+    // loaded or stored; false, with the refusal logged, when it cannot be
+    // read.
+    bool followStoredTree(const QString& notDone);
+    // Runs `decide` on the stored tree's text as the file holds it now,
+    // under the group's lock and the lock that keeps the writers of the
+    // settings folder apart in every process, and writes the text it gives
+    // back (true) before either is let go. False, with the refusal logged
+    // and the stored tree shown again, when the locks or the file cannot be
+    // had.
+    bool exchangeStoredTree(const std::function<bool(const QString& stored, QString* text)>& decide,
+                            const QString& notDone);
+    // Gives each element of the tree just loaded whose id an element before
+    // it has (the root first, then depth first), and each layout whose
+    // settings are named as an earlier layout's, a fresh id; one log line
+    // for all. Returns the mended layouts with their grid types.
+    QList<QPair<QString, QString>> mendRepeatedIds();
     // Replaces, in every value of the tree just read from the text, each
     // character it could not read back once written; one log line for all
     // of them. False, with the reader's error, when the mended tree does
     // not read.
     bool mendStoredTree(const QString& text, QDomDocument* doc, QString* error, int* line);
-    // Stores the tree's text; false when it would not read back, another
-    // handle holds the group's lock, or an unreadable stored tree cannot be
-    // copied first: then nothing is stored,
-    // the refusal is logged with what was not done, and the stored tree is
-    // loaded again. Every change of the tree is stored here.
-    bool saveTree(const QString& notDone);
+    // Stores the tree's text over the text this window last loaded or
+    // stored; refused when it would not read back, another handle holds the
+    // group's lock, or an unreadable stored tree cannot be copied first:
+    // then nothing is stored, the refusal is logged with what was not done,
+    // and the stored tree is loaded again. Changed, when another window
+    // stored the tree since. Every change of the tree is stored here.
+    TreeStore saveTree(const QString& notDone);
     void refuseTree(const QString& reason, const QString& notDone);
     // Whether an element of that many levels fits below the parent: a tree
     // deeper than a stored tree may be would not be read back.
@@ -103,6 +156,12 @@ private:
     bool takesValue(const QString& what, const QString& value, const QString& notDone);
     // The same for a value that must not be empty either.
     bool takesName(const QString& what, const QString& value, const QString& notDone);
+    // Whether no element has the id already (the root's included).
+    bool isNewId(const QString& id, const QString& what, const QString& notDone);
+    // Whether a layout of the id can keep its cells apart from every other
+    // layout: its settings name is a valid group name, short enough for its
+    // file, and no other layout's.
+    bool keepsSettingsApart(const QString& id, const QString& notDone);
     // The log line of a refused call: why, and what was not done.
     void refuse(const QString& reason, const QString& notDone);
     // Copies the stored tree's file, as it lies on disk, to a hidden file
@@ -137,4 +196,7 @@ private:
     bool m_loadingTree = false;
     // The stored tree could not be read and has not been written over yet.
     bool m_unreadableTreeStored = false;
+    // The stored tree's text as this window last loaded or stored it.
+    QString m_storedText;
+    QString m_lastRefusal;
 };

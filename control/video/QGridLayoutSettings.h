@@ -84,6 +84,11 @@ public:
     // The name of the layout's settings groups: the id with "." made "_".
     const QString& settingsName() const { return m_settingsName; }
     static QString settingsNameOf(const QString& id);
+    // The longest settings name a layout may have: its file is the name with
+    // ".ini", and the names made beside it (a kept copy, ".<file>.refused-"
+    // with 16 hex digits, Qt's lock and temporary files) must fit the 255
+    // bytes of a file name too.
+    static constexpr int MaxSettingsNameLength = 200;
     // The per-server handle (for the manager and tests).
     GlobalSettingsInterface* globalSettings() const { return m_global.get(); }
 

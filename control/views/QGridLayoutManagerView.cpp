@@ -297,8 +297,12 @@ void QGridLayoutManagerView::addNewElement()
     const QString result = chosen->object().isEmpty()
                                ? layouts->addGroup(id, text, parentGroup)
                                : layouts->addLayout(id, chosen->object(), text, NewLayoutTime, parentGroup);
-    if (result.isEmpty())
+    if (result.isEmpty()) {
+        const QString reason = managerRefusal();
+        tellRefusal(tr("New element"), reason.isEmpty() ? tr("The new element could not be added.")
+                                                        : tr("The new element could not be added: %1.").arg(reason));
         return;
+    }
     QXmlTreeWidgetItem* item = m_tree->itemByObject(result);
     if (!item)
         return;
@@ -340,11 +344,24 @@ void QGridLayoutManagerView::refuseName(const QString& text)
     } else if (!QXmlDocumentReader::readsBack(text, &found)) {
         why = tr("The name holds the character %1, which the layout tree cannot store. The element keeps its name.")
                   .arg(QXmlDocumentReader::characterName(found));
-    } else {
+    } else if (managerRefusal().isEmpty()) {
         why = tr("The layout tree could not be stored with the name. The element keeps its name.");
+    } else {
+        why = tr("The layout tree could not be stored with the name: %1. The element keeps its name.")
+                  .arg(managerRefusal());
     }
-    QMessageBox box(QMessageBox::Warning, tr("Rename"), why, QMessageBox::Ok, nullptr,
-                    Qt::Dialog | Qt::WindowStaysOnTopHint);
+    tellRefusal(tr("Rename"), why);
+}
+
+QString QGridLayoutManagerView::managerRefusal() const
+{
+    const QGridLayoutManager* layouts = m_kov ? m_kov->layouts() : nullptr;
+    return layouts ? layouts->lastRefusal() : QString();
+}
+
+void QGridLayoutManagerView::tellRefusal(const QString& title, const QString& why)
+{
+    QMessageBox box(QMessageBox::Warning, title, why, QMessageBox::Ok, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
     // Still the view's loop: a view retired meanwhile waits for it, and the
     // control's end closes it.
     const LoopGuard loop(this, &box);

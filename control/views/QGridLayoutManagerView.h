@@ -66,6 +66,12 @@ private:
     // An in-place name the layout manager refused: the former name is shown
     // again and the operator told why.
     void refuseName(const QString& text);
+    // A change the layout manager refused: the operator is told why, in a
+    // box of the view's loop.
+    void tellRefusal(const QString& title, const QString& why);
+    // Why the layout manager refused the last change; empty when it does
+    // not say.
+    QString managerRefusal() const;
     void editDisplayTime(const QString& object);
     void changeElementIcon(const QString& object);
     QVariantHash collectExpandedItems() const;

@@ -52,6 +52,20 @@ void QCheckedSettings::sync()
         fileName(), m_log, [this] { QSettings::sync(); }, SettingsFileCheck::Writing::Now);
 }
 
+bool QCheckedSettings::update(const std::function<void()>& change)
+{
+    // Qt's own sync, run under the lock the check takes: the checked one
+    // would take it again.
+    return SettingsFileCheck::write(
+        fileName(), m_log,
+        [this, &change] {
+            QSettings::sync();
+            change();
+            QSettings::sync();
+        },
+        SettingsFileCheck::Writing::Now);
+}
+
 void QCheckedSettings::setValue(const QString& key, const QVariant& value)
 {
     if (contains(key) && checkedSettingsSame(QSettings::value(key), value))

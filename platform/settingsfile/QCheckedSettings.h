@@ -4,6 +4,8 @@
 
 #include <QSettings>
 
+#include <functional>
+
 // A QSettings on one INI file that Qt reads only once the file has passed
 // SettingsFileCheck: Qt reads a file when it opens it, and again, when the
 // file changed on disk meanwhile, whenever it syncs (on sync(), on its own
@@ -24,6 +26,14 @@ public:
     // Writes what is pending and rereads a file that changed on disk; left
     // out while the file holds what must not be read and cannot be mended.
     void sync();
+
+    // Reads the file again under its folder's lock, which keeps the
+    // program's writers of the folder apart in every process, runs `change`
+    // on the values as the file holds them now, and writes what it set before
+    // the lock is let go: no writer comes between the read and the write.
+    // `change` reads and sets values of this object only. False when the
+    // file is not admitted as it lies now: `change` is not run.
+    bool update(const std::function<void()>& change);
 
     // A value that reads as it would after the write is not written again:
     // each write of Qt rewrites the whole file.

@@ -258,9 +258,9 @@ TEST(XmlDocumentReader, ReadsBackTellsWhichValuesComeBackWhole)
 }
 
 // A document brings either character readsBack refuses through a character
-// reference (the reader cuts one beyond U+FFFF to its low 16 bits), in an
-// attribute or in text; readable mends such a value, each of them replaced
-// by U+FFFD, so that it is written and read back whole. Other values stay.
+// reference, in an attribute or in text; readable mends such a value, each of
+// them replaced by U+FFFD, so that it is written and read back whole. Other
+// values stay.
 TEST(XmlDocumentReader, ReadableMendsWhatCharacterReferencesBring)
 {
     const struct
@@ -268,7 +268,7 @@ TEST(XmlDocumentReader, ReadableMendsWhatCharacterReferencesBring)
         const char* reference;
         ushort read;
     } rows[] = {{"&#xffff;", 0xFFFF}, {"&#xfffe;", 0xFFFE}, {"&#65535;", 0xFFFF}, {"&#65534;", 0xFFFE},
-                {"&#x1fffe;", 0xFFFE}, {"&#x1ffff;", 0xFFFF}};
+                {"&#x00ffff;", 0xFFFF}};
     const QString mended = QString("A") + QChar(QChar::ReplacementCharacter) + "B";
     for (const auto& row : rows) {
         SCOPED_TRACE(row.reference);
@@ -341,4 +341,63 @@ TEST(XmlDocumentReader, AnUnreadableDeviceIsRefused)
     EXPECT_FALSE(QXmlDocumentReader::read(&closed, &document, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QXmlDocumentReader::read(static_cast<QIODevice*>(nullptr), &document));
+}
+
+// A character reference beyond U+FFFF, in a value or in text, reads as the
+// whole character (a pair of UTF-16 units) in every form the text comes in;
+// one past U+10FFFF names no character and reads as U+FFFD, and is counted
+// (each twice here, the first named). Where the reader takes no reference
+// (a comment, a CDATA section, an instruction), and after "&amp;", the text
+// stays as written.
+TEST(XmlDocumentReader, AReferenceBeyondUFFFFReadsAsTheWholeCharacter)
+{
+    const QString replaced(QChar(QChar::ReplacementCharacter));
+    const struct
+    {
+        const char* reference;
+        QString read;
+    } rows[] = {
+        {"&#x1F600;", QString::fromUcs4(U"\U0001F600")},     {"&#128512;", QString::fromUcs4(U"\U0001F600")},
+        {"&#x0001f600;", QString::fromUcs4(U"\U0001F600")},  {"&#x10000;", QString::fromUcs4(U"\U00010000")},
+        {"&#x10041;", QString::fromUcs4(U"\U00010041")},     {"&#x1FFFE;", QString::fromUcs4(U"\U0001FFFE")},
+        {"&#x10FFFF;", QString::fromUcs4(U"\U0010FFFF")},    {"&#1114111;", QString::fromUcs4(U"\U0010FFFF")},
+        {"&#x110000;", replaced},                             {"&#1114112;", replaced},
+        {"&#xFFFFFFFF;", replaced},                           {"&#x41;", "A"},
+        {"&#xFFFD;", replaced},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.reference);
+        const QString reference = QString::fromLatin1(row.reference);
+        const QString text = QString("<item text=\"A%1B\" other='%1'>A%1B<!--%1--><![CDATA[%1]]><?p %1?>&amp;#x1F600;"
+                                     "<item>%1</item></item>")
+                                 .arg(reference);
+        const bool past = row.read == replaced && reference != "&#xFFFD;";
+        for (const XmlDocumentReaderTestForm form : xmlDocumentReaderTestForms) {
+            SCOPED_TRACE(int(form));
+            QDomDocument document;
+            QString error;
+            ASSERT_TRUE(xmlDocumentReaderTestRead(form, text, &document, &error)) << qPrintable(error);
+            const QDomElement item = document.documentElement();
+            EXPECT_TRUE(item.attribute("text") == "A" + row.read + "B");
+            EXPECT_TRUE(item.attribute("other") == row.read);
+            const QDomNodeList nodes = item.childNodes();
+            ASSERT_EQ(6, nodes.size());
+            EXPECT_TRUE(nodes.at(0).toText().data() == "A" + row.read + "B");
+            EXPECT_TRUE(nodes.at(1).toComment().data() == reference);
+            EXPECT_TRUE(nodes.at(2).toCDATASection().data() == reference);
+            EXPECT_TRUE(nodes.at(3).toProcessingInstruction().data() == reference);
+            EXPECT_TRUE(nodes.at(4).toText().data() == "&#x1F600;");
+            EXPECT_TRUE(nodes.at(5).toElement().text() == row.read);
+        }
+        QXmlDocumentReader::PastUnicode counted;
+        QDomDocument document;
+        ASSERT_TRUE(QXmlDocumentReader::read(text, &document, nullptr, nullptr, &counted));
+        EXPECT_EQ(past ? 4 : 0, counted.count);
+        EXPECT_TRUE(counted.first == (past ? reference : QString()));
+    }
+    // A text without any keeps nothing of an earlier count.
+    QXmlDocumentReader::PastUnicode counted{3, "&#x110000;"};
+    QDomDocument document;
+    ASSERT_TRUE(QXmlDocumentReader::read(QString("<item/>"), &document, nullptr, nullptr, &counted));
+    EXPECT_EQ(0, counted.count);
 }

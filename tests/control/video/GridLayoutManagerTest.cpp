@@ -11,7 +11,10 @@
 
 #include <QDir>
 #include <QDomDocument>
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
@@ -101,6 +104,22 @@ protected:
         ASSERT_EQ(bytes.size(), out.write(bytes));
         out.close();
         ASSERT_NO_FATAL_FAILURE(connect());
+    }
+
+    // Runs a call that must be refused: it answers apart from success (an
+    // empty id, "false"), logs exactly `logged` and signals at most the
+    // stored tree shown again. Returns how many signals came.
+    int expectRefusal(const std::function<QString()>& run, const QString& logged)
+    {
+        m_kov.testLog.clear();
+        QSignalSpy changes(m_manager.get(), &QGridLayoutManager::layoutChanged);
+        const QString answer = run();
+        EXPECT_TRUE(answer.isEmpty() || answer == "false") << qPrintable(answer);
+        const QString said = m_kov.testLog.messages().join('\n');
+        EXPECT_TRUE(said == logged) << qPrintable(said);
+        for (const QList<QVariant>& change : changes)
+            EXPECT_EQ((QVariantList{QString(), 0}), change);
+        return changes.size();
     }
 
     // Group G holding A, {B, C} and D.
@@ -335,8 +354,8 @@ TEST_F(GridLayoutManager, ReloadWhileDisconnectedGivesAnEmptyTreeWithoutSignal)
     m_manager->onLoadSettings();
     EXPECT_EQ(0, changes.size());
     EXPECT_TRUE(m_manager->layouts().firstChildElement().isNull());
-    // Nothing is written while disconnected.
-    EXPECT_EQ(QString("layoutGroup.x"), m_manager->addGroup("x", "X", ""));
+    // Nothing is changed or written while disconnected.
+    EXPECT_EQ(QString(), m_manager->addGroup("x", "X", ""));
     EXPECT_FALSE(diskText("layoutManager").contains("layoutGroup.x"));
 }
 
@@ -645,15 +664,7 @@ TEST_F(GridLayoutManager, EveryRefusalAnswersApartFromSuccessWithOneLogLine)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.call);
-        m_kov.testLog.clear();
-        QSignalSpy changes(m_manager.get(), &QGridLayoutManager::layoutChanged);
-        const QString answer = row.run();
-        EXPECT_TRUE(answer.isEmpty() || answer == "false") << qPrintable(answer);
-        const QString logged = m_kov.testLog.messages().join('\n');
-        EXPECT_TRUE(logged == row.logged) << qPrintable(logged);
-        // At most the stored tree shown again.
-        for (const QList<QVariant>& change : changes)
-            EXPECT_EQ((QVariantList{QString(), 0}), change);
+        expectRefusal(row.run, row.logged);
         EXPECT_TRUE(diskText("layoutManager") == stored);
     }
     EXPECT_EQ(QString("A"), m_manager->elementText("layout.a"));
@@ -699,7 +710,7 @@ TEST_F(GridLayoutManager, AValueThatWouldNotReadBackLosesNoLayoutThroughARestart
          [this, ffff] { return m_manager->addLayout("x", "layout.grid2x2c4" + ffff, "X", 5, "layoutGroup.s"); }, {},
          {}, "U+FFFF"},
         {"stored name &#xffff;", {}, "text=\"A\"", "text=\"A&#xffff;B\"", "U+FFFF"},
-        {"stored name &#x1fffe;", {}, "text=\"A\"", "text=\"A&#x1fffe;B\"", "U+FFFE"},
+        {"stored name &#65534;", {}, "text=\"A\"", "text=\"A&#65534;B\"", "U+FFFE"},
         {"stored name &#65535;", {}, "text=\"A\"", "text=\"A&#65535;B\"", "U+FFFF"},
         {"stored type &#xfffe;", {}, "type=\"layout.grid3x3c9\"", "type=\"layout.grid3x3c9&#xfffe;\"", "U+FFFE"},
     };
@@ -860,5 +871,295 @@ TEST_F(GridLayoutManager, TheSameUnreadableTreeReceivedAtEveryConnectIsCopiedOnc
         const QList<QByteArray> copies = layoutManagerTestCopyBytes(folder);
         EXPECT_EQ(1, copies.size());
         EXPECT_TRUE(copies.value(0) == damaged);
+    }
+}
+
+// Two windows on one profile are two processes of the program, each with the
+// tree it loaded at its connect. The other window (this test run again as a
+// child, told the settings folder) renames a layout, adds a group and
+// deletes a layout; this window, still holding the tree it loaded before,
+// then renames another layout and adds a group into the other window's new
+// group. Each change is applied to the tree as stored: both windows' changes
+// stay, this window shows them, and nothing is logged.
+TEST_F(GridLayoutManager, TwoWindowsOnOneProfileKeepEachOthersChanges)
+{
+    const char* const otherWindow = "KOV_LAYOUT_TEST_OTHER_WINDOW";
+    const QString folder = qEnvironmentVariable(otherWindow);
+    if (!folder.isEmpty()) {
+        TestKov kov;
+        QSettingsManager settings;
+        settings.setSettingsPath(folder);
+        ASSERT_TRUE(settings.connectServer(QString::fromLatin1(Profile)));
+        kov.parts.settingsManager = &settings;
+        kov.parts.settings = &settings;
+        QGridLayoutManager manager(&kov, nullptr);
+        kov.parts.layouts = &manager;
+        manager.initialize();
+        ASSERT_TRUE(manager.isRegistered("layout.d"));
+        EXPECT_TRUE(manager.setElementText("layout.a", "Renamed there"));
+        EXPECT_EQ(QString("layoutGroup.there"), manager.addGroup("there", "There", "layoutGroup.s"));
+        manager.deleteElement("layout.d");
+        EXPECT_TRUE(kov.testLog.lines().isEmpty()) << qPrintable(kov.testLog.messages().join('\n'));
+        manager.onSaveSettings();
+        settings.disconnectServer();
+        return;
+    }
+
+    buildTree();
+    const QStringList loaded = objects();
+    const ::testing::TestInfo* const test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess other;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(otherWindow, path());
+    other.setProcessEnvironment(environment);
+    other.setProcessChannelMode(QProcess::MergedChannels);
+    other.start(QCoreApplication::applicationFilePath(),
+                {QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    ASSERT_TRUE(other.waitForFinished(60000)) << qPrintable(other.errorString());
+    const QString output = QString::fromLocal8Bit(other.readAll());
+    ASSERT_EQ(QProcess::NormalExit, other.exitStatus()) << qPrintable(output);
+    ASSERT_EQ(0, other.exitCode()) << qPrintable(output);
+    ASSERT_TRUE(output.contains("[  PASSED  ] 1 test")) << qPrintable(output);
+    ASSERT_EQ(loaded, objects()) << "this window still holds the tree it loaded";
+
+    m_kov.testLog.clear();
+    QSignalSpy changes(m_manager.get(), &QGridLayoutManager::layoutChanged);
+    EXPECT_TRUE(m_manager->setElementText("layout.b", "Renamed here"));
+    EXPECT_EQ(QString("layoutGroup.here"), m_manager->addGroup("here", "Here", "layoutGroup.there"));
+    EXPECT_TRUE(m_kov.testLog.lines().isEmpty()) << qPrintable(m_kov.testLog.messages().join('\n'));
+    // The view was told to show the tree as stored before the first change.
+    ASSERT_FALSE(changes.isEmpty());
+    EXPECT_EQ((QVariantList{QString(), 0}), changes.first());
+
+    const QStringList both = {"layoutGroup.g", "layout.a",         "layoutGroup.s",   "layout.b",
+                              "layout.c",      "layoutGroup.there", "layoutGroup.here"};
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "shown" : "after a restart");
+        EXPECT_EQ(both, objects());
+        EXPECT_EQ(QString("Renamed there"), m_manager->elementText("layout.a"));
+        EXPECT_EQ(QString("Renamed here"), m_manager->elementText("layout.b"));
+        EXPECT_FALSE(m_manager->isRegistered("layout.d"));
+        if (pass == 0)
+            ASSERT_NO_FATAL_FAILURE(restart());
+    }
+}
+
+// An id that is in the tree already is refused for a new group, the root's
+// among them: the group asked for is not made, and the group of that id,
+// with its layouts, stays the one every call by id reaches.
+TEST_F(GridLayoutManager, AGroupIdInTheTreeAlreadyIsRefused)
+{
+    buildTree();
+    const QString stored = diskText("layoutManager");
+    const struct
+    {
+        const char* uuid;
+        const char* parent;
+    } rows[] = {{"g", ""}, {"g", "layoutGroup.s"}, {"s", ""}, {"root", ""}, {"root", "layoutGroup.g"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.uuid) + " in " + row.parent);
+        EXPECT_EQ(0, expectRefusal([&] { return m_manager->addGroup(row.uuid, "Dup", row.parent); },
+                                   QString("The group 'layoutGroup.%1' exists already; the group was not added.")
+                                       .arg(row.uuid)));
+        EXPECT_TRUE(diskText("layoutManager") == stored);
+    }
+    m_manager->deleteElement("layoutGroup.s");
+    EXPECT_EQ((Pairs{{"layout.a", 10}, {"layout.d", 40}}), m_manager->groupLayouts("layoutGroup.g"));
+    m_manager->deleteElement("layoutGroup.g");
+    EXPECT_TRUE(objects().isEmpty());
+    EXPECT_EQ(QString("Layouts"), m_manager->elementText("layoutGroup.root"));
+}
+
+// A stored tree whose ids repeat (edited by hand, or written by a program
+// that did not check them) is mended as it is loaded, with one log line:
+// each element whose id an element before it has (the root's among them),
+// and each layout whose settings are named as an earlier layout's, gets a
+// fresh id. No layout is lost, every call by id reaches one element, and the
+// next change stores the mended tree, which loads without a word.
+TEST_F(GridLayoutManager, AStoredTreeWithRepeatedIdsIsMendedAsItIsLoadedAndLosesNoLayout)
+{
+    const auto layoutItem = [](const char* id, const char* text, const char* type) {
+        return QString("<item object=\"%1\" text=\"%2\" type=\"%3\" icon=\"%1\" time=\"5\"/>").arg(id, text, type);
+    };
+    ASSERT_NO_FATAL_FAILURE(storeTree(
+        "<item object=\"layoutGroup.root\" text=\"Layouts\" icon=\"folder\">"
+        "<item object=\"layoutGroup.g1\" text=\"First\" icon=\"folder\">"
+        + layoutItem("layout.a", "A", "layout.grid2x2c4") + layoutItem("layout.x_y", "XY", "layout.grid2x2c4")
+        + "</item><item object=\"layoutGroup.g1\" text=\"Second\" icon=\"folder\">"
+        + layoutItem("layout.a", "A again", "layout.grid3x3c9") + layoutItem("layout.x.y", "X.Y", "layout.grid3x3c9")
+        + layoutItem("layout.a-2", "Named like a fresh id", "layout.grid2x2c4")
+        + "</item><item object=\"layoutGroup.root\" text=\"Inner root\" icon=\"folder\"/></item>"));
+    m_kov.testLog.clear();
+    QSignalSpy changes(m_manager.get(), &QGridLayoutManager::layoutChanged);
+    m_manager->onLoadSettings();
+    ASSERT_EQ(1, changes.size());
+    const QString logged = m_kov.testLog.messages().join('\n');
+    EXPECT_TRUE(logged.contains("holds 4 element(s) whose id")) << qPrintable(logged);
+    EXPECT_EQ(1, m_kov.testLog.lines().size()) << qPrintable(logged);
+
+    const QStringList mended = {"layoutGroup.g1",   "layout.a",   "layout.x_y",         "layoutGroup.g1-2",
+                                "layout.a-3",       "layout.x.y-2", "layout.a-2",       "layoutGroup.root-2"};
+    EXPECT_EQ(mended, objects());
+    EXPECT_EQ(QString("Second"), m_manager->elementText("layoutGroup.g1-2"));
+    EXPECT_EQ(QString("A again"), m_manager->elementText("layout.a-3"));
+    EXPECT_EQ(QString("Named like a fresh id"), m_manager->elementText("layout.a-2"));
+    // A layout with a fresh id has its grid.
+    EXPECT_EQ(9, m_manager->layout("layout.a-3")->areaCount());
+    EXPECT_EQ(9, m_manager->layout("layout.x.y-2")->areaCount());
+
+    // Each id reaches its own element.
+    m_manager->deleteElement("layoutGroup.g1");
+    EXPECT_EQ((QStringList{"layoutGroup.g1-2", "layout.a-3", "layout.x.y-2", "layout.a-2", "layoutGroup.root-2"}),
+              objects());
+    EXPECT_TRUE(m_manager->setElementText("layoutGroup.root-2", "Inner"));
+    m_manager->deleteElement("layoutGroup.root-2");
+    m_kov.testLog.clear();
+    ASSERT_NO_FATAL_FAILURE(restart());
+    EXPECT_TRUE(m_kov.testLog.lines().isEmpty()) << qPrintable(m_kov.testLog.messages().join('\n'));
+    EXPECT_EQ((QStringList{"layoutGroup.g1-2", "layout.a-3", "layout.x.y-2", "layout.a-2"}), objects());
+    EXPECT_EQ(9, m_manager->layout("layout.a-3")->areaCount());
+}
+
+// Every change asked for before the connect (or after the disconnect) is
+// refused with a log line: nothing could be stored, and the layout or group
+// would be gone at the connect while the call had answered success.
+TEST_F(GridLayoutManager, EveryChangeBeforeTheConnectIsRefusedWithALogLine)
+{
+    buildTree();
+    const QStringList stored = objects();
+    disconnect();
+    startManager();
+    const QString grid = "layout.grid2x2c4";
+    const struct
+    {
+        const char* call;
+        std::function<QString()> run;
+        QString notDone;
+    } rows[] = {
+        {"add group", [&] { return m_manager->addGroup("early", "Early", ""); }, "the group was not added"},
+        {"add layout", [&] { return m_manager->addLayout("early", grid, "Early", 5, ""); },
+         "the layout was not added"},
+        {"rename", [&] { return QString(m_manager->setElementText("layoutGroup.root", "X") ? "true" : "false"); },
+         "the element was not renamed"},
+        {"time",
+         [&] {
+             m_manager->setElementTime("layoutGroup.root", 7);
+             return QString();
+         },
+         "the time was not set"},
+        {"move",
+         [&] {
+             m_manager->relocateElements("layoutGroup.root", "layout.a");
+             return QString();
+         },
+         "the element was not moved"},
+        {"delete",
+         [&] {
+             m_manager->deleteElement("layout.a");
+             return QString();
+         },
+         "the element was not deleted"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        EXPECT_EQ(0, expectRefusal(row.run, "No server is connected, so the layout tree cannot be stored; " +
+                                                row.notDone + "."));
+        EXPECT_FALSE(m_manager->isRegistered("layout.early"));
+        EXPECT_FALSE(m_manager->isRegistered("layoutGroup.early"));
+        EXPECT_EQ(0, m_manager->elementTime("layoutGroup.root"));
+    }
+    ASSERT_NO_FATAL_FAILURE(connect());
+    EXPECT_EQ(stored, objects());
+    EXPECT_EQ(QString("Layouts"), m_manager->elementText("layoutGroup.root"));
+}
+
+// A layout keeps its cells in a file named after its id: an id whose file
+// name would be too long, or whose settings name is another layout's (the
+// dot of an id is written as "_"), is refused, so that no layout's cells are
+// never kept or emptied by the deletion of another. The longest id taken
+// keeps its cells through a restart.
+TEST_F(GridLayoutManager, AnIdWhoseSettingsCannotBeKeptApartIsRefused)
+{
+    const QString grid = "layout.grid2x2c4";
+    const QString longest = QString("l").repeated(QGridLayoutSettings::MaxSettingsNameLength - 7);
+    ASSERT_EQ(QString("layout.a_b"), m_manager->addLayout("a_b", grid, "AB", 5, ""));
+    ASSERT_EQ("layout." + longest, m_manager->addLayout(longest, grid, "Longest", 5, ""));
+    m_manager->layout("layout.a_b")->setView(1, "video.live.0.ovra.001.1");
+    m_manager->layout("layout." + longest)->setView(2, "video.live.0.ovra.001.2");
+    m_manager->onSaveSettings();
+    const QString stored = diskText("layoutManager");
+    const struct
+    {
+        QString uuid;
+        QString logged;
+    } rows[] = {
+        {"a.b", "A layout with the id 'layout.a.b' cannot be stored: its settings name is that of the layout "
+                "'layout.a_b'; the layout was not added."},
+        {longest + "l", QString("A layout with the id 'layout.%1l' cannot be stored: its settings name is longer "
+                                "than %2 characters; the layout was not added.")
+                            .arg(longest)
+                            .arg(QGridLayoutSettings::MaxSettingsNameLength)},
+        {QString("x").repeated(300), QString("A layout with the id 'layout.%1' cannot be stored: its settings name "
+                                             "is longer than %2 characters; the layout was not added.")
+                                         .arg(QString("x").repeated(300))
+                                         .arg(QGridLayoutSettings::MaxSettingsNameLength)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(qPrintable(row.uuid.left(20)));
+        EXPECT_EQ(0, expectRefusal([&] { return m_manager->addLayout(row.uuid, grid, "X", 5, ""); }, row.logged));
+        EXPECT_FALSE(m_manager->isRegistered("layout." + row.uuid));
+        EXPECT_TRUE(diskText("layoutManager") == stored);
+    }
+    // The refused id would have been deleted at once, emptying the other's
+    // cells.
+    m_manager->deleteElement("layout.a.b");
+    m_manager->onSaveSettings();
+    ASSERT_NO_FATAL_FAILURE(restart());
+    EXPECT_EQ(QString("video.live.0.ovra.001.1"), m_manager->layout("layout.a_b")->view(1));
+    EXPECT_EQ(QString("video.live.0.ovra.001.2"), m_manager->layout("layout." + longest)->view(2));
+}
+
+// Characters beyond U+FFFF: a stored reference to one reads as the whole
+// character and is stored whole again by the next edit; one past U+10FFFF,
+// which names no character, is mended to U+FFFD with a log line, as U+FFFE
+// and U+FFFF are; a name with such a character comes back whole.
+TEST_F(GridLayoutManager, CharactersBeyondUFFFFInAStoredTreeAreReadWhole)
+{
+    const QString face = QString::fromUtf8("\U0001F600");
+    ASSERT_EQ(QString("layoutGroup.typed"), m_manager->addGroup("typed", "Typed " + face, ""));
+    const struct
+    {
+        const char* stored;
+        QString read;
+        bool logged;
+    } rows[] = {
+        {"A&#x1F600;B", "A" + face + "B", false},
+        {"A&#128512;B", "A" + face + "B", false},
+        {"A&#x10041;B", "A" + QString::fromUcs4(U"\U00010041") + "B", false},
+        {"A&#x10FFFF;B", "A" + QString::fromUcs4(U"\U0010FFFF") + "B", false},
+        {"A&#x110000;B", QString("A") + QChar(QChar::ReplacementCharacter) + "B", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stored);
+        ASSERT_NO_FATAL_FAILURE(storeTree(
+            "<item object=\"layoutGroup.root\" text=\"Layouts\" icon=\"folder\">"
+            "<item object=\"layoutGroup.typed\" text=\"Typed " + face + "\" icon=\"folder\"/>"
+            "<item object=\"layoutGroup.g\" text=\"" + QString::fromLatin1(row.stored) + "\" icon=\"folder\"/></item>"));
+        m_kov.testLog.clear();
+        ASSERT_NO_FATAL_FAILURE(restart());
+        EXPECT_TRUE(m_manager->elementText("layoutGroup.g") == row.read);
+        EXPECT_TRUE(m_manager->elementText("layoutGroup.typed") == "Typed " + face);
+        const QString logged = m_kov.testLog.messages().join('\n');
+        if (row.logged)
+            EXPECT_EQ(1, m_kov.testLog.count("past U+10FFFF")) << qPrintable(logged);
+        else
+            EXPECT_TRUE(logged.isEmpty()) << qPrintable(logged);
+        // The next edit stores the name as it was read, which comes back.
+        ASSERT_EQ(QString("layoutGroup.e"), m_manager->addGroup("e", "E", ""));
+        m_kov.testLog.clear();
+        ASSERT_NO_FATAL_FAILURE(restart());
+        EXPECT_TRUE(m_kov.testLog.lines().isEmpty()) << qPrintable(m_kov.testLog.messages().join('\n'));
+        EXPECT_TRUE(m_manager->elementText("layoutGroup.g") == row.read);
+        EXPECT_TRUE(m_manager->elementText("layoutGroup.typed") == "Typed " + face);
     }
 }

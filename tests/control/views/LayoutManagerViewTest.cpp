@@ -325,6 +325,51 @@ TEST_F(LayoutManagerViewTest, ANameTheTreeCannotStoreIsRefusedWithAMessage)
     ASSERT_SOON(m_layouts->elementText("layout.c") == door, 5000);
 }
 
+// A change the layout manager refuses for a reason of its own (here: the
+// server was disconnected meanwhile, so nothing could be stored) is told
+// with that reason, for a new element from the add button as for a name
+// typed in place: nothing is added and the element keeps its name.
+TEST_F(LayoutManagerViewTest, AChangeTheManagerRefusesIsToldWithItsReason)
+{
+    buildTree();
+    logIn(true);
+    makeLayoutView();
+    const QStringList before = children("layoutGroup.root");
+    m_settings.disconnectServer();
+    const QString reason = "No server is connected, so the layout tree cannot be stored";
+
+    QString told;
+    {
+        ModalDriver<QMessageBox> answer([&told](QMessageBox* box) {
+            told = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        tree()->editItem(tree()->itemByObject("layout.c"), 0);
+        QLineEdit* editor = tree()->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText("Lobby");
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_SOON(answer.seen == 1, 5000);
+    }
+    EXPECT_TRUE(told.contains(reason)) << qPrintable(told);
+    EXPECT_EQ(QString("C"), tree()->itemByObject("layout.c")->text(0));
+
+    told.clear();
+    {
+        ModalDriver<QMessageBox> answer([&told](QMessageBox* box) {
+            told = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        ASSERT_TRUE(tree()->setCurrentObject("layout.c"));
+        MenuPick pick("New group");
+        QTest::mouseClick(m_view->findChild<QPushButton*>("addPushButton"), Qt::LeftButton);
+        ASSERT_TRUE(pick.picked);
+        ASSERT_SOON(answer.seen == 1, 5000);
+    }
+    EXPECT_TRUE(told.contains(reason)) << qPrintable(told);
+    EXPECT_EQ(before, children("layoutGroup.root"));
+}
+
 TEST_F(LayoutManagerViewTest, TheTreeAndTheBoundWindowFollowEachOther)
 {
     buildTree();
