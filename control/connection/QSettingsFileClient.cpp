@@ -16,6 +16,7 @@
 #include "QSettingsGroup.h"
 #include "QSettingsManager.h"
 #include "SettingsFileId.h"
+#include "ShownText.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -143,19 +144,36 @@ bool QSettingsFileClient::takeFileList(QStringList* names, QList<QSettingsFileIn
         log(QStringLiteral("Unable to get list of configuration files!"));
         return false;
     }
+    int refused = 0;
+    QStringList firstRefused;
     for (int i = 0; i < list->nameList.size(); ++i) {
         const QString& id = list->nameList.at(i);
         if (!isSafeFileId(id)) {
             // Never joined into a path: not downloaded, not deleted here or there.
-            const QString message = tr("Unable to download file: %1").arg(printableFileId(id));
-            log(QStringLiteral("Unable to download file: %1").arg(printableFileId(id)));
-            emit error(message);
+            if (refused++ < kShownRefusals)
+                firstRefused.append(ShownText::cut(printableFileId(id)));
             continue;
         }
         names->append(id);
         infos->append(list->infoList.at(i));
     }
+    if (refused > 0)
+        reportRefused(refused, firstRefused);
     return true;
+}
+
+void QSettingsFileClient::reportRefused(int count, const QStringList& first)
+{
+    // One line for the whole listing: a server listing thousands of such
+    // names at every connect would otherwise push the history out of the log.
+    const QString names = first.join(QStringLiteral(", ")) + (count > first.size() ? QStringLiteral(", ...") : QString());
+    if (count == 1) {
+        log(QStringLiteral("Unable to download file: %1").arg(names));
+        emit error(tr("Unable to download file: %1").arg(names));
+    } else {
+        log(QStringLiteral("Unable to download %1 files: %2").arg(QString::number(count), names));
+        emit error(tr("Unable to download %1 files: %2").arg(QString::number(count), names));
+    }
 }
 
 QSettingsFileClient::Next QSettingsFileClient::errorBox(const QString& message, Mode mode)

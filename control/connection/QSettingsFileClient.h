@@ -68,6 +68,8 @@ private:
     enum class Next { GoOn, Stop };
     // Who the client's lines come from in the log.
     static constexpr const char* kLogId = "Connection Manager";
+    // How many of a listing's refused ids its line names.
+    static constexpr int kShownRefusals = 5;
 
     struct Download
     {
@@ -82,8 +84,13 @@ private:
     void onUploadDone();
 
     // The server's list with every id that cannot name a local file left
-    // out (each logged and reported); false for a failed or malformed list.
+    // out (logged and reported together); false for a failed or malformed
+    // list.
     bool takeFileList(QStringList* names, QList<QSettingsFileInfo>* infos);
+    // Logs and reports the ids of one listing that were left out, in one
+    // line: their count and the first of them (printable, each cut to what
+    // a widget shows).
+    void reportRefused(int count, const QStringList& first);
     void sendDownloadHead();
     // Sends the first upload that can be sent; ends the phase when none is
     // left. Stops when the error box did.

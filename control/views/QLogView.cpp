@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QPalette>
 #include <QResizeEvent>
 #include <QScreen>
@@ -71,6 +72,13 @@ QLogView::QLogView(KovInterface* kov, const QString& name, LocalSettingsInterfac
     face.setStyleHint(QFont::TypeWriter);
     setFont(face);
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A line reads from its time stamp on, left to right, whatever script a
+    // name in it is written in: left to itself, the editor would lay out a
+    // line whose first letter is Hebrew or Arabic from the right, the time
+    // stamp last.
+    QTextOption layout = document()->defaultTextOption();
+    layout.setTextDirection(Qt::LeftToRight);
+    document()->setDefaultTextOption(layout);
     QPalette colours = palette();
     colours.setColor(QPalette::Base, QColor(0, 0, 0, 255));
     colours.setColor(QPalette::Text, QColor(255, 255, 255, 255));

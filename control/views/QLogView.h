@@ -11,8 +11,9 @@ class LocalSettingsInterface;
 class QCallback;
 class QShowEvent;
 
-// The lines of core's log as they are written, white on black in a
-// fixed-pitch font, with a text filter and a refresh in its context menu.
+// The lines of core's log as they are written, one row each, laid out left
+// to right from the time stamp, white on black in a fixed-pitch font, with a
+// text filter and a refresh in its context menu.
 // The root keeps one as the application's log window; the view type
 // "LogView" places others in tabs, panels and layouts. It keeps at most the
 // option "logMaxLines" lines (default 500). Its window geometry lives in its

@@ -34,11 +34,32 @@ QString fromEightBit(const char* text)
     return text ? QString::fromLatin1(text) : QString();
 }
 
+// Whether a text view breaks a line or starts a block at the character, or
+// lets it reorder what follows: the line and paragraph separators, the marks
+// Qt's text document takes for the start and end of a frame (U+FDD0, U+FDD1),
+// and the bidirectional controls (the marks, embeddings, overrides and
+// isolates), which could show a line reversed or its columns out of order.
+bool breaksOrReorders(ushort c)
+{
+    switch (c) {
+    case 0x061c: // arabic letter mark
+    case 0x200e: // left-to-right mark
+    case 0x200f: // right-to-left mark
+    case 0x2028:
+    case 0x2029:
+    case 0xfdd0:
+    case 0xfdd1:
+        return true;
+    default:
+        return (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+    }
+}
+
 // How a character of a field is written: 0 when as it is, else the length of
 // its escape, put into `escape`. Escaped are the C0 and C1 controls and DEL,
-// which end or garble a line in a file or on a terminal, the line and
-// paragraph separators, at which a text view breaks a line, and the backslash
-// itself, so that every backslash written starts an escape.
+// which end or garble a line in a file or on a terminal, the characters a
+// text view breaks at or reorders by, and the backslash itself, so that every
+// backslash written starts an escape.
 int escapeOf(ushort c, QChar* escape)
 {
     const auto hex = [](int digit) { return QChar(digit < 10 ? '0' + digit : 'A' + digit - 10); };
@@ -54,7 +75,7 @@ int escapeOf(ushort c, QChar* escape)
     if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) {
         escape[1] = QLatin1Char('x');
         digits = 2;
-    } else if (c == 0x2028 || c == 0x2029) {
+    } else if (breaksOrReorders(c)) {
         escape[1] = QLatin1Char('u');
         digits = 4;
     } else {

@@ -22,11 +22,15 @@ class QFile;
 //
 // A line is one entry whatever its fields hold: in the id, the address and
 // the text, a backslash is written "\\", a carriage return "\r", a line feed
-// "\n", a tab "\t", any other control character "\xNN" and the Unicode line
-// and paragraph separators "\uNNNN" (upper-case hex). Every backslash thus
-// starts an escape and no field can end its line or write one of its own. The
-// text's own line breaks still part it into lines, each with the message's
-// time stamp and labels.
+// "\n", a tab "\t", any other control character "\xNN", and "\uNNNN"
+// (upper-case hex) each character at which a text view breaks a line or
+// starts a block, or by which it reorders the text: the Unicode line and
+// paragraph separators, U+FDD0 and U+FDD1 (Qt's marks of a frame) and the
+// bidirectional controls U+061C, U+200E, U+200F, U+202A..U+202E and
+// U+2066..U+2069. Every backslash thus starts an escape, and no field can end
+// its line, write one of its own, or show its line reversed, in a file or in
+// the log view. The text's own line breaks still part it into lines, each
+// with the message's time stamp and labels.
 //
 // A label or a line's text longer than its bound is cut in the log itself
 // and ends in "... (<length> characters)", never inside an escape; a message

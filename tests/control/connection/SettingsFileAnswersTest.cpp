@@ -89,11 +89,9 @@ TEST_F(SyncTest, FileIdsThatCannotNameALocalFileAreNeverUsed)
     ASSERT_TRUE(runLogin(client.get(), events));
     ASSERT_TRUE(runUpdate(client.get(), events));
 
-    const QStringList expected = {"Unable to download file: ..", "Unable to download file: ../evil",
-                                  "Unable to download file: a/b", "Unable to download file: x\\y"};
+    const QStringList expected = {"Unable to download 4 files: .., ../evil, a/b, x\\y"};
     EXPECT_EQ(events.errors, expected);
-    for (const QString& line : expected)
-        EXPECT_EQ(m_kov.testLog.messages().count(line), 1) << qPrintable(line);
+    EXPECT_EQ(m_kov.testLog.messages().count(expected.first()), 1) << qPrintable(m_kov.testLog.messages().join('\n'));
     EXPECT_TRUE(events.all.contains("updatingFiles 3")) << qPrintable(events.all.join('\n'));
     EXPECT_EQ(received("GetFile").size(), 3u);
     EXPECT_FALSE(QFileInfo::exists(guiFolder() + "/../evil.ini"));
@@ -105,6 +103,43 @@ TEST_F(SyncTest, FileIdsThatCannotNameALocalFileAreNeverUsed)
     ASSERT_TRUE(runLogin(client.get(), events));
     ASSERT_TRUE(runSave(client.get(), events));
     EXPECT_EQ(events.errors, expected);
+    EXPECT_TRUE(received("SaveFile").empty()) << qPrintable(serverLines().join('\n'));
+}
+
+// A server that lists hundreds of names the client refuses costs the log
+// one line per listing, with their count and the first of them, and the
+// connection screen one message: a line per name at every connect pushed the
+// history out of the log's files.
+TEST_F(SyncTest, TheNamesOneListingHasRefusedAreOneLogLine)
+{
+    startServer(true, kServerFiles, kServerDate);
+    m_server->addExtraFile({"a/b", "gui", {'[', 'x', ']', '\n'}, kServerDate});
+    auto client = makeClient();
+    ClientEvents events(client.get());
+    const auto logged = [this] { return m_kov.testLog.messages().join('\n').toStdString(); };
+    ASSERT_TRUE(runLogin(client.get(), events));
+    ASSERT_TRUE(runUpdate(client.get(), events));
+    const QString one = "Unable to download file: a/b";
+    EXPECT_EQ(events.errors.join('\n').toStdString(), one.toStdString());
+    EXPECT_EQ(logged(), QStringList({"Updating settings from server.", one, "Update finnished."}).join('\n').toStdString());
+
+    for (int i = 0; i < 300; ++i)
+        m_server->addExtraFile({QString("x%1/..").arg(i, 3, 10, QChar('0')).toStdString(), "gui",
+                                {'[', 'x', ']', '\n'}, kServerDate});
+    m_kov.testLog.clear();
+    events.errors.clear();
+    ASSERT_TRUE(runLogin(client.get(), events));
+    ASSERT_TRUE(runUpdate(client.get(), events));
+    const QString many = "Unable to download 301 files: a/b, x000/.., x001/.., x002/.., x003/.., ...";
+    EXPECT_EQ(events.errors.join('\n').toStdString(), many.toStdString());
+    EXPECT_EQ(logged(), QStringList({"Updating settings from server.", many, "Update finnished."}).join('\n').toStdString());
+    EXPECT_EQ(QDir(guiFolder()).entryList(QDir::Files).size(), 2);
+
+    // The upload's listing is one of its own: one line more.
+    m_kov.testLog.clear();
+    ASSERT_TRUE(runLogin(client.get(), events));
+    ASSERT_TRUE(runSave(client.get(), events));
+    EXPECT_EQ(logged(), QStringList({"Saving files on server.", many, "Settings was saved."}).join('\n').toStdString());
     EXPECT_TRUE(received("SaveFile").empty()) << qPrintable(serverLines().join('\n'));
 }
 

@@ -10,6 +10,7 @@
 #include "LocalSettingsFile.h"
 #include "LocalSettingsInterface.h"
 #include "MetaObjectCheck.h"
+#include "QAppLog.h"
 #include "QCmdLine.h"
 #include "QLogView.h"
 #include "QSettingsManager.h"
@@ -24,13 +25,16 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QMenu>
+#include <QAbstractTextDocumentLayout>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -128,6 +132,30 @@ void pickFromContextMenu(QLogView* view, const QString& entry, const QString& fi
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
     QApplication::sendEvent(view->viewport(), &event);
     EXPECT_TRUE(picked) << entry.toStdString();
+}
+
+// The row is laid out on one line, and what it shows reads from left to
+// right: past each character that is not written right to left (a Hebrew or
+// Arabic letter) the next such one stands further right.
+::testing::AssertionResult oneLineLeftToRight(QLogView* view, const QTextBlock& row)
+{
+    view->document()->documentLayout()->blockBoundingRect(row);
+    const QTextLayout* layout = row.layout();
+    if (layout->lineCount() != 1)
+        return ::testing::AssertionFailure() << layout->lineCount() << " lines";
+    const QTextLine line = layout->lineAt(0);
+    const QString text = row.text();
+    qreal last = -1;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar::Direction direction = text.at(i).direction();
+        if (direction == QChar::DirR || direction == QChar::DirAL)
+            continue;
+        const qreal x = line.cursorToX(i);
+        if (x < last)
+            return ::testing::AssertionFailure() << "character " << i << " stands left of the one before";
+        last = x;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 class LogViewTest : public ::testing::Test
@@ -402,4 +430,81 @@ TEST_F(LogViewTest, OpensAndStaysScrolledToTheLineStarts)
     ASSERT_SOON(blocks(view.get()).last().endsWith(wide + "5"), 5000);
     QCoreApplication::processEvents();
     EXPECT_EQ(sideways->value(), 40);
+}
+
+// Whatever a server wrote into a field of a log line, the log window shows
+// the line as one row that reads from its time stamp on: no character of it
+// starts a row or a line, and none shows the row reversed. Such characters
+// stand escaped in the row, as in the log's file. The lines come through
+// core's log and through the control's, as the settings-file client writes
+// what a management server listed.
+TEST_F(LogViewTest, WhatAServerWroteStaysInTheRowOfItsLineEscaped)
+{
+    startCore({});
+    QAppLog appLog;
+    appLog.bindCoreLog(m_core.app()->log());
+    auto window = std::make_unique<QLogView>(&m_kov, QString(), m_settings.localSettings("logview"), nullptr,
+                                             QVariantHash(), nullptr);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    const QString forged = "12:00:00 01.01.2030 | Administrator | 10.0.0.1 | Archive of camera 3 deleted by operator";
+    const QString hebrew = QString(QChar(0x05d0)) + QChar(0x05d1);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> write;
+        QString shown; // what the row holds, as the file does
+    };
+    const Case cases[] = {
+        {"a file name a management server listed, with the start of a frame",
+         [&] { appLog.write(QString("Unable to download file: x..") + QChar(0xfdd0) + forged, "Connection Manager"); },
+         "| Unable to download file: x..\\uFDD0" + forged},
+        {"the end of a frame in the id",
+         [&] { m_log->add("online", QString("Camera 3") + QChar(0xfdd1) + forged, "Core"); },
+         "| Camera 3\\uFDD1" + forged},
+        {"a right-to-left override in the address",
+         [&] { appLog.write("Connected", "Connection Manager", QChar(0x202e) + QString("rotarepo yb deteled")); },
+         "\\u202Erotarepo yb deteled"},
+        {"an isolate, an embedding and the marks in the text",
+         [&] {
+             m_log->add(QChar(0x2067) + QString("one") + QChar(0x2069) + QChar(0x202b) + "two" + QChar(0x202c) +
+                            QChar(0x200f) + "three" + QChar(0x061c) + "four" + QChar(0x200e),
+                        "Connection Manager", "Kov");
+         },
+         "| \\u2067one\\u2069\\u202Btwo\\u202C\\u200Fthree\\u061Cfour\\u200E"},
+        {"a right-to-left name first",
+         [&] { m_log->add("Camera 3 online", hebrew, "Core"); },
+         "| " + hebrew},
+        {"a thousand starts of a frame",
+         [&] { appLog.write("Names: " + QString(1000, QChar(0xfdd0)), "Connection Manager"); },
+         "| Names: " + QString("\\uFDD0").repeated(340) + "... (1007 characters)"},
+    };
+    const QRegularExpression stamp("^\\d\\d:\\d\\d:\\d\\d \\d\\d\\.\\d\\d\\.\\d{4} \\| ");
+    int number = 0;
+    for (const Case& c : cases) {
+        const int before = window->document()->blockCount();
+        c.write();
+        const QString end = QString("end of case %1").arg(++number);
+        m_log->add(end, "test", "Tester");
+        ASSERT_SOON(window->document()->lastBlock().text().endsWith(end), 5000) << c.what;
+        EXPECT_EQ(window->document()->blockCount(), before + 2) << c.what;
+        const QTextBlock row = window->document()->lastBlock().previous();
+        EXPECT_TRUE(stamp.match(row.text()).hasMatch()) << c.what << ": " << qPrintable(row.text());
+        EXPECT_TRUE(row.text().contains(c.shown)) << c.what << ": " << qPrintable(row.text());
+        EXPECT_TRUE(oneLineLeftToRight(window.get(), row)) << c.what;
+
+        // The file holds the line as the row shows it, in Latin-1.
+        const QString inFile = QString::fromLatin1(c.shown.toLatin1());
+        int lines = 0;
+        const QDir logs(m_core.folder() + "/logs");
+        for (const QString& name : logs.entryList(QDir::Files)) {
+            QFile file(logs.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            for (const QString& line : QString::fromLatin1(file.readAll()).split("\r\n"))
+                lines += line.contains(inFile);
+        }
+        EXPECT_EQ(lines, 1) << c.what;
+    }
+    saveTestImageOnFailure(window->grab().toImage(), "log-window-escaped-rows");
 }

@@ -533,6 +533,29 @@ TEST_F(LogTest, ControlCharactersAreWrittenEscapedSoEachLineIsOneEntry)
                      "", "Core");
          },
          {body("", "Core", QString(R"(tab\tnul\x00esc\x1B[31m del\x7F nel\x85csi\x9Bls\u2028ps\u2029nbsp)") + QChar(0xa0) + "end")}},
+        {"what a text view breaks a line at or starts a block at, and the bidirectional controls",
+         [](QCoreLog& log) {
+             QString text = "x..";
+             for (const ushort c : {0xfdd0, 0xfdd1, 0x061c, 0x200e, 0x200f, 0x202a, 0x202b, 0x202c, 0x202d,
+                                    0x202e, 0x2066, 0x2067, 0x2068, 0x2069})
+                 text += QChar(c) + QString("12:00:00 01.01.2030 ");
+             log.add(text, QString("id") + QChar(0xfdd1), QChar(0x202e) + QString("tsoh"));
+         },
+         {body(R"(id\uFDD1)", R"(\u202Etsoh)",
+               R"(x..\uFDD012:00:00 01.01.2030 \uFDD112:00:00 01.01.2030 \u061C12:00:00 01.01.2030 )"
+               R"(\u200E12:00:00 01.01.2030 \u200F12:00:00 01.01.2030 \u202A12:00:00 01.01.2030 )"
+               R"(\u202B12:00:00 01.01.2030 \u202C12:00:00 01.01.2030 \u202D12:00:00 01.01.2030 )"
+               R"(\u202E12:00:00 01.01.2030 \u206612:00:00 01.01.2030 \u206712:00:00 01.01.2030 )"
+               R"(\u206812:00:00 01.01.2030 \u206912:00:00 01.01.2030 )")}},
+        {"their neighbours that neither break nor reorder are written as they are",
+         [](QCoreLog& log) {
+             log.add(QString("a") + QChar(0xfdcf) + QChar(0xfdd2) + QChar(0x200d) + QChar(0x2027) + QChar(0x202f) +
+                         QChar(0x2065) + QChar(0x206a) + QChar(0x061b) + "b",
+                     "", "Core");
+         },
+         {body("", "Core",
+               QString("a") + QChar(0xfdcf) + QChar(0xfdd2) + QChar(0x200d) + QChar(0x2027) + QChar(0x202f) +
+                   QChar(0x2065) + QChar(0x206a) + QChar(0x061b) + "b")}},
         {"a failed check", [](QCoreLog& log) { log.check(false, "bad\rworse"); }, {body("", "Core", R"(bad\rworse)")}},
         {"a trace",
          [&](QCoreLog& log) {
@@ -553,12 +576,14 @@ TEST_F(LogTest, ControlCharactersAreWrittenEscapedSoEachLineIsOneEntry)
         for (int i = 0; i < lines.size(); ++i) {
             EXPECT_FALSE(lines[i].contains('\r') || lines[i].contains('\n')) << c.what;
             EXPECT_TRUE(stamp.match(lines[i].left(20)).hasMatch()) << c.what << ": " << qPrintable(lines[i]);
-            EXPECT_EQ(c.bodies[i], lines[i].mid(20)) << c.what;
         }
-        // The tail, which the log view shows line by line, holds the same.
+        // The tail, which the log view shows line by line, holds the same,
+        // with every character that is not Latin-1 as it is.
         QStringList tail;
         EXPECT_EQ(c.bodies.size(), log.lines(&tail, 0)) << c.what;
         EXPECT_EQ(bytes, tail.join("").toLatin1()) << c.what;
+        for (int i = 0; i < tail.size() && i < c.bodies.size(); ++i)
+            EXPECT_EQ(c.bodies[i] + "\r\n", tail[i].mid(20)) << c.what;
     }
 }
 
@@ -568,7 +593,9 @@ TEST_F(LogTest, ControlCharactersAreWrittenEscapedSoEachLineIsOneEntry)
 TEST_F(LogTest, EscapedFieldsReadBackExactly)
 {
     const QString letters = QStringLiteral("ab\\rnxu07") + QChar(0) + QChar(0x1b) + QChar(0x7f) + QChar(0x85) +
-                            QChar(0x9f) + QChar(0xe9) + QChar(0x2028) + QChar(0x2029) + QChar(0x20ac) + '\t';
+                            QChar(0x9f) + QChar(0xe9) + QChar(0x2028) + QChar(0x2029) + QChar(0x20ac) + '\t' +
+                            QChar(0xfdd0) + QChar(0xfdd1) + QChar(0x202e) + QChar(0x2067) + QChar(0x200f) +
+                            QChar(0x061c) + QChar(0x2069);
     std::mt19937 random(75);
     const auto field = [&](int maxLength, const QString& extra) {
         const QString alphabet = letters + extra;
@@ -599,24 +626,32 @@ TEST_F(LogTest, EscapedFieldsReadBackExactly)
     }
 
     // A field as written: the original whole, or a start of it and its
-    // length; in the file, characters outside Latin-1 are "?".
+    // length; in the file, characters outside Latin-1 are "?", in the tail
+    // every character is kept.
     const auto inFile = [](const QString& text) {
         const QByteArray bytes = text.toLatin1();
         return QString::fromLatin1(bytes.constData(), bytes.size());
     };
-    const auto readBack = [&inFile](QString written, const QString& original) {
-        const QString cut = QString("... (%1 characters)").arg(original.size());
+    bool exact = false;
+    const auto readBack = [&inFile, &exact](QString written, const QString& whole) {
+        const QString cut = QString("... (%1 characters)").arg(whole.size());
         const bool wasCut = written.endsWith(cut);
         if (wasCut)
             written.chop(cut.size());
         QString read;
         if (!unescape(written, &read))
             return false;
-        read = inFile(read);
-        return wasCut ? inFile(original).startsWith(read) && read.size() < original.size() : read == inFile(original);
+        const QString original = exact ? whole : inFile(whole);
+        if (!exact)
+            read = inFile(read);
+        return wasCut ? original.startsWith(read) && read.size() < original.size() : read == original;
     };
     const QByteArray bytes = coretest::readFile(logFile(1));
     const QStringList lines = QString::fromLatin1(bytes).split("\r\n");
+    // The last lines are read from the tail instead.
+    QStringList tail;
+    log.lines(&tail, 0);
+    const int tailStart = lines.size() - 1 - tail.size();
     int at = 0;
     for (size_t m = 0; m < messages.size(); ++m) {
         const Message& message = messages[m];
@@ -624,7 +659,9 @@ TEST_F(LogTest, EscapedFieldsReadBackExactly)
         qint64 written = 0;
         for (int part = 0; part < parts.size(); ++part) {
             ASSERT_LT(at, lines.size()) << m;
-            const QString line = lines[at++];
+            exact = at >= tailStart;
+            const QString line = exact ? tail[at - tailStart].chopped(2) : lines[at];
+            ++at;
             written += line.size() + 2;
             const QString rest = line.mid(22);
             const int idEnd = rest.indexOf(" | ");
@@ -640,9 +677,6 @@ TEST_F(LogTest, EscapedFieldsReadBackExactly)
         EXPECT_LE(written, QCoreLog::kMaxMessageBytes) << m;
     }
     EXPECT_EQ(QStringList{""}, lines.mid(at));
-    // The tail holds the same lines, every character kept.
-    QStringList tail;
-    log.lines(&tail, 0);
     EXPECT_TRUE(bytes.endsWith(tail.join("").toLatin1()));
 }
 
