@@ -370,3 +370,8 @@ void SettingsFileCheck::setLog(Log log)
     for (const QString& line : qAsConst(held))
         log(line);
 }
+
+void SettingsFileCheck::report(const QString& line)
+{
+    settingsFileCheckWriteLine(line, Log());
+}

@@ -64,4 +64,7 @@ public:
     // up) are given to it first; meanwhile they are also written as Qt
     // warnings. An empty log takes nothing.
     static void setLog(Log log);
+    // A line for the log set with setLog, held while there is none as the
+    // check's own lines are: for the folder lock, which has no log of its own.
+    static void report(const QString& line);
 };
