@@ -7,9 +7,11 @@
 
 #include "QAxClassEntry.h"
 #include "QAxClassRegistry.h"
+#include "QtOwnSettingsFiles.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -69,6 +71,12 @@ int main(int argc, char** argv)
     case HostOptions::Parse::Run:
         break;
     }
+
+    // Qt reads these as the application object is made, before the control
+    // that checks the others exists: from the folder it takes for the
+    // application's, the executable's own.
+    const QString programFolder = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+    QtOwnSettingsFiles::check(QtOwnSettingsFiles::readAtStart(programFolder));
 
     Arguments arguments(options.rest());
     // The control's web browser draws with OpenGL contexts shared with the

@@ -14,6 +14,7 @@
 #include "QSchedulerGuiActions.h"
 #include "QToolboxAddServerDialog.h"
 #include "QToolboxView.h"
+#include "QtOwnSettingsFiles.h"
 #include "RetiredViews.h"
 #include "SettingsFileCheck.h"
 #include "SettingsManagerInterface.h"
@@ -22,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragMoveEvent>
+#include <QIcon>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
@@ -56,6 +58,9 @@ QKov::QKov(QObject* application)
     , m_current(this, this)
     , m_retiredWindows(new RetiredViews())
 {
+    // Before any dialog or theme icon of the control: Qt reads these files
+    // itself, without the program's settings objects.
+    QtOwnSettingsFiles::check(QtOwnSettingsFiles::readByWidgets(QIcon::themeSearchPaths()));
     registerControlResources();
     m_cmdLine.load(QCoreApplication::arguments());
     addIconSearchPath();

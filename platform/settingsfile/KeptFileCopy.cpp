@@ -10,12 +10,33 @@
 #include <QFileInfo>
 #include <QString>
 
+namespace {
+
+// The hexadecimal digits of the contents' SHA-1 that name a copy.
+constexpr int KeptFileCopyDigestDigits = 16;
+
+// True for the name of a copy: the prefix, then the digits.
+bool keptFileCopyIsCopy(const QString& name, const QString& prefix)
+{
+    if (name.size() != prefix.size() + KeptFileCopyDigestDigits || !name.startsWith(prefix))
+        return false;
+    for (int i = prefix.size(); i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString KeptFileCopy::keep(const QString& path, const QByteArray& bytes, const QString& kind, QString* failure)
 {
     const QFileInfo info(path);
     const QDir folder = info.absoluteDir();
     const QString prefix = QStringLiteral(".%1.%2-").arg(info.fileName(), kind);
-    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16);
+    const QByteArray digest =
+        QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(KeptFileCopyDigestDigits);
     const QString copy = folder.filePath(prefix + QString::fromLatin1(digest));
 
     const QFileInfo existing(copy);
@@ -30,11 +51,13 @@ QString KeptFileCopy::keep(const QString& path, const QByteArray& bytes, const Q
         return QString();
 
     // Oldest first out; only names of this form, the copy just made stays.
-    QFileInfoList kept = folder.entryInfoList({prefix + QStringLiteral("????????????????")},
-                                              QDir::Files | QDir::Hidden | QDir::System, QDir::Time);
+    // The names are compared as they are: a file's name may hold "[", "?"
+    // or "*", which a wildcard pattern would take for a pattern of its own.
+    const QFileInfoList kept = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Time);
+    const QString made = QFileInfo(copy).absoluteFilePath();
     int left = Kept;
-    for (const QFileInfo& one : qAsConst(kept)) {
-        if (one.absoluteFilePath() == QFileInfo(copy).absoluteFilePath())
+    for (const QFileInfo& one : kept) {
+        if (!keptFileCopyIsCopy(one.fileName(), prefix) || one.absoluteFilePath() == made)
             continue;
         if (--left > 0)
             continue;

@@ -77,7 +77,8 @@ struct SettingsFileCheckState
     QMutex mutex;
     // Files found sound, as they were then.
     QHash<QString, SettingsFileCheckStamp> sound;
-    // Files that could not be mended in place, and the copies Qt reads.
+    // Files Qt reads from a copy, and the copies: those that could not be
+    // mended in place, and those their mode keeps as they are.
     QHash<QString, SettingsFileCheckMended> mended;
     SettingsFileCheck::Log log;
     QStringList held;
@@ -152,16 +153,26 @@ QString settingsFileCheckTarget(const QString& file)
     return info.absoluteFilePath();
 }
 
-// True when this process may change the file. Root passes every check of
-// the mode, but a file whose mode lets no one write it is meant to stay as
-// it is.
+// True when the file's mode lets this process change it. Root passes every
+// check of the mode, access() too, but a file whose mode lets no one write
+// it is meant to stay as it is.
 bool settingsFileCheckMayWrite(const QString& file)
 {
     const QByteArray name = QFile::encodeName(file);
     struct stat info;
-    if (::stat(name.constData(), &info) != 0 || ::access(name.constData(), W_OK) != 0)
-        return false;
-    return ::geteuid() != 0 || (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    return ::stat(name.constData(), &info) == 0 && ::access(name.constData(), W_OK) == 0
+           && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+// True when the file's mode lets no one write it, yet this process could
+// (root): Qt's own writer, which asks only whether the file opens for
+// writing, would write it.
+bool settingsFileCheckOnlyTheModeForbids(const QString& file)
+{
+    const QByteArray name = QFile::encodeName(file);
+    struct stat info;
+    return ::stat(name.constData(), &info) == 0 && ::access(name.constData(), W_OK) == 0
+           && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 // The file written over where it stands: for a file whose folder takes no
@@ -191,6 +202,18 @@ void settingsFileCheckRecordSound(SettingsFileCheckState& state, const QString& 
     state.mended.remove(file);
 }
 
+// The copy of `text`, the file's as read, that Qt is given in its place;
+// empty when it cannot be written.
+QString settingsFileCheckGiveCopy(SettingsFileCheckState& state, const QString& file,
+                                  const SettingsFileCheckStamp& read, const QByteArray& text)
+{
+    const QMutexLocker locker(&state.mutex);
+    const QString copy = settingsFileCheckPrivateCopy(file, text);
+    if (!copy.isEmpty())
+        state.mended.insert(file, {read, copy});
+    return copy;
+}
+
 // Checks the file and mends it when it must; the lines for the log go to
 // `lines`. The caller holds the lock of the file's folder when it can be
 // had; the state's mutex guards only its records, so that a long scan holds
@@ -202,10 +225,14 @@ QString settingsFileCheckAdmit(SettingsFileCheckState& state, const QString& pat
     // Nothing there for Qt to read, or nothing that reads as a file.
     if (!now.exists || !now.regular)
         return path;
+    // A file its mode keeps as it is, which Qt would write all the same: Qt
+    // reads a copy, sound or mended. As the object goes Qt holds the file
+    // it was given and writes it whatever happens.
+    const bool keptAsItIs = !going && settingsFileCheckOnlyTheModeForbids(file);
     {
         const QMutexLocker locker(&state.mutex);
         const auto sound = state.sound.constFind(file);
-        if (sound != state.sound.constEnd() && *sound == now)
+        if (!keptAsItIs && sound != state.sound.constEnd() && *sound == now)
             return path;
         const auto mended = state.mended.constFind(file);
         if (!going && mended != state.mended.constEnd() && mended->source == now && QFileInfo::exists(mended->copy))
@@ -224,6 +251,10 @@ QString settingsFileCheckAdmit(SettingsFileCheckState& state, const QString& pat
         return path;
     const QVector<IniValueScan::Refusal> refusals = IniValueScan::refusals(text, file);
     if (refusals.isEmpty()) {
+        if (keptAsItIs) {
+            const QString copy = settingsFileCheckGiveCopy(state, file, read, text);
+            return copy.isEmpty() ? path : copy;
+        }
         settingsFileCheckRecordSound(state, file, read);
         return path;
     }
@@ -234,8 +265,7 @@ QString settingsFileCheckAdmit(SettingsFileCheckState& state, const QString& pat
     if (!locked) {
         failure = lock.error() == QLockFile::LockFailedError ? QStringLiteral("another writer holds its lock")
                                                              : QStringLiteral("its folder cannot be written");
-    } else if (going ? ::access(QFile::encodeName(target).constData(), W_OK) != 0
-                     : !settingsFileCheckMayWrite(target)) {
+    } else if (!settingsFileCheckMayWrite(target)) {
         failure = QStringLiteral("it may not be written");
     }
     QString kept;
@@ -269,7 +299,9 @@ QString settingsFileCheckAdmit(SettingsFileCheckState& state, const QString& pat
         // As the object goes Qt reads the file only to write it back, where
         // it may write it and take its lock: mostly what failed here (a
         // file or folder it may not write, a lock it cannot take) stops it
-        // before it reads.
+        // before it reads. Not for root on a file whose mode came to let no
+        // one write it while Qt held it: Qt is given no such file, but the
+        // mode may change after.
         for (const IniValueScan::Refusal& refusal : refusals)
             lines->append(settingsFileCheckLine(file, refusal)
                           + QStringLiteral("; the file cannot be mended (%1), so what a settings object on it "
@@ -282,14 +314,9 @@ QString settingsFileCheckAdmit(SettingsFileCheckState& state, const QString& pat
                       + QStringLiteral("; the file cannot be mended (%1), so it is read without the value and what "
                                        "changes in it is not kept.")
                             .arg(failure));
-    const QMutexLocker locker(&state.mutex);
-    const QString copy = settingsFileCheckPrivateCopy(file, mendedText);
-    if (copy.isEmpty()) {
-        // Not even a copy can be made: Qt is given a file that holds nothing.
-        return QStringLiteral("/dev/null");
-    }
-    state.mended.insert(file, {read, copy});
-    return copy;
+    const QString copy = settingsFileCheckGiveCopy(state, file, read, mendedText);
+    // Not even a copy can be made: Qt is given a file that holds nothing.
+    return copy.isEmpty() ? QStringLiteral("/dev/null") : copy;
 }
 
 void settingsFileCheckWriteLine(const QString& line, const SettingsFileCheck::Log& log)
@@ -369,4 +396,9 @@ void SettingsFileCheck::setLog(Log log)
     }
     for (const QString& line : qAsConst(held))
         log(line);
+}
+
+void SettingsFileCheck::report(const QString& line)
+{
+    settingsFileCheckWriteLine(line, Log());
 }

@@ -22,6 +22,9 @@ class SettingsFolderLock;
 //   copy cannot be kept), Qt reads a mended copy in a private folder
 //   instead: the other keys still read, and what the program changes in it
 //   is not kept.
+// The mode decides, for root too, which passes every check of it: a file
+// whose mode lets no one write it is read from a copy in the private folder
+// even when it is sound, for Qt's own writer would write it all the same.
 // Safe from any thread; the program's writers of one folder's files take
 // turns (SettingsFolderLock), and a mend also takes the lock file QSettings
 // itself takes before it writes.
@@ -64,4 +67,7 @@ public:
     // up) are given to it first; meanwhile they are also written as Qt
     // warnings. An empty log takes nothing.
     static void setLog(Log log);
+    // A line for the log set with setLog, held while there is none as the
+    // check's own lines are: for the folder lock, which has no log of its own.
+    static void report(const QString& line);
 };

@@ -10,6 +10,11 @@
 // folder, waited for up to a few seconds; without it (a folder that cannot
 // be opened, a file system that has no such locks, a holder that does not
 // let go) the holder goes on unguarded and nothing may be taken on trust.
+// Another process that keeps the lock past the wait is waited for once: the
+// log says so in one line, and while that same process keeps it, the
+// folder's next locks in this process are tried without a wait (held()
+// false at once), so each settings access is not held up again. Once the
+// lock is had, or another process holds it, it is waited for again.
 // A thread must not take the lock of a folder it holds already.
 class SettingsFolderLock
 {

@@ -53,6 +53,50 @@ TEST(KeptFileCopy, TheSameBytesAreKeptOnceAndOnlyTheNewestFewStay)
     EXPECT_EQ(copiesIn(dir, ".other.ini.unreadable-*").size(), 1);
 }
 
+// The copies of one file and kind, found by their names as they are.
+int copiesOf(const QTemporaryDir& dir, const QString& file, const QString& kind)
+{
+    const QString prefix = QString(".%1.%2-").arg(file, kind);
+    int count = 0;
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+        count += name.startsWith(prefix) && name.size() == prefix.size() + 16 ? 1 : 0;
+    return count;
+}
+
+// Core's file names may hold the characters of a wildcard pattern: each
+// file keeps its own few copies, and never prunes those of another.
+TEST(KeptFileCopy, FileNamesAreMatchedAsTheyAreNotAsPatterns)
+{
+    const struct
+    {
+        const char* file;
+        const char* neighbour;
+    } cases[] = {
+        {"Lay?.ini", "LayA.ini"},
+        {"[x].ini", "x.ini"},
+        {"*.ini", "a.ini"},
+        {"Lay[A-Z].ini", "LayB.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QString failure;
+        for (int n = 0; n < 2; ++n)
+            ASSERT_FALSE(KeptFileCopy::keep(dir.filePath(c.neighbour), QByteArray("neighbour ") + QByteArray::number(n),
+                                            "refused", &failure)
+                             .isEmpty())
+                << failure.toStdString();
+        for (int n = 0; n < KeptFileCopy::Kept + 3; ++n)
+            ASSERT_FALSE(KeptFileCopy::keep(dir.filePath(c.file), QByteArray("damaged ") + QByteArray::number(n),
+                                            "refused", &failure)
+                             .isEmpty())
+                << failure.toStdString();
+        EXPECT_EQ(KeptFileCopy::Kept, copiesOf(dir, c.file, "refused"));
+        EXPECT_EQ(2, copiesOf(dir, c.neighbour, "refused"));
+    }
+}
+
 TEST(KeptFileCopy, AFolderThatCannotBeWrittenGivesNoCopyAndSaysWhy)
 {
     QString failure;

@@ -7,6 +7,7 @@
 #include "NestedSettingsValue.h"
 #include "QCheckedSettings.h"
 #include "SettingsFileCheck.h"
+#include "SettingsTestFile.h"
 #include "VariantStreamCheck.h"
 
 #include <QCoreApplication>
@@ -40,18 +41,8 @@ protected:
 
     QString path(const char* name) const { return m_dir.filePath(name); }
 
-    static void put(const QString& file, const QByteArray& text)
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(text);
-    }
-
-    static QByteArray bytes(const QString& file)
-    {
-        QFile in(file);
-        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("(missing)");
-    }
+    static void put(const QString& file, const QByteArray& text) { ASSERT_TRUE(writeSettingsTestFile(file, text)); }
+    static QByteArray bytes(const QString& file) { return settingsTestFileBytes(file); }
 
     // The hidden files beside the file that copy it.
     QStringList keptCopies(const char* name) const
@@ -146,6 +137,69 @@ TEST_F(SettingsFileCheckTest, AFileThatCannotBeMendedIsReadFromAMendedCopy)
         EXPECT_EQ(admitted, settings.fileName());
         EXPECT_EQ(QVariant("100"), settings.value("CORE/log_size"));
     }
+}
+
+// A file whose mode lets no one write it stays as it is, whoever runs the
+// program: root passes every check of the mode, and Qt's own writer then
+// writes the file, so the mode is what decides. What the program changes in
+// it is not kept, and what goes bad in it while a settings object holds it
+// is not mended there.
+TEST_F(SettingsFileCheckTest, AFileWhoseModeLetsNoOneWriteItIsNeverWritten)
+{
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QByteArray sound = "[s]\nk=1\nother=x\n";
+    const QByteArray damaged = sound + "bad=" + deep() + "\n";
+    const struct
+    {
+        const char* name;
+        bool change;
+        bool sync;
+        bool goesBad;
+    } cases[] = {
+        {"changed-and-synced.ini", true, true, false},
+        {"changed-as-it-goes.ini", true, false, false},
+        {"gone-bad.ini", false, false, true},
+        {"gone-bad-and-changed.ini", true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_lines.clear();
+        const QString file = path(c.name);
+        put(file, sound);
+        ASSERT_TRUE(QFile::setPermissions(file, readOnly));
+        {
+            QCheckedSettings settings(file, m_log);
+            EXPECT_EQ(QVariant("1"), settings.value("s/k"));
+            if (c.goesBad) {
+                ASSERT_TRUE(QFile::setPermissions(file, readOnly | QFileDevice::WriteOwner));
+                put(file, damaged);
+                ASSERT_TRUE(QFile::setPermissions(file, readOnly));
+            }
+            if (c.change)
+                settings.setValue("s/k", 2);
+            if (c.sync) {
+                settings.sync();
+                EXPECT_EQ(QVariant("2"), settings.value("s/k"));
+            }
+        }
+        EXPECT_EQ(c.goesBad ? damaged : sound, bytes(file));
+        const QFileDevice::Permissions user = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+        EXPECT_EQ(readOnly, QFile::permissions(file) & ~user);
+        EXPECT_TRUE(keptCopies(c.name).isEmpty()) << qPrintable(keptCopies(c.name).join(' '));
+        EXPECT_TRUE(m_lines.isEmpty()) << qPrintable(m_lines.join('\n'));
+
+        // Read again, the value gone bad is left out, and the file stays.
+        QCheckedSettings again(file, m_log);
+        EXPECT_EQ(QVariant("x"), again.value("s/other"));
+        EXPECT_EQ(c.goesBad ? 1 : 0, m_lines.size()) << qPrintable(m_lines.join('\n'));
+        if (c.goesBad) {
+            EXPECT_TRUE(m_lines.first().contains("cannot be mended (it may not be written)"))
+                << qPrintable(m_lines.first());
+        }
+    }
+    // Each object has gone: the files stay as they were.
+    for (const auto& c : cases)
+        EXPECT_EQ(c.goesBad ? damaged : sound, bytes(path(c.name))) << c.name;
 }
 
 // A settings file that is a symbolic link (to a link, and relative, too):

@@ -1004,12 +1004,13 @@ void QOvraConnection::onCreatePanorama(int camera, IfCreatePtzPanoramaMsg*)
     if (!slot.panorama || !slot.panorama->isIdle())
         return;
     // A count or size below 1 would divide by zero in the creator: such an
-    // option takes its default.
+    // option takes its default. A size is bounded by the largest picture
+    // that is kept.
     using Creator = QOvraPtzPanoramaCreatorObserver;
     const int columns = Creator::positiveIntOption(m_app, QStringLiteral("ptzPanoramaCreator.verticalSteps"), 11);
     const int rows = Creator::positiveIntOption(m_app, QStringLiteral("ptzPanoramaCreator.horizontalSteps"), 5);
-    const int width = Creator::positiveIntOption(m_app, QStringLiteral("ptzPanoramaCreator.cx"), 2048);
-    const int height = Creator::positiveIntOption(m_app, QStringLiteral("ptzPanoramaCreator.cy"), 512);
+    const int width = Creator::panoramaWidthOption(m_app);
+    const int height = Creator::panoramaHeightOption(m_app);
     slot.panorama->create(columns, rows, width, height);
 }
 

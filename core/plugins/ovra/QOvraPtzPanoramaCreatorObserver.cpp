@@ -17,6 +17,7 @@
 #include "QOvraPackets.h"
 #include "QOvraRecords.h"
 #include "QPtzPanoramaCreator.h"
+#include "StoredImageCheck.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -60,6 +61,23 @@ bool firstReport(const QString& name, const QString& value)
         return false;
     reported.insert(key);
     return true;
+}
+
+// A side of the panorama: no larger than `maximum`, which a larger value
+// gives. The panorama is stored, and one the settings check would not take
+// back from its file at the next start must never be made.
+int boundedSide(IfApp* app, const QString& name, int defaultValue, quint32 maximum)
+{
+    const double value = QOvraPtzPanoramaCreatorObserver::positiveOption(app, name, defaultValue);
+    if (value <= double(maximum))
+        return int(value);
+    IfAppLog* log = app ? app->log() : nullptr;
+    if (log && firstReport(name, QString::number(value, 'g', 17)))
+        log->add(QStringLiteral("Option %1 is larger than %2, the largest panorama side kept; %2 is used")
+                     .arg(name)
+                     .arg(maximum),
+                 kOvraPtzPanoramaCreatorObserverLogId, QString());
+    return int(maximum);
 }
 
 QImage loadImage(IfSettings* settings)
@@ -146,6 +164,16 @@ int QOvraPtzPanoramaCreatorObserver::positiveIntOption(IfApp* app, const QString
     return value > double(INT_MAX) ? defaultValue : int(value);
 }
 
+int QOvraPtzPanoramaCreatorObserver::panoramaWidthOption(IfApp* app)
+{
+    return boundedSide(app, QStringLiteral("ptzPanoramaCreator.cx"), kDefaultWidth, StoredImageCheck::MaxWidth);
+}
+
+int QOvraPtzPanoramaCreatorObserver::panoramaHeightOption(IfApp* app)
+{
+    return boundedSide(app, QStringLiteral("ptzPanoramaCreator.cy"), kDefaultHeight, StoredImageCheck::MaxHeight);
+}
+
 int QOvraPtzPanoramaCreatorObserver::halfPictureCorrection(IfApp* app, const QString& name, double defaultValue)
 {
     // At least 1 and finite, so the quotient is a number from 0 to 500.
@@ -167,6 +195,17 @@ void QOvraPtzPanoramaCreatorObserver::create(int columns, int rows, int width, i
         rows = rows < 1 ? kDefaultRows : rows;
         width = width < 1 ? kDefaultWidth : width;
         height = height < 1 ? kDefaultHeight : height;
+    }
+    // Stored, a larger panorama would be refused at the next start.
+    if (quint32(width) > StoredImageCheck::MaxWidth || quint32(height) > StoredImageCheck::MaxHeight) {
+        addLog(QStringLiteral("Panorama of %1 x %2 pixels is larger than %3 x %4, the largest kept; it is made that "
+                              "large at most")
+                   .arg(width)
+                   .arg(height)
+                   .arg(StoredImageCheck::MaxWidth)
+                   .arg(StoredImageCheck::MaxHeight));
+        width = int(qMin(quint32(width), StoredImageCheck::MaxWidth));
+        height = int(qMin(quint32(height), StoredImageCheck::MaxHeight));
     }
 
     IfMsgSocket* socket = nullptr;

@@ -73,6 +73,14 @@ public:
     static double positiveOption(IfApp* app, const QString& name, double defaultValue);
     // The same for the whole-number options (the step counts, the panorama size).
     static int positiveIntOption(IfApp* app, const QString& name, int defaultValue);
+    // The panorama's width ("ptzPanoramaCreator.cx") and height
+    // ("ptzPanoramaCreator.cy") as the camera control reads them: as
+    // positiveIntOption does, but no larger than the largest picture the
+    // settings check takes back from the file it is stored in
+    // (StoredImageCheck), which a larger value gives (logged once per option
+    // and value in the process).
+    static int panoramaWidthOption(IfApp* app);
+    static int panoramaHeightOption(IfApp* app);
     // The share of the panorama that half a picture covers, in thousandths,
     // for the option that counts the pictures across one side (read as
     // positiveOption reads it, then rounded to the nearest whole number).

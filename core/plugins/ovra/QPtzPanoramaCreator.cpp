@@ -1,6 +1,7 @@
 #include "QPtzPanoramaCreator.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -25,11 +26,21 @@ quint8 blend(quint8 old, int sum, int value, int weight)
 
 } // namespace
 
+int QPtzPanoramaCreator::pixelCount(int width, int height)
+{
+    // The buffer of 32-bit pixels is counted in an int (bufferSize).
+    const qint64 pixels = qint64(width) * qint64(height);
+    return pixels > 0 && pixels <= qint64(INT_MAX) / 4 ? int(pixels) : 0;
+}
+
 QPtzPanoramaCreator::QPtzPanoramaCreator(int width, int height)
     : m_width(qMax(0, width))
     , m_height(qMax(0, height))
-    , m_pixelCount(m_width * m_height)
+    , m_pixelCount(pixelCount(m_width, m_height))
 {
+    // A size whose buffer an int cannot count blends nothing.
+    if (m_pixelCount == 0)
+        m_width = m_height = 0;
     m_red.fill('\0', m_pixelCount);
     m_green.fill('\0', m_pixelCount);
     m_blue.fill('\0', m_pixelCount);

@@ -24,6 +24,9 @@ public:
     int height() const { return m_height; }
 
 private:
+    // width x height, or 0 when its buffer would not fit an int's count.
+    static int pixelCount(int width, int height);
+
     QByteArray m_red;
     QByteArray m_green;
     QByteArray m_blue;

@@ -1,8 +1,10 @@
 // The host program run from a fresh application folder: it registers the
 // control beside itself, shows it, runs the calls it is given, and saves a
 // picture of its window before it closes.
+#include "NestedSettingsValue.h"
 #include "OvraSimPicture.h"
 #include "OvraSimServer.h"
+#include "SettingsTestFile.h"
 #include "SimCameraColour.h"
 #include "TestAppFolder.h"
 #include "TestPixels.h"
@@ -32,10 +34,12 @@ struct HostRun
 // in its own tracer ("Tracer caught signal 11") or reports allocations of
 // unknown modules, so the host runs with its address and undefined-behaviour
 // checks only; the control's leaks are checked by its own tests.
-HostRun runHost(const TestAppFolder& folder, const QStringList& arguments, int waitMs = 60000)
+HostRun runHost(const TestAppFolder& folder, const QStringList& arguments, int waitMs = 60000,
+                const QProcessEnvironment& more = QProcessEnvironment())
 {
     QProcess host;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(more);
     const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
                        options.isEmpty() ? QStringLiteral("detect_leaks=0") : options + ":detect_leaks=0");
@@ -201,3 +205,44 @@ TEST(HostRunTest, CallsAfterAConnectWaitForItAndTheWindowShowsTheLayoutsCameras)
 }
 
 } // namespace
+
+// Qt reads qt.conf beside the program and, under a KDE session, the
+// platform theme's kdeglobals as the application object is made, before
+// the control exists: the host checks them first. A damaged value there is
+// taken out, said on the error output (there is no log yet), and the host
+// starts and closes.
+TEST(HostRunTest, QtsOwnFilesReadAsTheApplicationStartsAreCheckedBeforeIt)
+{
+    TestAppFolder folder(true, {"kov-host"});
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray deep = nestedSettingsValue(40000);
+    const QString config = folder.file("config");
+    ASSERT_TRUE(QDir().mkpath(config));
+    const struct
+    {
+        QString file;
+        QByteArray sound;
+        const char* refused;
+    } files[] = {
+        // With a Platforms section and no Paths, Qt keeps its own paths.
+        {folder.file("qt.conf"), "[Platforms]\nWindowsArguments=fontengine=freetype\n", "[Platforms] broken"},
+        {config + "/kdeglobals", "[General]\nColorScheme=Breeze\n\n[KDE]\nSingleClick=false\n", "[KDE] broken"},
+    };
+    for (const auto& f : files)
+        ASSERT_TRUE(writeSettingsTestFile(f.file, f.sound + "broken=" + deep + "\n"));
+    QProcessEnvironment kde;
+    kde.insert("XDG_CONFIG_HOME", config);
+    kde.insert("XDG_CURRENT_DESKTOP", "KDE");
+    kde.insert("KDE_SESSION_VERSION", "5");
+
+    const HostRun run = runHost(folder, {"--seconds", "1"}, 60000, kde);
+    ASSERT_EQ(0, run.exitCode) << run.out.toStdString() << run.err.toStdString();
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file.toStdString());
+        EXPECT_TRUE(run.err.contains(QRegularExpression("Settings file " + QRegularExpression::escape(f.file)
+                                                        + ": the value of " + QRegularExpression::escape(f.refused)
+                                                        + " is refused")))
+            << run.err.toStdString();
+        EXPECT_EQ(f.sound, settingsTestFileBytes(f.file));
+    }
+}

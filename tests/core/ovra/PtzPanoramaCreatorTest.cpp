@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -139,4 +141,25 @@ TEST(PtzPanoramaCreator, RenderWritesWholePixelsThatFit)
     EXPECT_EQ((std::vector<uchar>{0xAA, 0xAA, 0xAA, 0xAA}), std::vector<uchar>(shorter.end() - 4, shorter.end()));
 
     EXPECT_EQ(0, creator.render(shorter.data(), 3));
+}
+
+// A size whose buffer of 32-bit pixels an int cannot count: the creator
+// holds and blends nothing, and tells a buffer size of 0, never one that
+// wrapped around.
+TEST(PtzPanoramaCreator, ASizeWhoseBufferAnIntCannotCountHoldsNothing)
+{
+    const struct
+    {
+        int width;
+        int height;
+    } cases[] = {{46341, 46341}, {INT_MAX, 2}, {65536, 65536}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        QPtzPanoramaCreator creator(c.width, c.height);
+        EXPECT_EQ(0, creator.bufferSize());
+        Picture(4, 2, 250).addTo(creator, 0, 0);
+        std::vector<uchar> out(16, 0xAA);
+        EXPECT_EQ(0, creator.render(out.data(), int(out.size())));
+        EXPECT_EQ(std::vector<uchar>(16, 0xAA), out);
+    }
 }

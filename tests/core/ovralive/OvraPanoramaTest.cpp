@@ -18,6 +18,8 @@
 #include "QOvraPtzPanoramaCreatorObserver.h"
 #include "QOvraRecords.h"
 #include "OvraTestRecords.h"
+#include "IniValueScan.h"
+#include "StoredImageCheck.h"
 
 #include <QFile>
 #include <QImage>
@@ -348,4 +350,68 @@ TEST_F(OvraPanoramaTest, OptionsThatWouldDivideByZeroFallBackToTheirDefaults)
     const auto all = moves();
     ASSERT_LE(2u, all.size());
     EXPECT_DOUBLE_EQ(2.0 / 11 - 1.0, all.back().first);
+}
+
+// The panorama is stored, and the settings check takes no picture larger
+// than its bound back from the file at the next start: the size options are
+// bounded by that same bound, with a log line, so what is made reads back.
+TEST_F(OvraPanoramaTest, SizeOptionsPastTheLargestKeptPictureAreBoundedAndThePanoramaReadsBack)
+{
+    using Observer = QOvraPtzPanoramaCreatorObserver;
+    const struct
+    {
+        const char* cx;
+        const char* cy;
+        int width;
+        int height;
+        const char* bounded;
+    } cases[] = {
+        {"4097", "8", 4096, 8, "ptzPanoramaCreator.cx"},
+        {"16", "1025", 16, 1024, "ptzPanoramaCreator.cy"},
+        {"1e12", "3", 4096, 3, "ptzPanoramaCreator.cx"},
+        {"4096", "1024", 4096, 1024, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cx) + " x " + c.cy);
+        make({"-ptzPanoramaCreator.cx", c.cx, "-ptzPanoramaCreator.cy", c.cy});
+        // Read as the camera control reads them for a creation.
+        const int width = Observer::panoramaWidthOption(m_app.get());
+        const int height = Observer::panoramaHeightOption(m_app.get());
+        EXPECT_EQ(c.width, width);
+        EXPECT_EQ(c.height, height);
+        const QStringList bounded = logLines().filter("larger than");
+        if (c.bounded) {
+            ASSERT_EQ(1, bounded.size()) << qPrintable(logLines().join('\n'));
+            EXPECT_TRUE(bounded.first().contains(c.bounded)) << qPrintable(bounded.first());
+        } else {
+            EXPECT_TRUE(bounded.isEmpty()) << qPrintable(bounded.join('\n'));
+        }
+
+        FakeSocket* socket = createLoggedIn(1, 1, width, height);
+        ASSERT_NE(nullptr, socket);
+        m_scheduler.advance(Observer::kFirstWaitMs);
+        deliverFrame(socket, kPanoramaCamera);
+        ASSERT_TRUE(m_observer->isIdle());
+
+        // As the check reads the file at the next start: nothing refused.
+        QFile stored(settingsFile());
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        const QByteArray text = stored.readAll();
+        const QVector<IniValueScan::Refusal> refusals = IniValueScan::refusals(text, settingsFile());
+        EXPECT_TRUE(refusals.isEmpty()) << qPrintable(refusals.isEmpty() ? QString() : refusals.first().reason);
+        remake();
+        EXPECT_EQ(QSize(width, height), m_observer->image(width, height).size());
+        TearDown();
+    }
+
+    // A size given past the bound without the options is made no larger.
+    make();
+    FakeSocket* socket = createLoggedIn(1, 1, int(StoredImageCheck::MaxWidth) + 1, 4);
+    ASSERT_NE(nullptr, socket);
+    EXPECT_EQ(1, logLines().filter("larger than 4096 x 1024").size()) << qPrintable(logLines().join('\n'));
+    m_scheduler.advance(Observer::kFirstWaitMs);
+    deliverFrame(socket, kPanoramaCamera);
+    ASSERT_TRUE(m_observer->isIdle());
+    // Scaled into twice its width at its height: as large as it is.
+    EXPECT_EQ(QSize(int(StoredImageCheck::MaxWidth), 4), m_observer->image(8192, 4).size());
 }
