@@ -1,5 +1,7 @@
 #include "QActionToolButton.h"
 
+#include "LoopGuard.h"
+
 #include <QAction>
 #include <QMouseEvent>
 
@@ -17,6 +19,13 @@ void QActionToolButton::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!toggleHeldAction(event))
         QToolButton::mouseReleaseEvent(event);
+}
+
+void QActionToolButton::nextCheckState()
+{
+    // With a default action this triggers it.
+    const LoopGuard loop(this);
+    QToolButton::nextCheckState();
 }
 
 bool QActionToolButton::toggleHeldAction(QMouseEvent* event)

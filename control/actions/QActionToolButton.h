@@ -6,6 +6,11 @@
 // carries the property "uncheckAfterRelease" (true), a left press checks the
 // action and the release unchecks it. Any other button or action behaves
 // as a plain tool button.
+//
+// The action's code runs inside the button's click and may ask a question
+// there, and Qt's click code goes on with the button afterwards: while it
+// runs the button holds a loop guard, so that a button let go meanwhile
+// waits for it (RetiredViews).
 class QActionToolButton : public QToolButton
 {
     Q_OBJECT
@@ -17,6 +22,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void nextCheckState() override;
 
 private:
     // Toggles a held action once; false when the event is not for one.

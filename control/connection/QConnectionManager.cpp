@@ -22,6 +22,15 @@ namespace {
 // so that the connection screens are seen at all.
 constexpr int kPauseMs = 500;
 
+// The profile a container's call names: "default" without an id, local
+// without an address.
+QConnectionAddress connectionProfile(const QString& id, const QString& title, const QString& address, int port,
+                                     const QString& login, const QString& password)
+{
+    return QConnectionAddress(id.isEmpty() ? QStringLiteral("default") : id, address.isEmpty(), address, port, login,
+                              password, title, QString());
+}
+
 } // namespace
 
 QConnectionManager::QConnectionManager(QObject* parent, QSettingsManager* settings)
@@ -70,9 +79,15 @@ void QConnectionManager::init(KovInterface* root)
 bool QConnectionManager::connect(const QString& id, const QString& title, const QString& address, int port,
                                  const QString& login, const QString& password)
 {
-    const QConnectionAddress profile(id.isEmpty() ? QStringLiteral("default") : id, address.isEmpty(), address, port,
-                                     login, password, title, QString());
-    return connectAddress(profile);
+    return connectAddress(connectionProfile(id, title, address, port, login, password));
+}
+
+bool QConnectionManager::keepLocalProfile(const QString& id, const QString& title)
+{
+    const QConnectionAddress profile = connectionProfile(id, title, QString(), 0, QString(), QString());
+    if (!QConnectionAddressBook::isValidId(profile.id()))
+        return false;
+    return !m_book->isIdFree(profile.id()) || m_book->add(profile);
 }
 
 bool QConnectionManager::connectAddress(const QConnectionAddress& profile)

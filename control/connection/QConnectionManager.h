@@ -78,6 +78,13 @@ public:
     QString connectionPassword() override;
     Q_INVOKABLE QString connectionAddress() override;
 
+    // Puts the local profile that connect() makes of `id` and `title` in the
+    // address book, so that the start screen offers it to connect again; a
+    // profile the book holds under that id already stays as it is. True
+    // when the book holds a profile of that id afterwards; false for an id
+    // that cannot name a profile's folders.
+    Q_INVOKABLE bool keepLocalProfile(const QString& id, const QString& title);
+
 signals:
     void loadSettings();
     void saveSettings();

@@ -203,11 +203,24 @@ void LoopGuard::endWithin(QObject* window)
 {
     if (!window)
         return;
-    const QList<QObject*> within = roots(window);
+    endRoots(roots(window), nullptr);
+}
+
+void LoopGuard::endHeldBy(QObject* owner)
+{
+    if (!owner)
+        return;
+    endRoots(roots(owner), owner);
+}
+
+void LoopGuard::endRoots(const QList<QObject*>& within, const QObject* staying)
+{
     // A dialog without a parent that belongs to the window goes with it too:
     // what its code opens later counts as gone at once.
-    for (QObject* root : within)
-        root->setProperty(LoopGuardEndedProperty, true);
+    for (QObject* root : within) {
+        if (root != staying)
+            root->setProperty(LoopGuardEndedProperty, true);
+    }
     // Ending a loop may run code that takes or drops guards: a copy is walked.
     const std::vector<LoopGuard*> held = loopGuardHeld();
     for (LoopGuard* guard : held) {

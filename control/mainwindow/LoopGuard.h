@@ -47,6 +47,11 @@ public:
     static void endWithin(QObject* window);
     // Ends every loop held: the control's end.
     static void endAll();
+    // Ends the loops held within `owner` as endWithin() does, but `owner`
+    // stays: its code after them returns at once, and a loop it opens later
+    // runs as any other (an action whose question is about a message no
+    // longer shown, while the message stays queued).
+    static void endHeldBy(QObject* owner);
 
     // Where a deletion that skipped the retired way is told: an owner
     // destroyed while a loop it holds runs on and was not ended. The line
@@ -62,6 +67,9 @@ public:
 private:
     void end();
     void ownerDestroyed();
+    // Marks the roots but `staying` as gone, ends the loops held within
+    // them and closes what is open there.
+    static void endRoots(const QList<QObject*>& within, const QObject* staying);
     // The window and the menus and dialogs of the loops held within it, and
     // so on: a dialog without a parent belongs to the code that runs it.
     static QList<QObject*> roots(QObject* window);

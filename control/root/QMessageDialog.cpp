@@ -5,6 +5,7 @@
 #include "QActionToolButton.h"
 #include "KovInterface.h"
 #include "LocalSettingsInterface.h"
+#include "LoopGuard.h"
 #include "RetiredViews.h"
 #include "SettingsManagerInterface.h"
 
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolButton>
 #include <QWidgetAction>
 
 namespace {
@@ -128,12 +130,18 @@ void QMessageDialog::removeActionWidget()
         return;
     }
     m_layout->removeWidget(m_actionWidget);
-    // A widget action's widget goes back to the action, which may reuse it;
-    // another waits for the question its action may be asking.
-    if (m_widgetAction)
+    // A widget action's widget goes back to the action, which may reuse it.
+    // A question the button's action asks (its click opened it) is about the
+    // message the button was shown for: it ends, answered no, though the
+    // action may stay queued with that message. The button goes once its
+    // click has returned.
+    if (m_widgetAction) {
         m_widgetAction->releaseWidget(m_actionWidget);
-    else
+    } else {
+        if (auto* button = qobject_cast<QToolButton*>(m_actionWidget.data()))
+            LoopGuard::endHeldBy(button->defaultAction());
         RetiredViews::release(m_actionWidget);
+    }
     m_actionWidget = nullptr;
     m_widgetAction = nullptr;
 }

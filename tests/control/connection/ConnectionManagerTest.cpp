@@ -210,6 +210,53 @@ TEST_F(ConnectionManagerTest, AClickOnAStartScreenTileConnectsTheProfile)
     m_manager->disconnectImmediately();
 }
 
+// What a container's call keeps in the book: the local profile that connect
+// makes of the id, once, and never in place of the operator's own.
+TEST_F(ConnectionManagerTest, KeepsACallsLocalProfileInTheBookOnceAndTheOperatorsOwnAsItIs)
+{
+    QConnectionAddressBook* book = m_manager->addressBook();
+    ASSERT_TRUE(book->add(QConnectionAddress("desk", false, "10.0.0.9", 5000, "op", "pw", "Desk", "/pics/d.png")));
+    struct Case
+    {
+        const char* id;
+        const char* title;
+        bool kept;
+        // The profile the book holds then under that id, its description.
+        const char* bookId;
+        const char* description;
+    };
+    const Case cases[] = {
+        {"", "Simulated recording server", true, "default", "Simulated recording server"},
+        // A second call, or a second run, leaves the first one as it is.
+        {"default", "Another title", true, "default", "Simulated recording server"},
+        {"desk", "Run", true, "desk", "Desk"},
+        {"../up", "Up", false, "../up", nullptr},
+        {" ", "Blank", false, " ", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(c.kept, m_manager->keepLocalProfile(c.id, c.title));
+        const int index = book->indexOf(c.bookId);
+        if (!c.description) {
+            EXPECT_EQ(-1, index);
+            continue;
+        }
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(c.description, book->address(index).description());
+    }
+    EXPECT_EQ(2, book->count());
+    const QConnectionAddress run = book->address(book->indexOf("default"));
+    EXPECT_TRUE(run.local);
+    EXPECT_EQ(0, run.port);
+    EXPECT_TRUE(run.address().isEmpty() && run.login().isEmpty() && run.password().isEmpty());
+    const QConnectionAddress desk = book->address(book->indexOf("desk"));
+    EXPECT_FALSE(desk.local);
+    EXPECT_EQ("10.0.0.9", desk.address());
+    EXPECT_EQ("pw", desk.password());
+    EXPECT_EQ("/pics/d.png", desk.imagePath());
+    EXPECT_EQ(int(ConnectionState::Disconnected), m_manager->state());
+}
+
 TEST_F(ConnectionManagerTest, RemoteAdminDownloadsThenUploadsOnlyTheEditedFile)
 {
     startServer(true, kThreeFiles, 1700000000000);
@@ -496,7 +543,7 @@ TEST(QConnectionManagerMeta, ContainersGetNoPassword)
     EXPECT_LT(meta.indexOfMethod("connectionPassword()"), 0);
     for (const char* method : {"connectionId()", "connectionPort()", "connectionLogin()", "connectionAddress()",
                                "connect(QString,QString,QString,int,QString,QString)", "disconnect()",
-                               "disconnectImmediately()", "isConnected()"})
+                               "disconnectImmediately()", "isConnected()", "keepLocalProfile(QString,QString)"})
         EXPECT_GE(meta.indexOfMethod(method), 0) << method;
     QConnectionManager manager;
     EXPECT_EQ(static_cast<ConnectionManagerInterface*>(&manager),

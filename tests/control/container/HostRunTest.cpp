@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -168,8 +169,9 @@ TEST(HostRunTest, CallsLeftWhenTheWindowClosesDuringAConnectGiveStatus4)
 TEST(HostRunTest, CallsAfterAConnectWaitForItAndTheWindowShowsTheLayoutsCameras)
 {
     // The main job's run: the simulated server with four cameras, core's
-    // server list of the local profile, then a layout made and shown by calls
-    // that only work once the connection stands.
+    // server list of the local profile, the profile kept in the address book,
+    // then a layout made and shown by calls that only work once the
+    // connection stands.
     ovrasim::OvraSimServer sim(ovrasim::OvraSimConfig::standard(4));
     sim.start();
     TestAppFolder folder(true, {"kov-host"});
@@ -186,12 +188,25 @@ TEST(HostRunTest, CallsAfterAConnectWaitForItAndTheWindowShowsTheLayoutsCameras)
 
     const QString shot = folder.file("shot.png");
     const HostRun run = runHost(
-        folder, {"--seconds", "8", "--screenshot", shot, "--call", "app.connection.connect \"\" \"\" \"\" 0 \"\" \"\"",
+        folder, {"--seconds", "8", "--screenshot", shot, "--call",
+                 "app.connection.keepLocalProfile default \"Simulated recording server\"", "--call",
+                 "app.connection.connect \"\" \"\" \"\" 0 \"\" \"\"",
                  "--call", "app.layouts.addLayout lobby layout.grid2x2c4 Lobby 5 layoutGroup.root", "--call",
                  "app.actions.invokeAction layout.lobby"});
     sim.stop();
     ASSERT_EQ(0, run.exitCode) << run.out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("kov-host: app.layouts.addLayout -> layout.lobby")) << run.out.toStdString();
+
+    // The start screen's tile after a Disconnect: the profile in the
+    // control's address book, its password in the stored (protected) form.
+    QSettings local(folder.home() + "/KOV/gui/kov.ini", QSettings::IniFormat);
+    const QVariantList book = local.value("connectionAddressBook/addressList").toList();
+    ASSERT_EQ(1, book.size()) << qPrintable(local.fileName());
+    const QVariantHash stored = book.first().toHash();
+    EXPECT_EQ("default", stored.value("id").toString());
+    EXPECT_TRUE(stored.value("local").toBool());
+    EXPECT_EQ("Simulated recording server", stored.value("description").toString());
+    EXPECT_EQ(QVariant::ByteArray, stored.value("password").type());
 
     const QImage image(shot);
     ASSERT_FALSE(image.isNull());
