@@ -1,6 +1,7 @@
-// A profile whose stored files hold lists of 100,000 entries, as a file that
-// came through the management server may: the hosted control still connects,
-// the window comes up and shows the first entries.
+// A profile whose stored files hold lists far longer than the control takes,
+// and a tree nested 100,000 deep, as a file that came through the management
+// server may: the hosted control still connects, the window comes up and
+// shows the first entries.
 #include "KovHostWindow.h"
 #include "TestHostedControl.h"
 
@@ -21,8 +22,14 @@
 
 namespace {
 
-constexpr int kEntries = 100000;
-constexpr int kLayouts = 10000;
+// The deepest stored tree, far beyond the depth the reader takes.
+constexpr int kDepth = 100000;
+// Beyond the 2,000 layouts a stored tree once was cut to.
+constexpr int kLayouts = 2500;
+// Ten times what a panel, a tab bar or a grid is checked to hold: each
+// entry costs the sanitizer build its time, and more of them show nothing
+// more.
+constexpr int kEntries = 10000;
 // Generous: the sanitizer build on a loaded machine. The check is that the
 // window comes up at all.
 constexpr int kConnectMs = 120000;
@@ -111,9 +118,8 @@ struct LongList
 TEST(HostLongListsTest, TheWindowComesUpWithTheFirstEntries)
 {
     const LongList cases[] = {
-        // Every layout of the tree is taken; a tenth of the other lists keeps
-        // the test short, loading is linear in the tree.
-        {"a layout tree of 10,000 layouts",
+        // Every layout of the tree is taken.
+        {"a layout tree of 2,500 layouts",
          [](const QString& home) {
              QString items;
              for (int i = 0; i < kLayouts; ++i)
@@ -127,7 +133,7 @@ TEST(HostLongListsTest, TheWindowComesUpWithTheFirstEntries)
              EXPECT_TRUE(QTest::qWaitFor([&] { return anyTreeShows(window, "Layout 0"); }, 10000));
          }},
         {"a layout tree nested 20,000 deep", [](const QString& home) { writeDeepTree(home, 20000); }, checkDeepTree},
-        {"a layout tree nested 100,000 deep", [](const QString& home) { writeDeepTree(home, kEntries); },
+        {"a layout tree nested 100,000 deep", [](const QString& home) { writeDeepTree(home, kDepth); },
          checkDeepTree},
         {"a side panel of 10,000 items",
          [](const QString& home) {
@@ -136,7 +142,7 @@ TEST(HostLongListsTest, TheWindowComesUpWithTheFirstEntries)
                  s.setValue("panelDocked", true);
              });
              QStringList names;
-             for (int i = 0; i < kLayouts; ++i)
+             for (int i = 0; i < kEntries; ++i)
                  names << QString("panelItem%1").arg(i);
              appendList(home, "windowwindow1.ini", "viewUuidList", names);
          },
@@ -146,7 +152,7 @@ TEST(HostLongListsTest, TheWindowComesUpWithTheFirstEntries)
              for (QSplitter* splitter : window.findChildren<QSplitter*>("splitter"))
                  EXPECT_LT(splitter->count(), 100) << "a panel holds a bounded number of items";
          }},
-        {"a grid of 100,000 rectangles",
+        {"a grid of 10,000 rectangles",
          [](const QString& home) {
              writeGroup(home, "layoutManager.ini", "layoutManager",
                         [](QSettings& s) { s.setValue("xml", layoutTree(layoutItem("big", "Big"))); });
@@ -178,7 +184,7 @@ TEST(HostLongListsTest, TheWindowComesUpWithTheFirstEntries)
              ASSERT_TRUE(QMetaObject::invokeMethod(layout, "view", Q_RETURN_ARG(QString, view), Q_ARG(int, 0)));
              EXPECT_EQ(QString("video.nothing.0"), view);
          }},
-        {"a tab list of 100,000 tabs",
+        {"a tab list of 10,000 tabs",
          [](const QString& home) {
              writeGroup(home, "windowwindow1.ini", "windowwindow1.MainView", [](QSettings& s) {
                  QVariantHash types;

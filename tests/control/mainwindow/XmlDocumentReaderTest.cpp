@@ -6,16 +6,26 @@
 
 #include <QBuffer>
 #include <QDomDocument>
-#include <QElapsedTimer>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <limits>
 
 namespace {
+
+// The time this thread ran. The wall clock would count the time other work
+// held the processor: on a loaded machine the longer read is put aside in
+// every turn and the shorter one often not, whatever the reader costs.
+qint64 xmlDocumentReaderTestThreadNsecs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 QString xmlDocumentReaderTestNested(int depth)
 {
@@ -322,10 +332,9 @@ TEST(XmlDocumentReader, ManyAttributesOfOneElementCostTimeInProportion)
         for (int k = 0; k < 2; ++k) {
             QDomDocument document;
             QString error;
-            QElapsedTimer timer;
-            timer.start();
+            const qint64 start = xmlDocumentReaderTestThreadNsecs();
             const bool read = QXmlDocumentReader::read(deep[k], &document, &error);
-            best[k] = std::min(best[k], timer.nsecsElapsed());
+            best[k] = std::min(best[k], xmlDocumentReaderTestThreadNsecs() - start);
             ASSERT_FALSE(read);
             ASSERT_TRUE(error.contains(QString::number(QXmlDocumentReader::MaxDepth))) << qPrintable(error);
         }

@@ -456,13 +456,25 @@ TEST_F(GridLayoutManager, AStoredTreeNestedTooDeepIsRefusedAndKeptAsStored)
 
 TEST_F(GridLayoutManager, AMoveThatWouldNestTooDeepIsRefused)
 {
-    QString parent;
+    // Stored and loaded once: built by the manager's own calls, the tree
+    // would be written to disk once for each of its levels.
+    const auto layoutItem = [](const char* uuid, const char* text) {
+        return QString("<item object=\"layout.%1\" text=\"%2\" type=\"layout.grid2x2c4\" icon=\"layout.%1\" "
+                       "time=\"1\"/>")
+            .arg(uuid, text);
+    };
+    QString xml = "<item object=\"layoutGroup.root\" text=\"Layouts\" icon=\"folder\">";
     for (int level = 2; level <= QXmlDocumentReader::MaxDepth - 1; ++level)
-        parent = m_manager->addGroup(QString("g%1").arg(level), "G", parent);
-    ASSERT_FALSE(parent.isEmpty());
-    ASSERT_EQ(QString("layout.a"), m_manager->addLayout("a", "layout.grid2x2c4", "A", 1, parent));
-    ASSERT_EQ(QString("layoutGroup.s"), m_manager->addGroup("s", "S", ""));
-    ASSERT_EQ(QString("layout.b"), m_manager->addLayout("b", "layout.grid2x2c4", "B", 1, "layoutGroup.s"));
+        xml += QString("<item object=\"layoutGroup.g%1\" text=\"G\" icon=\"folder\">").arg(level);
+    xml += layoutItem("a", "A");
+    for (int level = 2; level <= QXmlDocumentReader::MaxDepth - 1; ++level)
+        xml += "</item>";
+    xml += "<item object=\"layoutGroup.s\" text=\"S\" icon=\"folder\">" + layoutItem("b", "B") + "</item></item>";
+    ASSERT_NO_FATAL_FAILURE(storeTree(xml));
+    m_manager->onLoadSettings();
+    const QString parent = QString("layoutGroup.g%1").arg(QXmlDocumentReader::MaxDepth - 1);
+    ASSERT_EQ(QStringList{"layout.a"}, children(parent));
+    ASSERT_EQ(QStringList{"layout.b"}, children("layoutGroup.s"));
     // The layout fits next to the deepest one, its group does not.
     m_manager->relocateElements("layoutGroup.s", "layout.a");
     EXPECT_EQ(QStringList{"layout.a"}, children(parent));

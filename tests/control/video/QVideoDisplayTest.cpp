@@ -341,14 +341,21 @@ TEST_F(VideoDisplay, RebuiltItemsFadeInOverThirtyTicksAndChangesBeforeATickRebui
     top->keepsDrawing = true;
     m_display->setSize(QSize(641, 481));
     ASSERT_TRUE(m_display->start());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return locked([&] { return top->paints >= 35; }); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return locked([&] { return !top->clocks.isEmpty() && top->clocks.last() > 30; }); }, 5000));
     locked([&] {
         // The first paint follows the rebuild at clock 0.
+        EXPECT_EQ(0, top->clocks.first());
         EXPECT_DOUBLE_EQ(0.4, top->opacities.first());
-        const int at30 = top->clocks.indexOf(30);
-        ASSERT_GE(at30, 0);
-        EXPECT_NEAR(1.0, top->opacities.at(at30), 1e-9);
-        EXPECT_LT(top->opacities.at(at30 - 1), 1.0);
+        // Whole from the thirtieth tick on, not before. A stalled tick jumps
+        // the clock over those it missed, so each paint is held to its own
+        // clock rather than a paint of clock 30 being looked for.
+        for (int i = 0; i < top->clocks.size(); ++i) {
+            if (top->clocks.at(i) >= 30)
+                EXPECT_NEAR(1.0, top->opacities.at(i), 1e-9) << "at clock " << top->clocks.at(i);
+            else
+                EXPECT_LT(top->opacities.at(i), 1.0) << "at clock " << top->clocks.at(i);
+        }
         EXPECT_EQ(1, top->rebuilds);
     });
 
