@@ -14,6 +14,7 @@
 #include <ctime>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -245,22 +246,49 @@ TEST(XmlDocumentReader, WhatTheControlAndCoreWriteComesBackWhole)
 // at.
 TEST(XmlDocumentReader, ReadsBackTellsWhichValuesComeBackWhole)
 {
-    int refused = 0;
-    for (uint u = 0; u <= 0xFFFF; ++u) {
-        const QString value = QString("a") + QChar(ushort(u)) + "b";
+    // Every UTF-16 unit, in documents of 256 values each, one attribute a
+    // value: a document of its own per value made this cost minutes under the
+    // sanitizer on a loaded machine. Where a batch's document does not come
+    // back, each of its values is written and read alone, so that a value
+    // that spoils its neighbours is still told apart from them.
+    const auto valueOf = [](uint u) { return QString("a") + QChar(ushort(u)) + "b"; };
+    const auto readBack = [&](uint first, uint count, std::vector<bool>* back) {
         QDomDocument written;
-        QDomElement item = written.createElement("item");
-        item.setAttribute("text", value);
-        written.appendChild(item);
+        QDomElement list = written.createElement("list");
+        for (uint u = first; u < first + count; ++u) {
+            QDomElement item = written.createElement("item");
+            item.setAttribute("text", valueOf(u));
+            list.appendChild(item);
+        }
+        written.appendChild(list);
         QDomDocument read;
-        const bool back = QXmlDocumentReader::read(written.toString(1), &read)
-                          && read.documentElement().attribute("text") == value;
-        QChar found;
-        const bool said = QXmlDocumentReader::readsBack(value, &found);
-        ASSERT_EQ(back, said) << std::hex << u;
-        if (!said) {
-            EXPECT_EQ(u, found.unicode());
-            ++refused;
+        if (!QXmlDocumentReader::read(written.toString(1), &read))
+            return false;
+        QDomElement item = read.documentElement().firstChildElement("item");
+        for (uint u = first; u < first + count; ++u, item = item.nextSiblingElement("item"))
+            back->push_back(!item.isNull() && item.attribute("text") == valueOf(u));
+        return item.isNull();
+    };
+    int refused = 0;
+    const uint batch = 256;
+    for (uint first = 0; first <= 0xFFFF; first += batch) {
+        std::vector<bool> back;
+        if (!readBack(first, batch, &back)) {
+            back.clear();
+            for (uint u = first; u < first + batch; ++u) {
+                std::vector<bool> alone;
+                back.push_back(readBack(u, 1, &alone) && alone.front());
+            }
+        }
+        ASSERT_EQ(batch, back.size());
+        for (uint u = first; u < first + batch; ++u) {
+            QChar found;
+            const bool said = QXmlDocumentReader::readsBack(valueOf(u), &found);
+            ASSERT_EQ(back[u - first], said) << std::hex << u;
+            if (!said) {
+                EXPECT_EQ(u, found.unicode());
+                ++refused;
+            }
         }
     }
     EXPECT_EQ(2, refused) << "U+FFFE and U+FFFF";
