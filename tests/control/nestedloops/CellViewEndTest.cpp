@@ -90,20 +90,30 @@ public:
 QWidget* CellViewEnd::showTheCellView(const char* view, bool group)
 {
     QConnectionManager* connection = m_kov->connection();
+    // Each step that fails says so: the caller only sees that no view shows.
     if (!connection->connect(QString(), "Here", QString(), 0, "op", "pw")
-        || !KOV_WAIT_FOR(connection->isConnected(), 10000))
+        || !KOV_WAIT_FOR(connection->isConnected(), 10000)) {
+        ADD_FAILURE() << "not connected, state " << connection->state();
         return nullptr;
+    }
     QGridLayoutManager* layouts = m_kov->layouts();
     const QString parent = group ? layouts->addGroup("cycle", "Cycle", "") : QString();
     // Each shows long enough that only the test moves the group on.
     m_cells = layouts->addLayout("cells", "layout.grid2x2c4", "Cells", 600, parent);
     m_other = layouts->addLayout("other", "layout.grid3x3c9", "Other", 600, parent);
-    if (m_cells.isEmpty() || m_other.isEmpty())
+    if (m_cells.isEmpty() || m_other.isEmpty() || (group && parent.isEmpty())) {
+        ADD_FAILURE() << "the layouts were refused: " << layouts->lastRefusal().toStdString();
         return nullptr;
+    }
     layouts->layout(m_cells)->setView(0, view);
     m_kov->windows()->windowState("window1")->setView(group ? parent : m_cells);
     QWidget* shown = nullptr;
-    return KOV_WAIT_FOR((shown = cellView()) && shown->isVisible() && grid()->isVisible(), 10000) ? shown : nullptr;
+    if (!KOV_WAIT_FOR((shown = cellView()) && shown->isVisible() && grid()->isVisible(), 10000)) {
+        ADD_FAILURE() << "the cell view did not show: view " << (shown ? "made" : "not made") << ", grid "
+                      << (grid() ? (grid()->isVisible() ? "shown" : "hidden") : "not made");
+        return nullptr;
+    }
+    return shown;
 }
 
 bool CellViewEnd::showTheOtherLayoutWhenTheServerIsAway()
